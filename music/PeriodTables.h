@@ -1,0 +1,74 @@
+#pragma once
+// Periods, notes and the card's frequency values: the tables every pitch of the replay goes through.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace virdanix::music {
+
+inline constexpr size_t kNoteCount = 36;
+using PeriodRow = std::array<uint16_t, kNoteCount>;
+
+// One row per `Finetune` value: rows 0 to 7 are finetunes 0 to +7, rows 8 to 15 are -8 to -1. Columns
+// are the notes C-1 to B-3; entry 0 (the largest period) and entry 35 bound every slide and vibrato.
+inline constexpr std::array<PeriodRow, 16> FinetunePeriodTable = {{
+    PeriodRow{856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113},
+    PeriodRow{850, 802, 757, 715, 674, 637, 601, 567, 535, 505, 477, 450, 425, 401, 379, 357, 337, 318, 300, 284, 268, 253, 239, 225, 213, 201, 189, 179, 169, 159, 150, 142, 134, 126, 119, 113},
+    PeriodRow{844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447, 422, 398, 376, 355, 335, 316, 298, 282, 266, 251, 237, 224, 211, 199, 188, 177, 167, 158, 149, 141, 133, 125, 118, 112},
+    PeriodRow{838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 444, 419, 395, 373, 352, 332, 314, 296, 280, 264, 249, 235, 222, 209, 198, 187, 176, 166, 157, 148, 140, 132, 125, 118, 111},
+    PeriodRow{832, 785, 741, 699, 660, 623, 588, 555, 524, 495, 467, 441, 416, 392, 370, 350, 330, 312, 294, 278, 262, 247, 233, 220, 208, 196, 185, 175, 165, 156, 147, 139, 131, 124, 117, 110},
+    PeriodRow{826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437, 413, 390, 368, 347, 328, 309, 292, 276, 260, 245, 232, 219, 206, 195, 184, 174, 164, 155, 146, 138, 130, 123, 116, 109},
+    PeriodRow{820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434, 410, 387, 365, 345, 325, 307, 290, 274, 258, 244, 230, 217, 205, 193, 183, 172, 163, 154, 145, 137, 129, 122, 115, 109},
+    PeriodRow{814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431, 407, 384, 363, 342, 323, 305, 288, 272, 256, 242, 228, 216, 204, 192, 181, 171, 161, 152, 144, 136, 128, 121, 114, 108},
+    PeriodRow{907, 856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120},
+    PeriodRow{900, 850, 802, 757, 715, 675, 636, 601, 567, 535, 505, 477, 450, 425, 401, 379, 357, 337, 318, 300, 284, 268, 253, 238, 225, 212, 200, 189, 179, 169, 159, 150, 142, 134, 126, 119},
+    PeriodRow{894, 844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447, 422, 398, 376, 355, 335, 316, 298, 282, 266, 251, 237, 223, 211, 199, 188, 177, 167, 158, 149, 141, 133, 125, 118},
+    PeriodRow{887, 838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 444, 419, 395, 373, 352, 332, 314, 296, 280, 264, 249, 235, 222, 209, 198, 187, 176, 166, 157, 148, 140, 132, 125, 118},
+    PeriodRow{881, 832, 785, 741, 699, 660, 623, 588, 555, 524, 494, 467, 441, 416, 392, 370, 350, 330, 312, 294, 278, 262, 247, 233, 220, 208, 196, 185, 175, 165, 156, 147, 139, 131, 123, 117},
+    PeriodRow{875, 826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437, 413, 390, 368, 347, 328, 309, 292, 276, 260, 245, 232, 219, 206, 195, 184, 174, 164, 155, 146, 138, 130, 123, 116},
+    PeriodRow{868, 820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434, 410, 387, 365, 345, 325, 307, 290, 274, 258, 244, 230, 217, 205, 193, 183, 172, 163, 154, 145, 137, 129, 122, 115},
+    PeriodRow{862, 814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431, 407, 384, 363, 342, 323, 305, 288, 272, 256, 242, 228, 216, 203, 192, 181, 171, 161, 152, 144, 136, 128, 121, 114}
+}};
+
+inline constexpr uint16_t kLowestNotePeriod = 856;  // C-1 at finetune 0, the last entry of `NoteOfPeriod`
+
+// Entry p: the highest note whose finetune-0 period is p or more; every period up to 113 is note 35.
+inline constexpr std::array<uint8_t, kLowestNotePeriod + 1> NoteOfPeriod = [] {
+  std::array<uint8_t, kLowestNotePeriod + 1> notes{};
+  for (size_t p = 0; p < notes.size(); ++p) {
+    uint8_t note = 0;
+    for (uint8_t n = 0; n < kNoteCount; ++n) {
+      if (FinetunePeriodTable[0][n] >= p) note = n;
+    }
+    notes[p] = note;
+  }
+  return notes;
+}();
+
+// Periods above C-1 (from a cell, or the low notes of the negative finetunes) count as note 0, the
+// same rule carried past the table's end.
+constexpr uint8_t NoteOf(uint16_t period) {
+  return period <= kLowestNotePeriod ? NoteOfPeriod[period] : 0;
+}
+
+// The replay's periods stay within 0 to 907; entries below 108 are 0.
+inline constexpr size_t kPeriodFreqEntries = 909;
+inline constexpr uint16_t kFirstComputedPeriod = 108;
+using PeriodFreqTableType = std::array<uint16_t, kPeriodFreqEntries>;
+
+// 3579364 / p is truncated before it is scaled, which makes six periods one lower than exact
+// rounding would: the values the card has always been given.
+constexpr PeriodFreqTableType BuildPeriodFreqTable() {
+  PeriodFreqTableType table{};
+  for (uint32_t p = kFirstComputedPeriod; p < kPeriodFreqEntries; ++p) {
+    const uint32_t q = 3579364u / p;
+    const uint32_t n = q * 100u;
+    uint32_t v = n / 3030u;
+    const uint32_t r = n % 3030u;
+    if (r >= 1515u) ++v;
+    table[p] = static_cast<uint16_t>(v);
+  }
+  return table;
+}
+
+}  // namespace virdanix::music

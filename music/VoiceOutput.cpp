@@ -1,0 +1,111 @@
+#include "music/Music.h"
+#include "music/VolumeTables.h"
+
+namespace virdanix::music {
+
+namespace {
+constexpr uint8_t kVoiceStop = 0x03;
+constexpr uint8_t kRampStop = 0x03;
+constexpr uint8_t kRampUp = 0x00;
+constexpr uint8_t kRampDown = 0x40;
+
+bool JumpsThisTick(const ChannelState& c) {
+  return c.trigger == TriggerNote || (c.trigger == TriggerInstrument && c.instrument != c.prevInstrument) ||
+         (c.trigger == TriggerNone && c.sampleOffset != 0);
+}
+}  // namespace
+
+void Music::RampVolume(uint16_t a, uint16_t b) {
+  ports_.WriteByte(gus::kRampControl, kRampStop);
+  if (a < b) {
+    ports_.WriteWord(gus::kRampStart, a);
+    ports_.WriteWord(gus::kRampEnd, b);
+    ports_.WriteByte(gus::kRampControl, kRampUp);
+  } else {
+    ports_.WriteWord(gus::kRampStart, b);
+    ports_.WriteWord(gus::kRampEnd, a);
+    ports_.WriteByte(gus::kRampControl, kRampDown);
+  }
+}
+
+void Music::SilenceStage() {
+  for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
+    ChannelState& c = state_.channels[n];
+    ports_.SelectVoice(static_cast<uint8_t>(n));
+    if (!JumpsThisTick(c)) continue;
+    const uint16_t a = CardVolume(c.lastVolume, state_.module.VolumeScale);
+    c.lastVolume = 0;
+    RampVolume(a, kSilence);
+  }
+}
+
+void Music::PlaceVoice(ChannelState& c) {
+  const bool newInstrument = c.instrument != c.prevInstrument;
+  switch (c.trigger) {
+    case TriggerNote:
+      ports_.WriteByte(gus::kVoiceControl, kVoiceStop);
+      ports_.GusDelay();
+      ports_.WriteAddress(gus::kPositionHigh, gus::kPositionLow, c.sampleStart + c.sampleOffset);
+      ports_.GusDelay();
+      if (newInstrument) {
+        ports_.WriteAddress(gus::kEndHigh, gus::kEndLow, c.sampleStart + c.sampleEnd);
+        ports_.WriteAddress(gus::kLoopStartHigh, gus::kLoopStartLow, c.sampleStart + c.loopStart);
+        ports_.WriteByte(gus::kVoiceControl, kVoiceStop);
+      }
+      break;
+    case TriggerInstrument: {
+      if (!newInstrument) break;
+      const uint16_t position = ports_.ReadPosition();
+      // With no instrument before this one there is no old sample to measure from: its start.
+      const uint16_t previousStart =
+          static_cast<uint16_t>(state_.module.InstrumentNumber(c.prevInstrument).DramAddress & 0xFFFFu);
+      auto r = c.prevInstrument == 0 ? uint16_t{0} : static_cast<uint16_t>(position - previousStart);
+      if (r >= c.sampleEnd) r = c.sampleEnd == 0 ? 0 : static_cast<uint16_t>(c.sampleEnd - 1);
+      if (c.sampleOffset == 0) c.sampleOffset = r;
+      ports_.WriteAddress(gus::kPositionHigh, gus::kPositionLow, c.sampleStart + c.sampleOffset);
+      ports_.GusDelay();
+      ports_.WriteAddress(gus::kEndHigh, gus::kEndLow, c.sampleStart + c.sampleEnd);
+      ports_.WriteAddress(gus::kLoopStartHigh, gus::kLoopStartLow, c.sampleStart + c.loopStart);
+      ports_.WriteByte(gus::kVoiceControl, static_cast<uint8_t>(c.voiceMode));
+      ports_.GusDelay();
+      break;
+    }
+    default:
+      if (c.sampleOffset != 0) {
+        ports_.WriteAddress(gus::kPositionHigh, gus::kPositionLow, c.sampleStart + c.sampleOffset);
+        ports_.GusDelay();
+      }
+      break;
+  }
+}
+
+void Music::UpdateStage() {
+  const uint16_t volumeScale = state_.module.VolumeScale;
+  for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
+    ChannelState& c = state_.channels[n];
+    ports_.SelectVoice(static_cast<uint8_t>(n));
+    PlaceVoice(c);
+    const uint16_t oldVolume = CardVolume(c.lastVolume, volumeScale);
+    // An instrument without sample data has nothing to play: it stays silent whatever its volume.
+    const uint16_t newVolume = CardVolume(c.sampleEnd == 0 ? 0 : c.volume, volumeScale);
+    if ((oldVolume >> 8) == (newVolume >> 8)) {
+      ports_.WriteByte(gus::kRampControl, kRampStop);
+      ports_.WriteWord(gus::kVolume, newVolume);
+    } else {
+      RampVolume(oldVolume, newVolume);
+    }
+    ports_.WriteWord(gus::kFrequency, c.frequency);
+  }
+  for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
+    ChannelState& c = state_.channels[n];
+    ports_.SelectVoice(static_cast<uint8_t>(n));
+    if (c.trigger == TriggerNote) {
+      ports_.WriteByte(gus::kVoiceControl, static_cast<uint8_t>(c.voiceMode));
+      ports_.GusDelay();
+    }
+    c.trigger = TriggerNone;
+    c.sampleOffset = 0;
+  }
+}
+
+}  // namespace virdanix::music
