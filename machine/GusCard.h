@@ -2,15 +2,44 @@
 // The GF1 sound card: 32 voices reading 8-bit samples from 1 MiB of DRAM, logarithmic volumes with
 // ramps, pan, mixed in stereo at 617400 / active voices frames a second.
 // It answers at every base port from 210h to 260h: whichever port the dialogue picks has the card.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "machine/GusDram.h"
+#include "machine/GusVoice.h"
 #include "machine/Time.h"
 #include "machine/Timeline.h"
 
 namespace virdanix::machine {
 
+// One access of a card register through the data ports (+104h, +105h), as the program made it.
+struct GusRegisterAccess {
+  uint8_t voice = 0;   // the selected voice
+  uint8_t index = 0;   // the selected register, 80h and up for the read indexes
+  uint16_t value = 0;  // the byte or word moved
+  bool word = false;   // a 16-bit access of +104h
+  bool read = false;
+};
+
+// Sees every register access and mix control write, in order, on the thread that makes it.
+class GusObserver {
+ public:
+  virtual ~GusObserver() = default;
+  virtual void OnRegisterAccess(const GusRegisterAccess& access) = 0;
+  virtual void OnMixControlWrite(uint8_t value) = 0;
+};
+
 class GusCard {
  public:
+  static constexpr unsigned kVoiceCount = 32;
+  static constexpr unsigned kMinActiveVoices = 14;
+  // Mix sums carry 2^(9 + 24 + 15) per unit of an 8-bit sample at full gain. Shifting by 42 puts one
+  // full-scale voice at full volume and full pan at a quarter of the int16 range: 12 dB of headroom, so
+  // four such voices on one side just reach full scale and eight voices spread over the stereo field
+  // clip only where their peaks meet. The intro's loudest volume (DF80h) is a further 12 dB down.
+  static constexpr int kMixShift = 42;
+
   GusCard();
   ~GusCard();
 
@@ -27,6 +56,49 @@ class GusCard {
 
   // Mixes one output frame and advances every running voice and ramp by it.
   StereoFrame RenderFrame();
+  // The same for `count` frames in a row.
+  void RenderFrames(StereoFrame* out, size_t count);
+
+  unsigned ActiveVoices() const { return activeVoices_; }
+  double OutputRate() const { return static_cast<double>(kGusClockHz) / activeVoices_; }
+  // Out of reset: the voices move.
+  bool Running() const { return (reset_ & kResetRun) != 0; }
+  // Running with the DAC on and the line out on: the mix reaches the output.
+  bool Audible() const;
+
+  // One observer at most; null (the default) costs one test per data-port access.
+  void SetObserver(GusObserver* observer) { observer_ = observer; }
+
+ private:
+  static constexpr uint8_t kResetRun = 0x01;
+  static constexpr uint8_t kResetDac = 0x02;
+  static constexpr uint8_t kMixLineOutOff = 0x02;
+  static constexpr size_t kBatch = 256;
+
+  enum class DataAccess { kLowByte, kHighByte, kWord };
+  static bool IsWordRegister(uint8_t index);
+  uint16_t ReadRegister(uint8_t index) const;
+  void WriteRegister(uint8_t index, uint16_t value);
+  void WriteData(DataAccess access, uint16_t value);
+  uint16_t ReadData(DataAccess access);
+  uint32_t DramAddress() const;
+  void RenderBatch(StereoFrame* out, size_t count);
+
+  gus::Dram dram_;
+  std::array<gus::GusVoice, kVoiceCount> voices_{};
+  std::array<gus::MixSums, kBatch> sums_{};
+  unsigned activeVoices_ = kMinActiveVoices;
+  uint8_t activeVoicesRegister_ = kMinActiveVoices - 1;
+  uint8_t voiceSelect_ = 0;
+  uint8_t registerSelect_ = 0;
+  uint8_t mixControl_ = 0x03;  // line in and line out off until a program turns them on
+  uint8_t reset_ = 0;          // held in reset at power-on
+  uint8_t dmaControl_ = 0;
+  uint8_t timerControl_ = 0;
+  uint8_t samplingControl_ = 0;
+  uint16_t dramAddressLow_ = 0;
+  uint8_t dramAddressHigh_ = 0;
+  GusObserver* observer_ = nullptr;
 };
 
 }  // namespace virdanix::machine

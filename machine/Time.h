@@ -15,17 +15,20 @@ inline constexpr uint64_t kDotHz = 25175000;
 inline constexpr Ticks kTicksPerSecond = kPitHz * kGusClockHz;
 inline constexpr Ticks kTicksPerPitClock = kGusClockHz;
 
+// GCC's 128-bit integer, named so that -Wpedantic accepts it.
+__extension__ typedef unsigned __int128 Uint128;
+
 constexpr Ticks TicksPerGusFrame(unsigned activeVoices) { return Ticks{activeVoices} * kPitHz; }
 
 // The first tick at or after the given dot.
 constexpr Ticks TicksFromDots(uint64_t dots) {
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(dots) * kTicksPerSecond;
+  const Uint128 scaled = static_cast<Uint128>(dots) * kTicksPerSecond;
   return static_cast<Ticks>((scaled + kDotHz - 1) / kDotHz);
 }
 
 // The dot in progress at the given tick.
 constexpr uint64_t DotsFromTicks(Ticks ticks) {
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(ticks) * kDotHz / kTicksPerSecond);
+  return static_cast<uint64_t>(static_cast<Uint128>(ticks) * kDotHz / kTicksPerSecond);
 }
 
 }  // namespace virdanix::machine

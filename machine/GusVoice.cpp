@@ -1,0 +1,195 @@
+#include "machine/GusVoice.h"
+
+#include <array>
+
+#include "machine/GusVolume.h"
+
+namespace virdanix::machine::gus {
+
+namespace {
+constexpr uint32_t kFractionBits = 9;
+constexpr uint32_t kAddressMask = (Dram::kSize << kFractionBits) - 1;  // 20 address + 9 fraction bits
+constexpr uint32_t kStartEndLowMask = 0xFFE0;  // start and end keep 4 of the 9 fraction bits
+// Ramp rate bits 6 and 7: the ramp steps once every 1, 8, 64 or 512 output frames.
+constexpr std::array<uint16_t, 4> kRampPeriod = {1, 8, 64, 512};
+
+constexpr uint32_t WithHigh(uint32_t address, uint16_t high) {
+  return ((static_cast<uint32_t>(high) << 16) | (address & 0xFFFFu)) & kAddressMask;
+}
+constexpr uint32_t WithLow(uint32_t address, uint16_t low) { return (address & ~0xFFFFu) | low; }
+}  // namespace
+
+GusVoice::GusVoice() { UpdateGains(); }
+
+void GusVoice::Write(uint8_t index, uint16_t value) {
+  const auto byte = static_cast<uint8_t>(value);
+  switch (index) {
+    case kVoiceControl: control_ = byte; break;
+    case kFrequency: frequency_ = value; break;
+    case kStartHigh: start_ = WithHigh(start_, value); break;
+    case kStartLow: start_ = WithLow(start_, static_cast<uint16_t>(value & kStartEndLowMask)); break;
+    case kEndHigh: end_ = WithHigh(end_, value); break;
+    case kEndLow: end_ = WithLow(end_, static_cast<uint16_t>(value & kStartEndLowMask)); break;
+    case kRampRate: rampRate_ = byte; break;
+    case kRampStart: rampStart_ = byte; break;
+    case kRampEnd: rampEnd_ = byte; break;
+    case kVolume:
+      volume_ = static_cast<uint16_t>(value >> 4);
+      UpdateGains();
+      break;
+    case kPositionHigh: position_ = WithHigh(position_, value); break;
+    case kPositionLow: position_ = WithLow(position_, value); break;
+    case kPan:
+      pan_ = static_cast<uint8_t>(byte & 0x0F);
+      UpdateGains();
+      break;
+    case kRampControl:
+      rampControl_ = byte;
+      rampCountdown_ = kRampPeriod[rampRate_ >> 6];
+      break;
+    default: break;
+  }
+}
+
+uint16_t GusVoice::Read(uint8_t index) const {
+  switch (index) {
+    case kVoiceControl: return control_;
+    case kFrequency: return frequency_;
+    case kStartHigh: return static_cast<uint16_t>(start_ >> 16);
+    case kStartLow: return static_cast<uint16_t>(start_);
+    case kEndHigh: return static_cast<uint16_t>(end_ >> 16);
+    case kEndLow: return static_cast<uint16_t>(end_);
+    case kRampRate: return rampRate_;
+    case kRampStart: return rampStart_;
+    case kRampEnd: return rampEnd_;
+    case kVolume: return static_cast<uint16_t>(volume_ << 4);
+    case kPositionHigh: return static_cast<uint16_t>(position_ >> 16);
+    case kPositionLow: return static_cast<uint16_t>(position_);
+    case kPan: return pan_;
+    case kRampControl: return rampControl_;
+    default: return 0;
+  }
+}
+
+void GusVoice::Halt() {
+  control_ |= kStopped | kStop;
+  rampControl_ |= kStopped | kStop;
+}
+
+// The byte at the position and the one after it, interpolated by the position's fraction: a sample
+// scaled by 2^9.
+int32_t GusVoice::Sample(const Dram& dram) const {
+  const uint32_t address = position_ >> kFractionBits;
+  const auto fraction = static_cast<int32_t>(position_ & ((1u << kFractionBits) - 1));
+  const int32_t here = dram.Signed(address);
+  const int32_t next = dram.Signed(address + 1);
+  return here * (1 << kFractionBits) + (next - here) * fraction;
+}
+
+void GusVoice::Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& constant) {
+  if (!Moving() && !Ramping()) {
+    // A parked voice still sounds the sample it rests on, the same in every frame.
+    if (gainLeft_ != 0 || gainRight_ != 0) {
+      const int64_t sample = Sample(dram);
+      constant.left += sample * gainLeft_;
+      constant.right += sample * gainRight_;
+    }
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (gainLeft_ != 0 || gainRight_ != 0) {
+      const int64_t sample = Sample(dram);
+      sums[i].left += sample * gainLeft_;
+      sums[i].right += sample * gainRight_;
+    }
+    if (Moving()) Step();
+    if (Ramping() && --rampCountdown_ == 0) StepRamp();
+  }
+}
+
+void GusVoice::Step() {
+  const uint32_t step = frequency_ >> 1;
+  if ((control_ & kBackwards) == 0) {
+    position_ += step;
+    if (position_ >= end_) PassEnd();
+  } else if (position_ > start_ + step) {
+    position_ -= step;
+  } else {
+    PassStart(step);
+  }
+}
+
+// Forwards past the end: a looping voice goes on from the loop start by the overshoot (turning back
+// instead when bidirectional); any other voice stops and stays at the end.
+void GusVoice::PassEnd() {
+  if ((control_ & kLoop) == 0) {
+    position_ = end_;
+    control_ |= kStopped;
+    return;
+  }
+  if (end_ <= start_) {  // an empty loop: the voice rests at its start instead of looping forever
+    position_ = start_;
+    return;
+  }
+  const uint32_t within = (position_ - end_) % (end_ - start_);
+  if ((control_ & kBidirectional) != 0) {
+    position_ = end_ - within;
+    control_ |= kBackwards;
+  } else {
+    position_ = start_ + within;
+  }
+}
+
+// Backwards past the start, the mirror image of PassEnd.
+void GusVoice::PassStart(uint32_t step) {
+  if ((control_ & kLoop) == 0) {
+    position_ = start_;
+    control_ |= kStopped;
+    return;
+  }
+  if (end_ <= start_) {
+    position_ = start_;
+    return;
+  }
+  const uint32_t within = (start_ + step - position_) % (end_ - start_);
+  if ((control_ & kBidirectional) != 0) {
+    position_ = start_ + within;
+    control_ = static_cast<uint8_t>(control_ & ~kBackwards);
+  } else {
+    position_ = end_ - within;
+  }
+}
+
+// One step of the ramp towards its bound. Reaching or passing the bound ends the ramp there, unless it
+// loops: then it starts again from the other bound, or turns round when bidirectional.
+void GusVoice::StepRamp() {
+  rampCountdown_ = kRampPeriod[rampRate_ >> 6];
+  const int32_t step = rampRate_ & 0x3F;
+  const int32_t lower = rampStart_ << 4;
+  const int32_t upper = rampEnd_ << 4;
+  const bool down = (rampControl_ & kBackwards) != 0;
+  int32_t volume = down ? volume_ - step : volume_ + step;
+  const bool passed = down ? volume <= lower : volume >= upper;
+  if (passed) {
+    const int32_t bound = down ? lower : upper;
+    if ((rampControl_ & kLoop) == 0) {
+      volume = bound;
+      rampControl_ |= kStopped;
+    } else if ((rampControl_ & kBidirectional) != 0) {
+      volume = bound;
+      rampControl_ ^= kBackwards;
+    } else {
+      volume = down ? upper : lower;
+    }
+  }
+  volume_ = static_cast<uint16_t>(volume);
+  UpdateGains();
+}
+
+void GusVoice::UpdateGains() {
+  const int64_t gain = VolumeGain(volume_);
+  gainLeft_ = gain * PanLeftGain(pan_);
+  gainRight_ = gain * PanRightGain(pan_);
+}
+
+}  // namespace virdanix::machine::gus

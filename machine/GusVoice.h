@@ -1,0 +1,90 @@
+#pragma once
+// One of the card's 32 voices: its registers, the playing position and the volume ramp, and its
+// share of the mix.
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/GusDram.h"
+
+namespace virdanix::machine::gus {
+
+// Bits of voice control (00h) and ramp control (0Dh), which share one layout.
+inline constexpr uint8_t kStopped = 0x01;   // set by the card at an end or a bound
+inline constexpr uint8_t kStop = 0x02;      // set by the program
+inline constexpr uint8_t kLoop = 0x08;
+inline constexpr uint8_t kBidirectional = 0x10;
+inline constexpr uint8_t kBackwards = 0x40;  // direction: backwards, or a ramp going down
+
+// Voice register indexes as written (read back at + 80h).
+enum VoiceRegister : uint8_t {
+  kVoiceControl = 0x00,
+  kFrequency = 0x01,
+  kStartHigh = 0x02,
+  kStartLow = 0x03,
+  kEndHigh = 0x04,
+  kEndLow = 0x05,
+  kRampRate = 0x06,
+  kRampStart = 0x07,
+  kRampEnd = 0x08,
+  kVolume = 0x09,
+  kPositionHigh = 0x0A,
+  kPositionLow = 0x0B,
+  kPan = 0x0C,
+  kRampControl = 0x0D,
+};
+
+// The 16-bit voice registers; the others hold a byte.
+constexpr bool IsWordVoiceRegister(uint8_t index) {
+  return index == kFrequency || (index >= kStartHigh && index <= kEndLow) || index == kVolume ||
+         index == kPositionHigh || index == kPositionLow;
+}
+
+// Per output frame a voice adds sample x gain to one side of the mix; the mix keeps these sums at
+// 2^(kSampleBits + kVolumeGainBits + kPanGainBits) per unit.
+struct MixSums {
+  int64_t left = 0;
+  int64_t right = 0;
+};
+
+class GusVoice {
+ public:
+  GusVoice();
+
+  void Write(uint8_t index, uint16_t value);
+  uint16_t Read(uint8_t index) const;
+
+  // What the card's reset does to a voice: it stops, and so does its ramp.
+  void Halt();
+
+  // Adds this voice's next `count` frames to `sums` and moves it on by as many frames.
+  void Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& constant);
+
+ private:
+  bool Moving() const { return (control_ & (kStopped | kStop)) == 0; }
+  bool Ramping() const { return (rampControl_ & (kStopped | kStop)) == 0; }
+  int32_t Sample(const Dram& dram) const;
+  void Step();
+  void PassEnd();
+  void PassStart(uint32_t step);
+  void StepRamp();
+  void UpdateGains();
+
+  // Addresses in 1/512 samples: bits 9 to 28 the byte address, bits 0 to 8 the fraction. That is the
+  // register pair's high word above its low word, so the registers are the two halves of it.
+  uint32_t position_ = 0;
+  uint32_t start_ = 0;
+  uint32_t end_ = 0;
+  uint16_t frequency_ = 0;
+  uint16_t volume_ = 0;  // 12 bits
+  uint8_t control_ = kStopped | kStop;
+  uint8_t rampControl_ = kStopped | kStop;
+  uint8_t rampRate_ = 0;
+  uint8_t rampStart_ = 0;
+  uint8_t rampEnd_ = 0;
+  uint8_t pan_ = 7;
+  uint16_t rampCountdown_ = 1;
+  int64_t gainLeft_ = 0;
+  int64_t gainRight_ = 0;
+};
+
+}  // namespace virdanix::machine::gus
