@@ -1,0 +1,125 @@
+#include "host/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <ostream>
+
+#include "host/Keys.h"
+
+namespace virdanix::host {
+namespace {
+
+constexpr const char* kVersion = VIRDANIX_VERSION;
+
+std::optional<WindowSize> ParseWindowSize(const std::string& text) {
+  WindowSize size;
+  const char* const end = text.data() + text.size();
+  const auto [afterWidth, widthError] = std::from_chars(text.data(), end, size.width);
+  if (widthError != std::errc{} || afterWidth == end || *afterWidth != 'x') return std::nullopt;
+  const auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, size.height);
+  if (heightError != std::errc{} || afterHeight != end) return std::nullopt;
+  if (size.width < 64 || size.height < 48 || size.width > 16384 || size.height > 16384) return std::nullopt;
+  return size;
+}
+
+std::string KeyHelp() {
+  std::string help = "Key names for --keys (case does not matter):\n ";
+  size_t lineLength = 1;
+  for (const NamedKey& named : NamedKeys()) {
+    if (lineLength + 1 + named.name.size() > 78) {
+      help += "\n ";
+      lineLength = 1;
+    }
+    help += ' ';
+    help += named.name;
+    lineLength += 1 + named.name.size();
+  }
+  return help + "\n";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "virdanix: a small PC intro on an emulated PC.\n"
+      "Without --record it opens a window and plays the show with sound; Escape ends it.",
+      "virdanix"};
+  app.set_version_flag("--version", std::string("virdanix ") + kVersion);
+  app.footer(
+      "Recorded runs (--record DIR) need no display or sound device and write DIR/frames.tsv (one line a\n"
+      "frame: number, text or planar, start address, CRC-32 of the picture, CRC-32 of the DAC),\n"
+      "DIR/console.txt (what the program printed), DIR/audio.wav and DIR/frames/NNNNNN.png.\n"
+      "A key script is tokens separated by spaces, run in order from the start (frame 0): a key name\n"
+      "presses the key and releases it 5 frames later, and the next token starts after the release;\n"
+      "@N waits until frame N (frame k is the k-th vertical retrace); +N waits N frames.\n"
+      "Example: virdanix --record out --keys \"N @2000 Esc\" --png-frames 1,100-120\n\n" +
+      KeyHelp() +
+      "\nExit codes: the program's own (0), 1 no window can be opened, 2 bad command line or key script,\n"
+      "3 a recorded run stopped by --until, 4 a run that failed (for example an unwritable DIR).");
+
+  std::string record, keys, pngFrames, cardTrace, data, window;
+  uint32_t until = 0;
+  CLI::Option* recordOption =
+      app.add_option("--record", record, "Record a run in virtual time into DIR, with no window or sound device")
+          ->type_name("DIR");
+  CLI::Option* keysOption =
+      app.add_option("--keys", keys, "Key script of the recorded run (names below)")->type_name("SCRIPT");
+  CLI::Option* pngOption =
+      app.add_option("--png-frames", pngFrames, "Frames to write as PNG: 'all' or numbers and ranges, as 1,100-120")
+          ->type_name("LIST");
+  CLI::Option* untilOption =
+      app.add_option("--until", until, "Stop a recorded run that has not ended by frame N (exit code 3)")
+          ->type_name("N")
+          ->check(CLI::PositiveNumber);
+  CLI::Option* cardTraceOption =
+      app.add_option("--card-trace", cardTrace, "Write every sound-card port access to FILE")->type_name("FILE");
+  CLI::Option* dataOption = app.add_option("--data", data,
+                                           "Folder that holds virdanix.001 to .003, the program's current "
+                                           "directory (default: here when they are here, else where the "
+                                           "build or the install put them)")
+                                ->type_name("DIR");
+  CLI::Option* windowOption =
+      app.add_option("--window", window, "Open the window at this size, e.g. 640x480 (default: as large as fits)")
+          ->type_name("WxH");
+  keysOption->needs(recordOption);
+  pngOption->needs(recordOption);
+  untilOption->needs(recordOption);
+  windowOption->excludes(recordOption);
+
+  CommandLine result;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    result.exitCode = app.exit(e, out, err);
+    return result;
+  } catch (const CLI::ParseError& e) {
+    app.exit(e, out, err);
+    result.exitCode = 2;
+    return result;
+  }
+
+  Options& options = result.options;
+  try {
+    if (*recordOption) options.recordDir = record;
+    options.keys = ParseKeyScript(keys);
+    if (*pngOption) options.pngFrames = FrameList::Parse(pngFrames);
+  } catch (const std::runtime_error& e) {
+    err << "virdanix: " << e.what() << "\n";
+    result.exitCode = 2;
+    return result;
+  }
+  if (*untilOption) options.until = until;
+  if (*cardTraceOption) options.cardTrace = cardTrace;
+  if (*dataOption) options.dataDir = data;
+  if (*windowOption) {
+    options.window = ParseWindowSize(window);
+    if (!options.window) {
+      err << "virdanix: --window '" << window << "': expected WIDTHxHEIGHT, such as 640x480\n";
+      result.exitCode = 2;
+    }
+  }
+  return result;
+}
+
+}  // namespace virdanix::host

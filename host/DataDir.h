@@ -1,0 +1,18 @@
+#pragma once
+// The folder that serves as the DOS current directory: where the show finds virdanix.001 to .003.
+#include <filesystem>
+#include <optional>
+#include <span>
+
+namespace virdanix::host {
+
+// True when the folder holds all three data files.
+bool HoldsDataFiles(const std::filesystem::path& folder);
+
+// The folder the user named, else the first candidate that holds the data files, else the fallback
+// (where the show then names the files it misses).
+std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& named,
+                                    std::span<const std::filesystem::path> candidates,
+                                    const std::filesystem::path& fallback);
+
+}  // namespace virdanix::host
