@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -36,10 +37,12 @@ struct SegOff {
   uint16_t offset = 0;
 };
 
-// The outcome of a DOS call: the carry flag and AX.
+// The outcome of a DOS call: the carry flag, AX, and DX where the call returns a second word (the
+// high word of the position after a seek).
 struct DosResult {
   bool carry = false;
   uint16_t ax = 0;
+  uint16_t dx = 0;
 };
 
 // Thrown by DOS function 4Ch: the program has ended with this return code.
@@ -90,7 +93,7 @@ class Pc {
   DosResult DosRead(uint16_t handle, uint16_t count, std::span<uint8_t> destination);  // 3Fh, own buffer
   DosResult DosRead(uint16_t handle, uint16_t count, SegOff destination);   // 3Fh, emulated memory
   DosResult DosClose(uint16_t handle);                                      // 3Eh
-  DosResult DosSeek(uint16_t handle, uint8_t origin, uint32_t offset);      // 42h, AX = low word
+  DosResult DosSeek(uint16_t handle, uint8_t origin, uint32_t offset);      // 42h, DX:AX = position
   DosResult DosAllocate(uint16_t paragraphs);                               // 48h, AX = segment
   DosResult DosFree(uint16_t segment);                                      // 49h
   [[noreturn]] void DosTerminate(uint8_t returnCode);                       // 4Ch
@@ -110,6 +113,7 @@ class Pc {
   GusCard& gus() { return *gus_; }
   Timeline& timeline() { return *timeline_; }
   Dos& dos() { return *dos_; }
+  Bios& bios() { return *bios_; }
 
   // Raises an interrupt request line; the handler runs now if the PIC and the CPU let it. Takes the
   // CPU lock, so it may be called from the audio thread.
@@ -119,8 +123,17 @@ class Pc {
   // handler runs. Device state shared with the audio thread (the GF1, the PIT) is touched under it.
   std::recursive_mutex& cpuLock() { return cpuLock_; }
 
+  // Offers the keyboard bytes a host has pushed, one IRQ1 each, as long as the CPU takes them: a
+  // byte waits while the previous one's interrupt is still pending.
+  void DeliverPendingKeys();
+
  private:
+  friend class Bios;  // installs its handlers in its own segment
+
+  FarPtr InstallCodeIn(uint16_t segment, Handler handler);
   void DispatchInterrupt(uint8_t vector);
+  // Runs the handlers of every request the PIC lets through, unless the CPU holds interrupts off.
+  void DeliverPendingInterrupts();
 
   Host& host_;
   std::recursive_mutex cpuLock_;
@@ -133,6 +146,11 @@ class Pc {
   std::unique_ptr<Timeline> timeline_;
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Bios> bios_;
+  // The program's and the BIOS's handlers by the linear address of their code.
+  std::map<uint32_t, Handler> handlers_;
+  uint16_t nextProgramOffset_ = 0x0100;
+  uint16_t nextBiosOffset_ = 0xE000;
+  bool interruptsDisabled_ = false;  // set and cleared only by the thread that holds cpuLock_
 };
 
 }  // namespace virdanix::machine

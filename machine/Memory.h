@@ -1,0 +1,32 @@
+#pragma once
+// The 1 MiB real-mode address space. Linear addresses wrap at 1 MiB; A0000h-AFFFFh is the VGA's
+// planar window and B8000h-BFFFFh its text cells, everything else is plain RAM.
+#include <cstdint>
+#include <vector>
+
+#include "machine/Pc.h"
+
+namespace virdanix::machine {
+
+class Memory {
+ public:
+  static constexpr uint32_t kSize = 0x100000;
+
+  explicit Memory(Vga& vga);
+
+  static uint32_t Linear(SegOff address) {
+    return ((uint32_t{address.segment} << 4) + address.offset) % kSize;
+  }
+
+  uint8_t Read8(uint32_t linear) const;
+  void Write8(uint32_t linear, uint8_t value);
+  // Little-endian words; the high byte is at the next linear address, wrapping at 1 MiB.
+  uint16_t Read16(uint32_t linear) const;
+  void Write16(uint32_t linear, uint16_t value);
+
+ private:
+  Vga& vga_;
+  std::vector<uint8_t> ram_;
+};
+
+}  // namespace virdanix::machine

@@ -1,0 +1,237 @@
+#include "machine/Pc.h"
+
+#include <stdexcept>
+
+#include "machine/Bios.h"
+#include "machine/Dos.h"
+#include "machine/GusCard.h"
+#include "machine/InterruptController.h"
+#include "machine/KeyboardController.h"
+#include "machine/Memory.h"
+#include "machine/Pit.h"
+#include "machine/Timeline.h"
+#include "machine/Vga.h"
+
+namespace virdanix::machine {
+namespace {
+
+// How deep the current thread is in interrupt handlers. A handler runs with the interrupt flag
+// clear, so its own cli and sti change nothing; it is per thread because the audio thread runs the
+// timer handler while the main thread may be about to execute a cli of its own.
+thread_local int tHandlerDepth = 0;
+
+class HandlerScope {
+ public:
+  HandlerScope() { ++tHandlerDepth; }
+  ~HandlerScope() { --tHandlerDepth; }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+constexpr uint16_t kHandlerSpacing = 0x10;
+
+uint32_t LinearOf(FarPtr address) { return Memory::Linear({address.segment, address.offset}); }
+
+}  // namespace
+
+Pc::Pc(Host& host, std::filesystem::path dosCurrentDirectory) : host_(host) {
+  vga_ = std::make_unique<Vga>(host_);
+  memory_ = std::make_unique<Memory>(*vga_);
+  pic_ = std::make_unique<InterruptController>();
+  pit_ = std::make_unique<Pit>();
+  keyboard_ = std::make_unique<KeyboardController>();
+  gus_ = std::make_unique<GusCard>();
+  timeline_ = std::make_unique<Timeline>(*this);
+  bios_ = std::make_unique<Bios>(*this);
+  dos_ = std::make_unique<Dos>(*this, *bios_, std::move(dosCurrentDirectory));
+  bios_->PowerOn();
+}
+
+Pc::~Pc() = default;
+
+// --- Ports
+
+uint8_t Pc::In8(uint16_t port) {
+  if (Vga::Decodes(port)) return vga_->In8(port);
+  if (KeyboardController::Decodes(port)) return keyboard_->In8(port);
+  if (InterruptController::Decodes(port)) {
+    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+    return pic_->In8(port);
+  }
+  if (Pit::Decodes(port)) {
+    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+    return pit_->In8(port);
+  }
+  if (GusCard::Decodes(port)) {
+    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+    return gus_->In8(port);
+  }
+  return 0xFF;  // nothing answers: the bus floats high
+}
+
+void Pc::Out8(uint16_t port, uint8_t value) {
+  if (Vga::Decodes(port)) {
+    vga_->Out8(port, value);
+  } else if (KeyboardController::Decodes(port)) {
+    keyboard_->Out8(port, value);
+  } else if (InterruptController::Decodes(port)) {
+    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+    pic_->Out8(port, value);
+    DeliverPendingInterrupts();  // an EOI or an unmask may let a waiting request through
+  } else if (Pit::Decodes(port)) {
+    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+    pit_->Out8(port, value);
+  } else if (GusCard::Decodes(port)) {
+    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+    gus_->Out8(port, value);
+  }
+}
+
+uint16_t Pc::In16(uint16_t port) {
+  if (GusCard::Decodes(port)) {
+    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+    return gus_->In16(port);
+  }
+  const uint8_t low = In8(port);
+  return static_cast<uint16_t>(low | In8(static_cast<uint16_t>(port + 1)) << 8);
+}
+
+void Pc::Out16(uint16_t port, uint16_t value) {
+  if (GusCard::Decodes(port)) {
+    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+    gus_->Out16(port, value);
+    return;
+  }
+  Out8(port, static_cast<uint8_t>(value));
+  Out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+// --- Memory
+
+uint8_t Pc::Read8(SegOff address) { return memory_->Read8(Memory::Linear(address)); }
+void Pc::Write8(SegOff address, uint8_t value) { memory_->Write8(Memory::Linear(address), value); }
+uint16_t Pc::Read16(SegOff address) { return memory_->Read16(Memory::Linear(address)); }
+void Pc::Write16(SegOff address, uint16_t value) { memory_->Write16(Memory::Linear(address), value); }
+
+// --- Interrupts
+
+FarPtr Pc::InstallCode(Handler handler) { return InstallCodeIn(kProgramSegment, std::move(handler)); }
+
+FarPtr Pc::InstallCodeIn(uint16_t segment, Handler handler) {
+  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  uint16_t& next = segment == kBiosSegment ? nextBiosOffset_ : nextProgramOffset_;
+  if (next > 0xFFFF - kHandlerSpacing) throw std::length_error("Pc::InstallCode: the code segment is full");
+  const FarPtr address{next, segment};
+  next = static_cast<uint16_t>(next + kHandlerSpacing);
+  handlers_[LinearOf(address)] = std::move(handler);
+  return address;
+}
+
+void Pc::CallFar(FarPtr target) {
+  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const auto it = handlers_.find(LinearOf(target));
+  if (it == handlers_.end()) return;  // no code there: it returns at once, like a bare IRET
+  const HandlerScope scope;
+  it->second();
+}
+
+void Pc::DispatchInterrupt(uint8_t vector) {
+  CallFar(DosGetVector(vector));
+}
+
+void Pc::DeliverPendingInterrupts() {
+  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  if (tHandlerDepth > 0 || interruptsDisabled_) return;
+  while (const std::optional<unsigned> line = pic_->Pending()) {
+    pic_->Acknowledge(*line);
+    DispatchInterrupt(static_cast<uint8_t>(InterruptController::kVectorBase + *line));
+  }
+}
+
+void Pc::DisableInterrupts() {
+  if (tHandlerDepth > 0) return;
+  cpuLock_.lock();
+  // Holding the lock with the flag already set means this thread set it: a second cli keeps the
+  // one hold, as the one interrupt flag does.
+  if (interruptsDisabled_) {
+    cpuLock_.unlock();
+    return;
+  }
+  interruptsDisabled_ = true;
+}
+
+void Pc::EnableInterrupts() {
+  if (tHandlerDepth > 0) return;
+  cpuLock_.lock();
+  if (!interruptsDisabled_) {
+    cpuLock_.unlock();
+    return;
+  }
+  interruptsDisabled_ = false;
+  DeliverPendingInterrupts();  // what arrived during the cli is taken right after the sti
+  cpuLock_.unlock();
+  cpuLock_.unlock();  // the hold of the cli
+}
+
+void Pc::RaiseIrq(unsigned line) {
+  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  pic_->Request(line);
+  DeliverPendingInterrupts();
+}
+
+void Pc::DeliverPendingKeys() {
+  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  constexpr unsigned kKeyboardLine = 1;
+  while ((pic_->Irr() >> kKeyboardLine & 1u) == 0) {
+    if (!keyboard_->OfferNext()) break;
+    RaiseIrq(kKeyboardLine);
+  }
+}
+
+void Pc::WaitForInterrupt() {
+  host_.WaitForEvent();
+  DeliverPendingKeys();
+}
+
+// --- DOS
+
+void Pc::DosPrintString(std::string_view dollarTerminated) { dos_->PrintString(dollarTerminated); }
+DosResult Pc::DosWrite(uint16_t handle, std::span<const uint8_t> bytes) { return dos_->Write(handle, bytes); }
+
+void Pc::DosSetVector(uint8_t vector, FarPtr handler) {
+  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const uint16_t entry = static_cast<uint16_t>(vector * 4u);
+  Write16({0, entry}, handler.offset);
+  Write16({0, static_cast<uint16_t>(entry + 2)}, handler.segment);
+}
+
+FarPtr Pc::DosGetVector(uint8_t vector) {
+  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const uint16_t entry = static_cast<uint16_t>(vector * 4u);
+  return {Read16({0, entry}), Read16({0, static_cast<uint16_t>(entry + 2)})};
+}
+
+DosResult Pc::DosOpen(std::string_view name, uint8_t accessMode) { return dos_->Open(name, accessMode); }
+DosResult Pc::DosRead(uint16_t handle, uint16_t count, std::span<uint8_t> destination) {
+  return dos_->Read(handle, count, destination);
+}
+DosResult Pc::DosRead(uint16_t handle, uint16_t count, SegOff destination) {
+  return dos_->Read(handle, count, destination);
+}
+DosResult Pc::DosClose(uint16_t handle) { return dos_->Close(handle); }
+DosResult Pc::DosSeek(uint16_t handle, uint8_t origin, uint32_t offset) {
+  return dos_->Seek(handle, origin, offset);
+}
+DosResult Pc::DosAllocate(uint16_t paragraphs) { return dos_->Allocate(paragraphs); }
+DosResult Pc::DosFree(uint16_t segment) { return dos_->Free(segment); }
+void Pc::DosTerminate(uint8_t returnCode) { throw ProgramExit{returnCode}; }
+
+// --- Video BIOS
+
+void Pc::BiosSetMode(uint8_t mode) { bios_->SetMode(mode); }
+void Pc::BiosSetCursorShape(uint8_t startLine, uint8_t endLine) { bios_->SetCursorShape(startLine, endLine); }
+void Pc::BiosSetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
+  bios_->SetCursorPosition(page, row, column);
+}
+
+}  // namespace virdanix::machine
