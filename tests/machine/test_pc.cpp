@@ -1,0 +1,196 @@
+// The machine's buses: ports, memory windows, the vector table, interrupt delivery through the PIC.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/Bios.h"
+#include "machine/InterruptController.h"
+#include "machine/Memory.h"
+#include "machine/Vga.h"
+#include "test_machine_fixture.h"
+
+namespace virdanix::machine {
+namespace {
+
+using testing::MachineFixture;
+
+TEST(PcMemory, LinearAddressesWrapAtOneMebibyte) {
+  MachineFixture m;
+  struct Case {
+    SegOff written;
+    SegOff alias;
+  };
+  const Case cases[] = {
+      {{0xFFFF, 0x0010}, {0x0000, 0x0000}},  // FFFF0h + 10h wraps to 0
+      {{0x1234, 0x0005}, {0x1000, 0x2345}},  // same linear address, other segment
+      {{0xFFFF, 0xFFFF}, {0x0000, 0xFFEF}},
+  };
+  uint8_t value = 0x40;
+  for (const Case& c : cases) {
+    m.pc.Write8(c.written, ++value);
+    EXPECT_EQ(m.pc.Read8(c.alias), value) << std::hex << c.written.segment << ":" << c.written.offset;
+  }
+  // A word at the very top of memory has its high byte at linear 0.
+  m.pc.Write16({0xF000, 0xFFFF}, 0xBEEF);
+  EXPECT_EQ(m.pc.Read8({0xF000, 0xFFFF}), 0xEF);
+  EXPECT_EQ(m.pc.Read8({0, 0}), 0xBE);
+}
+
+TEST(PcMemory, WindowsReachTheVga) {
+  MachineFixture m;
+  m.pc.Write16({0xB800, 0x0000}, 0x1E41);
+  EXPECT_EQ(m.pc.vga().TextCells()[0], 0x41);
+  EXPECT_EQ(m.pc.vga().TextCells()[1], 0x1E);
+  // B000h is plain memory, apart from the text window.
+  m.pc.Write8({0xB000, 0x0000}, 0x99);
+  EXPECT_EQ(m.pc.vga().TextCells()[0], 0x41);
+  EXPECT_EQ(m.pc.Read8({0xB000, 0}), 0x99);
+  m.pc.BiosSetMode(0x13);
+  m.pc.Write8({0xA000, 0x0006}, 0x77);
+  EXPECT_EQ(m.pc.vga().Plane(2)[4], 0x77);  // chain 4: plane = address & 3, at address & ~3
+}
+
+TEST(PcPorts, UnknownPortsFloatHighAndSixteenBitPairsGoLowByteFirst) {
+  MachineFixture m;
+  m.pc.Out8(0x0300, 0x12);
+  EXPECT_EQ(m.pc.In8(0x0300), 0xFF);
+  EXPECT_EQ(m.pc.In16(0x0300), 0xFFFF);
+  m.pc.Out16(0x3D4, 0x500D);  // index 0Dh, value 50h
+  EXPECT_EQ(m.pc.vga().Crtc(0x0D), 0x50);
+  EXPECT_EQ(m.pc.In8(0x3D4), 0x0D);
+  EXPECT_EQ(m.pc.In16(0x3D4), 0x500D);
+}
+
+TEST(PcInterrupts, VectorsHoldFarPointersAndInstalledCodeIsCalledThroughThem) {
+  MachineFixture m;
+  std::vector<std::string> calls;
+  const FarPtr first = m.pc.InstallCode([&] { calls.push_back("first"); });
+  const FarPtr second = m.pc.InstallCode([&] { calls.push_back("second"); });
+  EXPECT_EQ(first.segment, Pc::kProgramSegment);
+  EXPECT_NE(first, second);
+
+  m.pc.DosSetVector(0x60, first);
+  EXPECT_EQ(m.pc.Read16({0, 0x180}), first.offset);
+  EXPECT_EQ(m.pc.Read16({0, 0x182}), first.segment);
+  EXPECT_EQ(m.pc.DosGetVector(0x60), first);
+
+  // A vector written straight into the table is honoured as well.
+  m.pc.Write16({0, 0x20}, second.offset);
+  m.pc.Write16({0, 0x22}, second.segment);
+  m.pc.RaiseIrq(0);
+  m.pc.Out8(0x20, 0x20);
+  EXPECT_EQ(calls, std::vector<std::string>{"second"});
+
+  // Another segment:offset for the same code reaches it too; an address without code is a bare
+  // IRET.
+  m.pc.CallFar({static_cast<uint16_t>(first.offset + 0x10), static_cast<uint16_t>(first.segment - 1)});
+  m.pc.CallFar({0x1234, 0x5678});
+  EXPECT_EQ(calls, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST(PcInterrupts, ChainingToTheBiosTimerCountsTheTick) {
+  MachineFixture m;
+  const FarPtr bios = m.pc.DosGetVector(8);
+  EXPECT_EQ(bios.segment, Pc::kBiosSegment);
+  int ours = 0;
+  m.pc.DosSetVector(8, m.pc.InstallCode([&] {
+    ++ours;
+    m.pc.CallFar(bios);  // the BIOS handler sends the EOI
+  }));
+  m.pc.Write16({Bios::kDataSegment, Bios::kTickCount}, 0xFFFF);
+  for (int i = 0; i < 3; ++i) m.pc.RaiseIrq(0);
+  EXPECT_EQ(ours, 3);
+  EXPECT_EQ(m.pc.Read16({Bios::kDataSegment, Bios::kTickCount}), 0x0002);
+  EXPECT_EQ(m.pc.Read16({Bios::kDataSegment, Bios::kTickCount + 2}), 0x0001);  // carried into the high word
+  EXPECT_EQ(m.pc.pic().Isr(), 0);
+}
+
+// Records which IRQ lines' handlers ran, and lets each choose whether to send its EOI.
+struct IrqRecorder {
+  explicit IrqRecorder(Pc& machine) : pc(machine) {
+    for (unsigned line = 0; line < 8; ++line) {
+      pc.DosSetVector(static_cast<uint8_t>(8 + line), pc.InstallCode([this, line] {
+        order.push_back(line);
+        if (eoi) this->pc.Out8(0x20, 0x20);
+      }));
+    }
+  }
+  Pc& pc;
+  bool eoi = true;
+  std::vector<unsigned> order;
+};
+
+TEST(PcInterrupts, PicPriorityMaskAndEndOfInterrupt) {
+  MachineFixture m;
+  IrqRecorder irq(m.pc);
+
+  // Without an EOI, line 3 in service blocks line 3 and lower priorities, not higher ones.
+  irq.eoi = false;
+  m.pc.RaiseIrq(3);
+  m.pc.RaiseIrq(5);
+  m.pc.RaiseIrq(3);
+  m.pc.RaiseIrq(1);
+  EXPECT_EQ(irq.order, (std::vector<unsigned>{3, 1}));
+  EXPECT_EQ(m.pc.pic().Isr(), 0x0A);
+  EXPECT_EQ(m.pc.pic().Irr(), 0x28);
+  // The non-specific EOI ends the highest-priority line in service (1); 3 is still in service.
+  m.pc.Out8(0x20, 0x20);
+  EXPECT_EQ(irq.order, (std::vector<unsigned>{3, 1}));
+  // Ending 3 lets the waiting 3 through, which stays in service and holds 5 back.
+  m.pc.Out8(0x20, 0x20);
+  EXPECT_EQ(irq.order, (std::vector<unsigned>{3, 1, 3}));
+  irq.eoi = true;
+  m.pc.Out8(0x20, 0x20);
+  EXPECT_EQ(irq.order, (std::vector<unsigned>{3, 1, 3, 5}));
+  EXPECT_EQ(m.pc.pic().Isr(), 0);
+
+  // A masked line waits in the IRR and is taken when unmasked.
+  irq.order.clear();
+  m.pc.Out8(0x21, 0x04);
+  m.pc.RaiseIrq(2);
+  EXPECT_TRUE(irq.order.empty());
+  EXPECT_EQ(m.pc.In8(0x21), 0x04);
+  m.pc.Out8(0x21, 0x00);
+  EXPECT_EQ(irq.order, std::vector<unsigned>{2});
+
+  // OCW3 selects which register port 20h reads.
+  irq.eoi = false;
+  m.pc.RaiseIrq(6);
+  m.pc.Out8(0x20, 0x0B);
+  EXPECT_EQ(m.pc.In8(0x20), 0x40);
+  m.pc.Out8(0x20, 0x0A);
+  EXPECT_EQ(m.pc.In8(0x20), 0x00);
+}
+
+TEST(PcInterrupts, CliHoldsRequestsUntilStiAndIsANoOpInsideAHandler) {
+  MachineFixture m;
+  IrqRecorder irq(m.pc);
+  m.pc.DisableInterrupts();
+  m.pc.DisableInterrupts();  // one flag, not a count
+  m.pc.RaiseIrq(4);
+  EXPECT_TRUE(irq.order.empty());
+  m.pc.EnableInterrupts();
+  EXPECT_EQ(irq.order, std::vector<unsigned>{4});
+  m.pc.EnableInterrupts();
+
+  // The lock is free again: another thread could take it.
+  EXPECT_TRUE(m.pc.cpuLock().try_lock());
+  m.pc.cpuLock().unlock();
+
+  // A handler that does sti then cli keeps running with interrupts off: line 0 raised inside waits.
+  irq.order.clear();
+  m.pc.DosSetVector(0x0D, m.pc.InstallCode([&] {
+    irq.order.push_back(5);
+    m.pc.EnableInterrupts();
+    m.pc.RaiseIrq(0);
+    irq.order.push_back(50);
+    m.pc.DisableInterrupts();
+    m.pc.Out8(0x20, 0x20);
+  }));
+  m.pc.RaiseIrq(5);
+  EXPECT_EQ(irq.order, (std::vector<unsigned>{5, 50, 0}));
+}
+
+}  // namespace
+}  // namespace virdanix::machine
