@@ -116,7 +116,7 @@ void GusCard::WriteData(DataAccess access, uint16_t value) {
     WriteRegister(index, access == DataAccess::kWord ? static_cast<uint16_t>(value >> 8) : value);
     return;
   }
-  const uint16_t current = ReadRegister(index);
+  const uint16_t current = index < kActiveVoices ? voices_[voiceSelect_].Read(index) : ReadRegister(index);
   switch (access) {
     case DataAccess::kWord: WriteRegister(index, value); break;
     case DataAccess::kLowByte: WriteRegister(index, static_cast<uint16_t>((current & 0xFF00) | value)); break;

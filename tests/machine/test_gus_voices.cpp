@@ -1,0 +1,300 @@
+// Playback, volume, ramps, pan and the mix, measured on the card's output frames.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "machine/GusCard.h"
+#include "test_gus_ports.h"
+
+namespace virdanix::machine {
+namespace {
+
+using testing::GusPorts;
+
+class GusVoices : public ::testing::Test {
+ protected:
+  GusVoices() { ports.PowerUp(); }
+
+  // A byte everywhere in [address, address + count).
+  void Fill(uint32_t address, uint32_t count, int8_t value) {
+    ports.Upload(address, std::vector<int8_t>(count, value));
+  }
+  // A voice parked (stopped) on a byte, so that it sounds that byte in every frame.
+  void Park(uint8_t voice, uint32_t address, uint16_t volume, uint8_t pan, uint16_t fraction = 0) {
+    ports.Voice(voice);
+    ports.Write8(0x00, 0x03);
+    ports.Address(0x0A, address, fraction);
+    ports.Write16(0x09, volume);
+    ports.Write8(0x0C, pan);
+  }
+
+  GusCard card;
+  GusPorts ports{card};
+};
+
+TEST_F(GusVoices, LoopedVoiceRepeatsAtThePeriodItsFrequencyGives) {
+  // A square wave of 64 bytes (and the copy of its last byte): one cycle per pass through the loop.
+  for (const uint16_t frequency : {uint16_t{1024}, uint16_t{2048}, uint16_t{276}, uint16_t{1094}, uint16_t{131}}) {
+    GusCard fresh;
+    GusPorts p(fresh);
+    p.PowerUp();
+    p.Upload(0x1000, std::vector<int8_t>(32, 100));
+    p.Upload(0x1020, std::vector<int8_t>(33, -100));
+    p.Play(0, 0x1000, 0x1040, frequency, 0x08);
+    const std::vector<StereoFrame> frames = p.Render(200000);
+    std::vector<size_t> rises;
+    for (size_t i = 1; i < frames.size(); ++i) {
+      if (frames[i - 1].left < 0 && frames[i].left >= 0) rises.push_back(i);
+    }
+    ASSERT_GE(rises.size(), 10u) << frequency;
+    const double measured = static_cast<double>(rises.back() - rises.front()) / static_cast<double>(rises.size() - 1);
+    const double expected = 64.0 * 512.0 / (frequency >> 1);
+    EXPECT_NEAR(measured, expected, expected * 1e-3) << frequency;
+    EXPECT_EQ(p.Read8(0x80) & 0x01, 0) << "a looping voice never stops";
+  }
+}
+
+TEST_F(GusVoices, OneShotVoiceStopsAtItsEndAndStaysThere) {
+  struct Case {
+    uint32_t length;
+    uint16_t frequency;
+    size_t framesToEnd;  // the first frame count whose steps reach the end
+  };
+  const std::array<Case, 3> cases = {{{100, 1024, 100}, {100, 2048, 50}, {10, 300, 35}}};
+  for (const Case& c : cases) {
+    GusCard fresh;
+    GusPorts p(fresh);
+    p.PowerUp();
+    p.Play(2, 0x2000, 0x2000 + c.length, c.frequency, 0x00);
+    p.Render(c.framesToEnd - 1);
+    EXPECT_EQ(p.Read8(0x80) & 0x01, 0) << c.length << "/" << c.frequency;
+    p.Render(1);
+    EXPECT_EQ(p.Read8(0x80) & 0x01, 1) << c.length << "/" << c.frequency;
+    EXPECT_EQ(p.FinePosition(), (0x2000 + c.length) << 9);
+    p.Render(50);
+    EXPECT_EQ(p.FinePosition(), (0x2000 + c.length) << 9);
+  }
+}
+
+TEST_F(GusVoices, LoopGoesBackToTheStartPlusTheOvershoot) {
+  // Loop [0x3000, 0x300A), 3.5 samples a frame: after n frames the voice is 3.5 n into an endless loop.
+  for (const uint32_t frames : {1u, 5u, 6u, 40u, 1001u}) {
+    GusCard fresh;
+    GusPorts p(fresh);
+    p.PowerUp();
+    p.Play(1, 0x3000, 0x300A, 3584, 0x08);  // a step of 1792/512 = 3.5 samples
+    p.Render(frames);
+    const uint32_t travelled = frames * 1792;
+    EXPECT_EQ(p.FinePosition(), (0x3000u << 9) + travelled % (10u << 9)) << frames;
+  }
+}
+
+TEST_F(GusVoices, PositionReadReturnsTheAddressBeingPlayed) {
+  ports.Play(3, 0x12345, 0x20000, 1024, 0x00);  // one sample a frame
+  ports.Render(100);
+  ports.Voice(3);
+  EXPECT_EQ(ports.Position(), static_cast<uint16_t>(0x12345 + 100));
+  ports.Write8(0x00, 0x03);
+  ports.Render(100);
+  EXPECT_EQ(ports.Position(), static_cast<uint16_t>(0x12345 + 100)) << "a stopped voice does not move";
+}
+
+TEST_F(GusVoices, RampsTakeTheFramesTheirStepImpliesAndEndAtTheBound) {
+  struct Case {
+    uint16_t volume;
+    uint8_t rate, lower, upper, control;
+    size_t frames;
+    uint16_t finalVolume;
+  };
+  const std::array<Case, 5> cases = {{
+      {0x4E20, 0x3F, 0x4E, 0xDF, 0x00, 37, 0xDF00},      // (DF0h - 4E2h) / 63, rounded up
+      {0xDF80, 0x3F, 0x4E, 0xDF, 0x40, 37, 0x4E00},      // (DF8h - 4E0h) / 63, rounded up
+      {0x4E20, 0x7F, 0x4E, 0xDF, 0x00, 8 * 37, 0xDF00},  // a step every 8 frames
+      {0x5000, 0x81, 0x40, 0x51, 0x00, 64 * 16, 0x5100},
+      {0xD550, 0x3F, 0xD5, 0xD5, 0x00, 1, 0xD500},       // already past the bound: it ends there
+  }};
+  for (const Case& c : cases) {
+    GusCard fresh;
+    GusPorts p(fresh);
+    p.PowerUp();
+    p.Voice(0);
+    p.Write16(0x09, c.volume);
+    p.Write8(0x06, c.rate);
+    p.Write16(0x07, static_cast<uint16_t>(c.lower << 8));
+    p.Write16(0x08, static_cast<uint16_t>(c.upper << 8));
+    p.Write8(0x0D, c.control);
+    size_t frames = 0;
+    uint16_t previous = c.volume & 0xFFF0;
+    while ((p.Read8(0x8D) & 0x01) == 0 && frames < 100000) {
+      p.Render(1);
+      ++frames;
+      const uint16_t now = p.Read16(0x89);
+      if (c.frames > 1 && c.control == 0x00) {
+        EXPECT_GE(now, previous);
+      }
+      if (c.frames > 1 && c.control == 0x40) {
+        EXPECT_LE(now, previous);
+      }
+      previous = now;
+    }
+    EXPECT_EQ(frames, c.frames) << std::hex << c.volume;
+    EXPECT_EQ(p.Read16(0x89), c.finalVolume) << std::hex << c.volume;
+  }
+}
+
+TEST_F(GusVoices, LoopingRampRestartsFromTheOtherBound) {
+  ports.Voice(0);
+  ports.Write16(0x09, 0x4E00);
+  ports.Write8(0x06, 0x3F);
+  ports.Write8(0x07, 0x4E);
+  ports.Write8(0x08, 0x60);
+  ports.Write8(0x0D, 0x08);
+  std::vector<uint16_t> volumes;
+  for (int i = 0; i < 20; ++i) {
+    ports.Render(1);
+    volumes.push_back(ports.Read16(0x89));
+  }
+  EXPECT_EQ(ports.Read8(0x8D) & 0x01, 0);
+  EXPECT_EQ(volumes[4], 0x4E00) << "(600h - 4E0h) / 3Fh rounds up to 5 steps, then the lower bound";
+  EXPECT_EQ(volumes[5], 0x4E00 + (0x3F << 4));
+}
+
+TEST_F(GusVoices, VolumeIsLogarithmicAndZeroIsSilent) {
+  Fill(0x100, 2, 127);
+  struct Case {
+    uint16_t volume;
+    int16_t left;
+  };
+  // 127 x 2^9 x (256 + m) x 2^e x 2^15 / 2^42
+  const std::array<Case, 6> cases = {{{0xFFF0, 8112}, {0xF000, 4064}, {0xE000, 2032}, {0x8000, 31}, {0x1000, 0}, {0x0000, 0}}};
+  for (const Case& c : cases) {
+    Park(0, 0x100, c.volume, 0);
+    const StereoFrame frame = ports.Render(1)[0];
+    EXPECT_EQ(frame.left, c.left) << std::hex << c.volume;
+    EXPECT_EQ(frame.right, 0);
+  }
+}
+
+TEST_F(GusVoices, PanFollowsAConstantPowerLawFromLeftToRight) {
+  Fill(0x100, 2, 127);
+  double previousLeft = 1e9;
+  for (uint8_t pan = 0; pan < 16; ++pan) {
+    Park(0, 0x100, 0xF000, pan);
+    const StereoFrame frame = ports.Render(1)[0];
+    if (pan == 0) {
+      EXPECT_EQ(frame.right, 0);
+    }
+    if (pan == 15) {
+      EXPECT_EQ(frame.left, 0);
+    }
+    EXPECT_LT(frame.left, previousLeft);
+    previousLeft = frame.left;
+    const double power = std::hypot(frame.left, frame.right);
+    EXPECT_NEAR(power, 4064.0, 2.0) << int{pan};
+  }
+  Park(0, 0x100, 0xF000, 7);
+  const StereoFrame seven = ports.Render(1)[0];
+  Park(0, 0x100, 0xF000, 8);
+  const StereoFrame eight = ports.Render(1)[0];
+  EXPECT_EQ(seven.left, eight.right);
+  EXPECT_EQ(seven.right, eight.left);
+}
+
+TEST_F(GusVoices, InterpolatesBetweenTheByteAndTheNext) {
+  const std::array<int8_t, 2> bytes = {0, 100};
+  ports.Upload(0x200, bytes);
+  Park(0, 0x200, 0xF000, 0);
+  const int16_t full = ports.Render(1)[0].left;
+  EXPECT_EQ(full, 0);
+  Park(0, 0x201, 0xF000, 0);
+  const int16_t hundred = ports.Render(1)[0].left;
+  Park(0, 0x200, 0xF000, 0, 256);
+  const int16_t half = ports.Render(1)[0].left;
+  Park(0, 0x200, 0xF000, 0, 128);
+  const int16_t quarter = ports.Render(1)[0].left;
+  EXPECT_NEAR(half, hundred / 2, 1);
+  EXPECT_NEAR(quarter, hundred / 4, 1);
+}
+
+TEST_F(GusVoices, ResetAndTheOutputSwitchesSilenceTheCard) {
+  Fill(0x100, 0x200, 60);
+  const auto playing = [&](GusPorts& p) { p.Play(0, 0x100, 0x2FF, 64, 0x00, 0xF000, 0); };
+  struct Case {
+    const char* what;
+    uint8_t reset, mix;
+    bool moves;
+  };
+  const std::array<Case, 4> cases = {{
+      {"running", 0x07, 0x01, true},
+      {"held in reset", 0x00, 0x01, false},
+      {"DAC off", 0x01, 0x01, true},
+      {"line out off", 0x07, 0x03, true},
+  }};
+  for (const Case& c : cases) {
+    GusCard fresh;
+    GusPorts p(fresh);
+    p.PowerUp();
+    p.Upload(0x100, std::vector<int8_t>(0x200, 60));
+    playing(p);
+    p.Write8(0x4C, c.reset);
+    p.MixControl(c.mix);
+    const std::vector<StereoFrame> frames = p.Render(64);
+    const bool sounds = frames.back().left != 0;
+    EXPECT_EQ(sounds, c.reset == 0x07 && c.mix == 0x01) << c.what;
+    p.Voice(0);
+    EXPECT_EQ(p.FinePosition() != (0x100u << 9), c.moves) << c.what;
+  }
+  // Reset stops every voice and ramp; they stay stopped when the card runs again.
+  ports.Play(5, 0x100, 0x2FF, 64, 0x08);
+  ports.Write8(0x0D, 0x00);
+  ports.Write8(0x4C, 0x00);
+  ports.Write8(0x4C, 0x07);
+  ports.Voice(5);
+  EXPECT_EQ(ports.Read8(0x80) & 0x03, 0x03);
+  EXPECT_EQ(ports.Read8(0x8D) & 0x03, 0x03);
+}
+
+TEST_F(GusVoices, OnlyActiveVoicesAreMixedAndLoudVoicesClampNotWrap) {
+  Fill(0x100, 2, 127);
+  for (uint8_t voice = 0; voice < 32; ++voice) Park(voice, 0x100, 0xFFF0, 0);
+  EXPECT_EQ(ports.Render(1)[0].left, INT16_MAX) << "20 full voices clamp";
+  ports.Write8(0x0E, 0xC3);  // 4 voices
+  EXPECT_EQ(card.ActiveVoices(), 14u);
+  Fill(0x100, 2, -128);
+  EXPECT_EQ(ports.Render(1)[0].left, INT16_MIN);
+  for (uint8_t voice = 4; voice < 32; ++voice) Park(voice, 0x100, 0x0000, 0);
+  EXPECT_EQ(ports.Render(1)[0].left, -4 * 8176) << "four full voices on one side just fit";
+}
+
+TEST_F(GusVoices, SameTrafficGivesTheSameSamples) {
+  const auto run = [](GusCard& c) {
+    GusPorts p(c);
+    p.PowerUp();
+    std::vector<int8_t> wave(4096);
+    for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<int8_t>((i * 37) ^ (i >> 3));
+    p.Upload(0, wave);
+    for (uint8_t voice = 0; voice < 8; ++voice) {
+      p.Play(voice, voice * 300u, voice * 300u + 1000, static_cast<uint16_t>(300 + voice * 97), 0x08, 0xC000, static_cast<uint8_t>(voice * 2));
+      p.Write8(0x06, 0x3F);
+      p.Write8(0x07, 0x4E);
+      p.Write8(0x08, 0xDF);
+      p.Write8(0x0D, 0x18);
+    }
+    return p.Render(20000);
+  };
+  GusCard a;
+  GusCard b;
+  const std::vector<StereoFrame> first = run(a);
+  const std::vector<StereoFrame> second = run(b);
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    ASSERT_EQ(first[i].left, second[i].left) << i;
+    ASSERT_EQ(first[i].right, second[i].right) << i;
+  }
+}
+
+}  // namespace
+}  // namespace virdanix::machine
