@@ -163,4 +163,63 @@ TEST(MusicModule, CellsUseOnlyNotesInstrumentsAndEffectsThePlayerKnows) {
   }
 }
 
+// Walks the song row by row as the replay does (order, breaks, jumps, speed and tempo) and times it.
+struct Walk {
+  double seconds = 0.0;
+  bool returnsToStart = false;
+};
+
+Walk WalkSong(const Module& m) {
+  Walk walk;
+  unsigned speed = 6;
+  unsigned ticksPerSecond = 50;
+  unsigned orderPosition = 0;  // the position whose pattern is taken next
+  unsigned breakRow = 0;
+  unsigned patternRow = 64;
+  unsigned pattern = 0;
+  for (int rows = 0; rows < 100000; ++rows) {
+    if (patternRow >= 64) {
+      if (orderPosition >= m.songLength) {
+        orderPosition = m.restart < 120 ? m.restart : 0;
+      }
+      if (rows > 0 && orderPosition == 0 && breakRow == 0) {
+        walk.returnsToStart = true;
+        return walk;
+      }
+      pattern = m.order[orderPosition++];
+      patternRow = breakRow;
+      breakRow = 0;
+    }
+    const unsigned row = patternRow;
+    for (unsigned ch = 0; ch < m.channels; ++ch) {
+      const Cell& c = m.At(pattern, row, ch);
+      if (c.command == 0xF && c.parameter != 0) {
+        if (c.parameter < 32) {
+          speed = c.parameter;
+        } else {
+          ticksPerSecond = 2u * c.parameter / 5u;
+        }
+      } else if (c.command == 0xB) {
+        patternRow = 63;
+        orderPosition = c.parameter;
+      } else if (c.command == 0xD) {
+        patternRow = 63;
+        breakRow = std::min(10u * (c.parameter >> 4) + (c.parameter & 0x0Fu), 63u);
+      }
+    }
+    walk.seconds += static_cast<double>(speed) / ticksPerSecond;
+    ++patternRow;
+  }
+  return walk;
+}
+
+TEST(MusicModule, PlaysTwoToThreeMinutesAndLoopsBackToTheStart) {
+  const Module m = Load();
+  ASSERT_EQ(m.fileSize, m.expectedSize);
+  const Walk walk = WalkSong(m);
+  EXPECT_TRUE(walk.returnsToStart);
+  EXPECT_GE(walk.seconds, 120.0);
+  EXPECT_LE(walk.seconds, 180.0);
+}
+
 }  // namespace

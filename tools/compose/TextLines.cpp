@@ -14,8 +14,12 @@ std::vector<TextLine> ReadTextLines(const std::filesystem::path& path) {
   int number = 0;
   while (std::getline(in, text)) {
     ++number;
-    if (const auto comment = text.find('#'); comment != std::string::npos) {
-      text.erase(comment);
+    // A comment starts with a '#' that begins a word; the one in a sharp note (C#2) does not.
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+        text.erase(i);
+        break;
+      }
     }
     TextLine line{path.string(), number, !text.empty() && (text[0] == ' ' || text[0] == '\t'), {}};
     std::string token;

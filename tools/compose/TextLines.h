@@ -1,5 +1,5 @@
 #pragma once
-// The two source files of the module are plain text: one statement a line, '#' starts a comment,
+// The two source files of the module are plain text: one statement a line, a word starting with '#' begins a comment,
 // '|' is only a visual separator. Every message about them names the file and the line.
 #include <filesystem>
 #include <stdexcept>
