@@ -27,7 +27,7 @@ constexpr int kHeight = 200;
 constexpr int kPictureColours = 47;
 // Full error diffusion makes the gradients smooth; black has no error to spread, so the star
 // background stays clean.
-constexpr float kDitherLevel = 1.0f;
+constexpr float kDitherLevel = 0.6f;
 
 struct Quantised {
   std::vector<uint8_t> pixels;                      // 0..47
