@@ -22,6 +22,7 @@ class FrameList {
   static FrameList Parse(std::string_view text);
 
   bool Contains(uint32_t frame) const;
+  bool IsEmpty() const { return !all_ && ranges_.empty(); }
 
  private:
   struct Range {

@@ -66,16 +66,16 @@ void AppendLine(std::string& out, std::span<const uint8_t> row, unsigned width) 
 
 std::string_view Cp437ToUtf8(uint8_t character) { return kCp437[character]; }
 
-std::string TerminalText(std::span<const uint8_t, 4000> cells, uint8_t cursorRow, uint8_t cursorColumn) {
+std::string TerminalText(std::span<const uint8_t, 4000> cells, unsigned cursorRow, unsigned cursorColumn) {
   std::string out;
-  const unsigned rowsAbove = std::min<unsigned>(cursorRow, kRows);
+  const unsigned rowsAbove = std::min(cursorRow, kRows);
   for (unsigned row = 0; row < rowsAbove; ++row) {
     const std::span<const uint8_t> cellsOfRow = cells.subspan(row * kColumns * 2, kColumns * 2);
     AppendLine(out, cellsOfRow, VisibleWidth(cellsOfRow, kColumns));
   }
   if (cursorRow < kRows) {
     const std::span<const uint8_t> row = cells.subspan(cursorRow * kColumns * 2, kColumns * 2);
-    const unsigned width = VisibleWidth(row, std::min<unsigned>(cursorColumn, kColumns));
+    const unsigned width = VisibleWidth(row, std::min(cursorColumn, kColumns));
     if (width > 0) AppendLine(out, row, width);
   }
   return out;

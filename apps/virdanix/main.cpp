@@ -1,0 +1,27 @@
+// virdanix: the intro in a window, or recorded in virtual time with --record.
+#include <filesystem>
+#include <iostream>
+
+#include "host/CommandLine.h"
+#include "host/DataDir.h"
+#include "host/LiveRun.h"
+#include "host/Recorder.h"
+
+int main(int argc, char** argv) {
+  using namespace virdanix::host;
+  const CommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
+  if (commandLine.exitCode) return *commandLine.exitCode;
+  const Options& options = commandLine.options;
+
+  std::error_code error;
+  const std::filesystem::path candidates[] = {std::filesystem::current_path(error), VIRDANIX_DATA_DIR,
+                                              VIRDANIX_INSTALLED_DATA_DIR};
+  const std::filesystem::path dataDir = ChooseDataDir(options.dataDir, candidates, VIRDANIX_DATA_DIR);
+  if (!std::filesystem::is_directory(dataDir, error)) {
+    std::cerr << "virdanix: the data folder " << dataDir << " does not exist (see --data)\n";
+    return 2;
+  }
+
+  if (options.recordDir) return RunRecorded(options, dataDir, std::cout, std::cerr);
+  return RunLive(options, dataDir, std::cout, std::cerr);
+}

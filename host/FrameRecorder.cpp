@@ -1,0 +1,62 @@
+#include "host/FrameRecorder.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "host/FrameLog.h"
+#include "host/Png.h"
+#include "machine/Vga.h"
+
+namespace virdanix::host {
+
+using machine::Vga;
+
+FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFrames)
+    : tsvPath_(dir / "frames.tsv"), pngDir_(dir / "frames"), pngFrames_(std::move(pngFrames)) {
+  tsv_.open(tsvPath_, std::ios::binary | std::ios::trunc);
+  if (!tsv_) throw std::runtime_error("cannot write " + tsvPath_.string());
+  if (!pngFrames_.IsEmpty()) {
+    std::error_code error;
+    std::filesystem::create_directories(pngDir_, error);
+    if (error) throw std::runtime_error("cannot make the folder " + pngDir_.string() + ": " + error.message());
+  }
+}
+
+void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
+  FrameFacts facts;
+  facts.frame = frame;
+  facts.textMode = vga.IsTextMode();
+  facts.startAddress = vga.StartAddress();
+  facts.dacCrc = Crc32(vga.Dac());
+  const bool png = pngFrames_.Contains(frame);
+  if (facts.textMode) {
+    facts.pictureCrc = Crc32(vga.TextCells().first(Vga::kTextScreenBytes));
+    if (png) {
+      picture_.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
+      vga.RenderTextRgb(picture_, frame);
+      WriteRgbPng(FramePngPath(pngDir_, frame), Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
+    }
+  } else {
+    picture_.resize(size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight);
+    vga.RenderIndexed(picture_);
+    facts.pictureCrc = Crc32(picture_);
+    if (png) {
+      WriteIndexedPng(FramePngPath(pngDir_, frame), Vga::kIndexedWidth, Vga::kIndexedHeight, picture_,
+                      WidenDac(vga.Dac()));
+    }
+  }
+  tsv_ << FrameLine(facts);
+}
+
+void FrameRecorder::Finish() {
+  tsv_.flush();
+  if (!tsv_) throw std::runtime_error("cannot write " + tsvPath_.string());
+}
+
+std::filesystem::path FramePngPath(const std::filesystem::path& framesDir, uint32_t frame) {
+  char name[24];
+  std::snprintf(name, sizeof name, "%06u.png", frame);
+  return framesDir / name;
+}
+
+}  // namespace virdanix::host

@@ -1,0 +1,20 @@
+#pragma once
+// `virdanix --record DIR`: the program in virtual time with scripted keys, no window and no sound
+// device. Two runs with the same arguments write the same bytes.
+#include <filesystem>
+#include <iosfwd>
+
+#include "host/CommandLine.h"
+
+namespace virdanix::host {
+
+// Exit code of a recorded run that --until stopped, and of one that could not write its files.
+inline constexpr int kExitStopped = 3;
+inline constexpr int kExitFailed = 4;
+
+// Writes DIR/frames.tsv, DIR/console.txt, DIR/audio.wav, the chosen DIR/frames/NNNNNN.png and the card
+// trace; prints the end screen on `out`; returns the program's return code, or the codes above.
+int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace virdanix::host
