@@ -1,5 +1,6 @@
 // DOS: console output and its log, files of the current directory, the memory arena, termination.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,22 +20,24 @@ using testing::MachineFixture;
 class DosTest : public ::testing::Test {
  protected:
   DosTest()
-      : directory_(fs::temp_directory_path() /
-                   ("virdanix-dos-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-    fs::remove_all(directory_);
+      : root_(fs::temp_directory_path() /
+              ("virdanix-dos-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        directory_(root_ / "cwd") {
+    fs::remove_all(root_);
     fs::create_directories(directory_ / "sub");
     Put("DATA.BIN", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     Put("sub/inner.txt", {'x'});
     Put("empty.dat", {});
     Put("Mixed.Cas", {'m'});
     fs::create_directory(directory_ / "folder.dir");
-    fs::create_directories(directory_.parent_path() / "virdanix-outside");  // what ".." would reach
-    std::ofstream(directory_.parent_path() / "virdanix-outside" / "secret.txt") << "s";
+    fs::create_directory(root_ / "virdanix-outside");  // what ".." would reach
+    std::ofstream(root_ / "virdanix-outside" / "secret.txt") << "s";
     machine_ = std::make_unique<MachineFixture>(directory_);
   }
   ~DosTest() override {
-    fs::remove_all(directory_);
-    fs::remove_all(directory_.parent_path() / "virdanix-outside");
+    machine_.reset();
+    fs::remove_all(root_);
   }
 
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -43,6 +46,7 @@ class DosTest : public ::testing::Test {
   }
   Pc& pc() { return machine_->pc; }
 
+  fs::path root_;
   fs::path directory_;
   std::unique_ptr<MachineFixture> machine_;
 };
