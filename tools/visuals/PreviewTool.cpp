@@ -8,6 +8,7 @@
 // The 8 x 16 character shapes for the end screen come from a GNU Unifont .hex file.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -172,8 +173,12 @@ int Run(int argc, char** argv) {
   }
   const std::string data = argv[1];
   const std::string out = argv[3];
-  const int page = argc == 5 ? std::stoi(argv[4]) - 1 : FullestPage();
-  if (page < 0 || page >= 14) throw std::runtime_error("PAGE is 1 to 14");
+  int page = FullestPage();
+  if (argc == 5) {
+    const std::string number = argv[4];
+    page = number.size() <= 2 && std::all_of(number.begin(), number.end(), ::isdigit) ? std::stoi(number) - 1 : -1;
+    if (page < 0 || page >= 14) throw std::runtime_error("PAGE is a number from 1 to 14, not \"" + number + "\"");
+  }
   const Palette palette = ShowPalette();
 
   std::vector<uint8_t> screen = ScreenWithPicture(ReadFile(data + "/virdanix.001", 64000));
