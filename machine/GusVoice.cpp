@@ -1,6 +1,8 @@
 #include "machine/GusVoice.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "machine/GusVolume.h"
 
@@ -96,14 +98,101 @@ void GusVoice::Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& const
     }
     return;
   }
-  for (size_t i = 0; i < count; ++i) {
-    if (gainLeft_ != 0 || gainRight_ != 0) {
-      const int64_t sample = Sample(dram);
-      sums[i].left += sample * gainLeft_;
-      sums[i].right += sample * gainRight_;
+  size_t i = 0;
+  while (i < count) {
+    // Runs of frames in which no end and no ramp bound is reached, each followed by one frame that
+    // reaches one (or the end of the batch).
+    size_t run = count - i;
+    if (Moving()) run = PlainSteps(run);
+    if (Ramping()) run = PlainRampFrames(run);
+    if (run > 0) {
+      if (Ramping()) {
+        MixRun<true>(dram, sums + i, run);
+      } else {
+        MixRun<false>(dram, sums + i, run);
+      }
+      i += run;
+      if (i == count) break;
     }
+    const int64_t sample = Sample(dram);
+    sums[i].left += sample * gainLeft_;
+    sums[i].right += sample * gainRight_;
     if (Moving()) Step();
     if (Ramping() && --rampCountdown_ == 0) StepRamp();
+    ++i;
+  }
+}
+
+// How many of the next `limit` steps the voice takes before one reaches an end. The usual answer, all
+// of them, is found without a division.
+size_t GusVoice::PlainSteps(size_t limit) const {
+  const uint64_t step = frequency_ >> 1;
+  const bool forward = (control_ & kBackwards) == 0;
+  if (forward ? position_ >= end_ : position_ <= start_) return 0;
+  const uint64_t room = forward ? end_ - position_ - 1 : position_ - start_ - 1;
+  if (step * limit <= room) return limit;
+  return static_cast<size_t>(room / step);
+}
+
+// How many of the next `limit` frames go by before a ramp step reaches the bound.
+size_t GusVoice::PlainRampFrames(size_t limit) const {
+  const size_t beforeFirstStep = rampCountdown_ - 1u;
+  if (limit <= beforeFirstStep) return limit;
+  const uint32_t step = rampRate_ & 0x3Fu;
+  const unsigned periodShift = 3u * (rampRate_ >> 6);  // every 1, 8, 64 or 512 frames
+  const bool up = (rampControl_ & kBackwards) == 0;
+  const int32_t room = up ? (rampEnd_ << 4) - volume_ - 1 : volume_ - (rampStart_ << 4) - 1;
+  if (room < 0) return beforeFirstStep;
+  const size_t steps = ((limit - beforeFirstStep - 1) >> periodShift) + 1;  // steps within `limit` frames
+  if (steps * step <= static_cast<uint32_t>(room)) return limit;
+  return beforeFirstStep + (size_t{static_cast<uint32_t>(room) / step} << periodShift);
+}
+
+// The inner loop: no end and no bound in sight. It works on locals, since the stores into `sums`
+// could alias the members and would make the compiler reload them every frame.
+template <bool kRamping>
+void GusVoice::MixRun(const Dram& dram, MixSums* sums, size_t count) {
+  const bool forward = (control_ & kBackwards) == 0;
+  const uint32_t step = Moving() ? frequency_ >> 1 : 0;
+  const uint32_t delta = forward ? step : 0u - step;
+  uint32_t position = position_;
+  const int64_t panLeft = PanLeftGain(pan_);
+  const int64_t panRight = PanRightGain(pan_);
+  int64_t left = gainLeft_;
+  int64_t right = gainRight_;
+  int64_t gain = VolumeGain(volume_);
+  const uint16_t period = kRampPeriod[rampRate_ >> 6];
+  const auto rampDelta =
+      static_cast<uint16_t>((rampControl_ & kBackwards) == 0 ? rampRate_ & 0x3Fu : 0u - (rampRate_ & 0x3Fu));
+  uint16_t countdown = rampCountdown_;
+  uint16_t volume = volume_;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t address = position >> kFractionBits;
+    const int32_t here = dram.Signed(address);
+    const int32_t next = dram.Signed(address + 1);
+    const auto fraction = static_cast<int32_t>(position & ((1u << kFractionBits) - 1));
+    const int64_t sample = here * (1 << kFractionBits) + (next - here) * fraction;
+    position += delta;
+    if constexpr (kRamping) {
+      // The gain changes as the ramp goes: one product with it, then the pan.
+      const int64_t mono = sample * gain;
+      sums[i].left += mono * panLeft;
+      sums[i].right += mono * panRight;
+      if (--countdown == 0) {
+        countdown = period;
+        volume = static_cast<uint16_t>(volume + rampDelta);
+        gain = kVolumeGains[volume & 0x0FFFu];
+      }
+    } else {
+      sums[i].left += sample * left;
+      sums[i].right += sample * right;
+    }
+  }
+  position_ = position;
+  if constexpr (kRamping) {
+    rampCountdown_ = countdown;
+    volume_ = volume;
+    UpdateGains();
   }
 }
 

@@ -63,6 +63,10 @@ class GusVoice {
   bool Moving() const { return (control_ & (kStopped | kStop)) == 0; }
   bool Ramping() const { return (rampControl_ & (kStopped | kStop)) == 0; }
   int32_t Sample(const Dram& dram) const;
+  size_t PlainSteps(size_t limit) const;
+  size_t PlainRampFrames(size_t limit) const;
+  template <bool kRamping>
+  void MixRun(const Dram& dram, MixSums* sums, size_t count);
   void Step();
   void PassEnd();
   void PassStart(uint32_t step);

@@ -16,6 +16,13 @@ constexpr uint32_t VolumeGain(uint16_t volume12) {
   return (256u + mantissa) << exponent;
 }
 
+// The same for every volume, for the mixer's inner loop.
+inline constexpr std::array<uint32_t, 4096> kVolumeGains = [] {
+  std::array<uint32_t, 4096> gains{};
+  for (uint16_t volume = 0; volume < gains.size(); ++volume) gains[volume] = VolumeGain(volume);
+  return gains;
+}();
+
 // Pan 0 is fully left, 15 fully right, with the centre between 7 and 8. The card's own law is not
 // settled in public sources; we use a constant-power law so that a voice keeps its loudness as it
 // moves: left = cos(pan x pi / 30), right = sin(pan x pi / 30), scaled by 2^15 and rounded. Written

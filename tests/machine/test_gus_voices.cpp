@@ -269,6 +269,60 @@ TEST_F(GusVoices, OnlyActiveVoicesAreMixedAndLoudVoicesClampNotWrap) {
   EXPECT_EQ(ports.Render(1)[0].left, -4 * 8176) << "four full voices on one side just fit";
 }
 
+// The mixer runs stretches of frames between events (an end, a ramp step or bound); how the frames are
+// batched must not change a single sample.
+TEST_F(GusVoices, BatchSizeDoesNotChangeTheOutput) {
+  struct VoiceSetup {
+    uint32_t start, end;
+    uint16_t frequency;
+    uint8_t mode, rampRate, rampControl;
+    uint16_t volume;
+  };
+  const std::array<VoiceSetup, 8> setups = {{
+      {0, 500, 1024, 0x08, 0x3F, 0x00, 0x4E20},     // loop, ramp up once
+      {600, 700, 3000, 0x18, 0x05, 0x18, 0xC000},   // loop both ways, ramp looping both ways
+      {800, 1600, 777, 0x00, 0x41, 0x40, 0xE000},   // one shot, ramp down every 8 frames
+      {2000, 2010, 1500, 0x48, 0x81, 0x08, 0xA000}, // backwards loop, ramp every 64 frames, looping
+      {3000, 3300, 0, 0x08, 0xC2, 0x00, 0xB000},    // frequency 0, ramp every 512 frames
+      {4000, 4001, 60000, 0x08, 0x3F, 0x48, 0xD000},
+      {5000, 4000, 900, 0x08, 0x00, 0x00, 0x9000},  // end before start, ramp of step 0
+      {6000, 9000, 255, 0x40, 0x3F, 0x40, 0xF000},  // backwards one shot
+  }};
+  const auto run = [&](size_t batch) {
+    GusCard c;
+    GusPorts p(c);
+    p.PowerUp();
+    std::vector<int8_t> wave(10000);
+    for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<int8_t>(i * 13 + (i >> 5) * 7);
+    p.Upload(0, wave);
+    for (uint8_t v = 0; v < setups.size(); ++v) {
+      const VoiceSetup& s = setups[v];
+      p.Play(v, s.start, s.end, s.frequency, 0x03, s.volume, static_cast<uint8_t>(v * 2));
+      if ((s.mode & 0x40) != 0) p.Address(0x0A, s.end);
+      p.Write8(0x06, s.rampRate);
+      p.Write8(0x07, 0x60);
+      p.Write8(0x08, 0xE0);
+      p.Write8(0x0D, s.rampControl);
+      p.Write8(0x00, s.mode);
+    }
+    std::vector<StereoFrame> all;
+    while (all.size() < 40000) {
+      const std::vector<StereoFrame> part = p.Render(batch);
+      all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+  };
+  const std::vector<StereoFrame> single = run(1);
+  for (const size_t batch : {size_t{7}, size_t{31}, size_t{256}, size_t{1000}}) {
+    const std::vector<StereoFrame> batched = run(batch);
+    size_t differing = 0;
+    for (size_t i = 0; i < single.size(); ++i) {
+      differing += single[i].left != batched[i].left || single[i].right != batched[i].right;
+    }
+    EXPECT_EQ(differing, 0u) << "batch " << batch;
+  }
+}
+
 TEST_F(GusVoices, SameTrafficGivesTheSameSamples) {
   const auto run = [](GusCard& c) {
     GusPorts p(c);
