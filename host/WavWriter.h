@@ -1,0 +1,60 @@
+#pragma once
+// The card's output as a WAV file: 16-bit stereo at the card's rate, the same bytes for the same run.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "machine/Timeline.h"
+
+struct sf_private_tag;
+
+namespace virdanix::machine {
+class GusCard;
+}
+
+namespace virdanix::host {
+
+// A FrameSink for the timeline. The file's rate is the card's when it first runs (leaves reset): the
+// frames rendered before that, silent as a held card is, become the same stretch of silence at that
+// rate. A card that never runs gives a silent file at its rate at the end. Should a program change the
+// active-voice count later, the frames go on at the file's rate and one line on stderr says so.
+class WavWriter : public machine::FrameSink {
+ public:
+  // Creates `file` at once; throws std::runtime_error naming it when it cannot be created.
+  WavWriter(std::filesystem::path file, const machine::GusCard& card);
+  ~WavWriter() override;
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  void PutFrames(const machine::StereoFrame* frames, size_t count) override;
+
+  // Completes and closes the file; throws std::runtime_error naming it if a write failed. The
+  // destructor finishes an unfinished file too, but can only report a failure on stderr.
+  void Finish();
+
+  int SampleRate() const { return rate_; }
+  uint64_t FramesWritten() const { return framesWritten_; }
+
+ private:
+  void Open();
+  void Buffer(const machine::StereoFrame* frames, size_t count);
+  void Flush();
+  void Fail(const std::string& what);
+
+  std::filesystem::path file_;
+  const machine::GusCard& card_;
+  int descriptor_ = -1;
+  sf_private_tag* sound_ = nullptr;
+  int rate_ = 0;
+  unsigned voicesAtOpen_ = 0;
+  bool finished_ = false;
+  bool warnedRateChange_ = false;
+  machine::Ticks silentTicks_ = 0;  // rendered before the card first ran
+  uint64_t framesWritten_ = 0;
+  std::vector<int16_t> pending_;
+  std::string error_;
+};
+
+}  // namespace virdanix::host
