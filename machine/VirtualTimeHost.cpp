@@ -21,8 +21,9 @@ void VirtualTimeHost::WaitForEvent() {
   if (!scheduled_.empty()) next = std::min(next, scheduled_.begin()->first);
   next = std::max(next, now_);
 
-  pc_->timeline().AdvanceTo(next);
+  // The clock stands at the event while the IRQ0s due there run, so their handlers see its time.
   now_ = next;
+  pc_->timeline().AdvanceTo(next);
 
   const uint64_t dots = DotsFromTicks(now_);
   if (Vga::InRetrace(dots)) {
