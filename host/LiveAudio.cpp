@@ -1,0 +1,120 @@
+#include "host/LiveAudio.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "host/AudioPump.h"
+#include "machine/Pc.h"
+#include "machine/Time.h"
+#include "machine/Timeline.h"
+
+namespace virdanix::host {
+
+namespace {
+constexpr int kFallbackRate = 48000;
+constexpr auto kWallClockStep = std::chrono::milliseconds(10);
+
+// The largest power of two of frames that lasts no more than about 16 ms: 512 at 44.1 and 48 kHz.
+Uint16 BufferFrames(int rate) {
+  Uint16 frames = 256;
+  while (frames * 2 <= rate * 16 / 1000) frames = static_cast<Uint16>(frames * 2);
+  return frames;
+}
+}  // namespace
+
+LiveAudio::LiveAudio(machine::Pc& pc) : pc_(pc) {}
+
+LiveAudio::~LiveAudio() { Stop(); }
+
+void LiveAudio::Start() {
+  if (device_ != 0 || clock_.joinable()) return;
+  audioInitialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (audioInitialised_) {
+    SDL_AudioSpec preferred{};
+    const int rate = SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 && preferred.freq > 0 ? preferred.freq
+                                                                                                 : kFallbackRate;
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = BufferFrames(rate);
+    want.callback = &LiveAudio::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ != 0) {
+      deviceRate_ = have.freq;
+      bufferCounts_ = SDL_GetPerformanceFrequency() * have.samples / static_cast<uint64_t>(have.freq);
+      pump_ = std::make_unique<AudioPump>(pc_, have.freq);
+      SDL_PauseAudioDevice(device_, 0);
+      return;
+    }
+  }
+  std::cerr << "virdanix: no sound device (" << SDL_GetError() << "); the show runs silent\n";
+  if (audioInitialised_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioInitialised_ = false;
+  }
+  stopping_ = false;
+  clock_ = std::thread([this] { RunWallClock(); });
+}
+
+void LiveAudio::Stop() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // waits for a callback under way
+    device_ = 0;
+    pump_.reset();
+  }
+  if (audioInitialised_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioInitialised_ = false;
+  }
+  if (clock_.joinable()) {
+    {
+      const std::lock_guard lock(clockMutex_);
+      stopping_ = true;
+    }
+    clockWake_.notify_all();
+    clock_.join();
+  }
+}
+
+void LiveAudio::Callback(void* self, Uint8* stream, int length) {
+  static_cast<LiveAudio*>(self)->OnCallback(reinterpret_cast<int16_t*>(stream),
+                                            static_cast<size_t>(length) / (2 * sizeof(int16_t)));
+}
+
+void LiveAudio::OnCallback(int16_t* out, size_t frames) {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  if (lastCallback_ != 0 && now - lastCallback_ > 2 * bufferCounts_) underruns_.fetch_add(1);
+  lastCallback_ = now;
+  const uint64_t silentBefore = pump_->SilentFrames();
+  pump_->Fill(out, frames);
+  if (pump_->SilentFrames() != silentBefore) underruns_.fetch_add(1);
+}
+
+// Emulated time follows the wall clock from where the timeline stood, in steps of about 10 ms. The
+// schedule is taken from the clock at each step, so late wake-ups do not add up to drift.
+void LiveAudio::RunWallClock() {
+  using Clock = std::chrono::steady_clock;
+  machine::Timeline& timeline = pc_.timeline();
+  const machine::Ticks origin = [&] {
+    const std::lock_guard lock(pc_.cpuLock());
+    return timeline.Now();
+  }();
+  const Clock::time_point begin = Clock::now();
+  std::unique_lock lock(clockMutex_);
+  while (!clockWake_.wait_for(lock, kWallClockStep, [this] { return stopping_; })) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count();
+    const auto ticks = static_cast<machine::Ticks>(static_cast<machine::Uint128>(elapsed) *
+                                                   machine::kTicksPerSecond / 1'000'000'000u);
+    lock.unlock();
+    timeline.AdvanceTo(origin + ticks);
+    lock.lock();
+  }
+}
+
+}  // namespace virdanix::host

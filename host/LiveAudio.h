@@ -1,0 +1,61 @@
+#pragma once
+// Live sound: the card's output to the default sound device through SDL2, the timeline advanced by the
+// device's demand, so IRQ0 is delivered on the audio thread at its exact place between card frames.
+// Without a sound device the timeline follows the wall clock from a thread of its own instead, and
+// the show runs silent.
+#include <SDL_audio.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace virdanix::machine {
+class Pc;
+}
+
+namespace virdanix::host {
+
+class AudioPump;
+
+class LiveAudio {
+ public:
+  explicit LiveAudio(machine::Pc& pc);
+  ~LiveAudio();
+  LiveAudio(const LiveAudio&) = delete;
+  LiveAudio& operator=(const LiveAudio&) = delete;
+
+  // Opens the device and starts it, or says once on stderr that there is none and starts the wall
+  // clock. Neither may be called while holding the CPU lock: the audio thread takes it.
+  void Start();
+  void Stop();
+
+  bool HasDevice() const { return device_ != 0; }
+  int DeviceRate() const { return deviceRate_; }
+  // Device buffers that most likely ran dry: a callback that came more than two buffers' time after
+  // the one before, or one the resampler could not fill.
+  uint64_t Underruns() const { return underruns_.load(); }
+
+ private:
+  static void Callback(void* self, Uint8* stream, int length);
+  void OnCallback(int16_t* out, size_t frames);
+  void RunWallClock();
+
+  machine::Pc& pc_;
+  SDL_AudioDeviceID device_ = 0;
+  bool audioInitialised_ = false;
+  int deviceRate_ = 0;
+  uint64_t bufferCounts_ = 0;      // a device buffer's length in performance-counter units
+  uint64_t lastCallback_ = 0;
+  std::unique_ptr<AudioPump> pump_;
+  std::atomic<uint64_t> underruns_{0};
+
+  std::thread clock_;
+  std::mutex clockMutex_;
+  std::condition_variable clockWake_;
+  bool stopping_ = false;
+};
+
+}  // namespace virdanix::host
