@@ -224,7 +224,19 @@ DosResult Pc::DosSeek(uint16_t handle, uint8_t origin, uint32_t offset) {
 }
 DosResult Pc::DosAllocate(uint16_t paragraphs) { return dos_->Allocate(paragraphs); }
 DosResult Pc::DosFree(uint16_t segment) { return dos_->Free(segment); }
-void Pc::DosTerminate(uint8_t returnCode) { throw ProgramExit{returnCode}; }
+void Pc::DosTerminate(uint8_t returnCode) {
+  // DOS hands the machine back with interrupts on: a program that ends inside a cli must not leave
+  // the audio thread locked out for good.
+  if (tHandlerDepth == 0) {
+    cpuLock_.lock();
+    if (interruptsDisabled_) {
+      interruptsDisabled_ = false;
+      cpuLock_.unlock();
+    }
+    cpuLock_.unlock();
+  }
+  throw ProgramExit{returnCode};
+}
 
 // --- Video BIOS
 

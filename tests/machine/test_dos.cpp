@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine/Dos.h"
@@ -230,6 +231,15 @@ TEST(DosProgram, TerminateEndsTheProgramWithItsCode) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 3);
   }
+  // Ending inside a cli leaves the CPU lock free for the audio thread.
+  m.pc.DisableInterrupts();
+  EXPECT_THROW(m.pc.DosTerminate(0), ProgramExit);
+  std::thread other([&] {
+    const bool locked = m.pc.cpuLock().try_lock();
+    EXPECT_TRUE(locked);
+    if (locked) m.pc.cpuLock().unlock();
+  });
+  other.join();
 }
 
 }  // namespace
