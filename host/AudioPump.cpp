@@ -37,7 +37,9 @@ bool AudioPump::MakeResampler(unsigned voices) {
   resampler_ = nullptr;
   voices_ = voices;
   const double inputRate = static_cast<double>(machine::kGusClockHz) / voices;
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  // No dither: the card's frames are 16-bit already, and silence should stay exactly silent.
+  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io.flags |= SOXR_NO_DITHER;
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   soxr_error_t error = nullptr;
   resampler_ = soxr_create(inputRate, outputRate_, 2, &error, &io, &quality, nullptr);
