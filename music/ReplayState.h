@@ -17,7 +17,9 @@ struct SongVariables {
   uint16_t OrderPosition = 0;
   uint16_t BreakRow = 0;
   uint32_t RowPointer = 0;  // byte position in `PatternMemory`
-  // Times `StartNextPattern` has sent the song back by its restart rule: a player's end of one pass.
+  // For players: patterns begun, and how often the restart rule sent the song back after its first
+  // pattern (the end of one pass).
+  uint32_t patternsStarted = 0;
   uint32_t restarts = 0;
 };
 

@@ -43,8 +43,9 @@ void StartNextPattern(ReplayState& state) {
   const uint8_t songLength = std::min(module.SongLength, kOrderCount);
   if (static_cast<uint8_t>(song.OrderPosition) >= songLength) {
     song.OrderPosition = module.RestartPosition < kRestartLimit ? module.RestartPosition : 0;
-    ++song.restarts;
+    if (song.patternsStarted > 0) ++song.restarts;
   }
+  ++song.patternsStarted;
   const uint32_t rowBytes = static_cast<uint32_t>(module.ChannelCount) * kCellBytes;
   song.RowPointer = module.OrderTable[song.OrderPosition] * kRowsPerPattern * rowBytes;
   song.PatternRow = song.BreakRow;

@@ -36,11 +36,24 @@ TEST(StartNextPattern, RestartRuleAfterTheLastPosition) {
     state.module.RestartPosition = k.restart;
     for (uint8_t i = 0; i < kOrderCount; ++i) state.module.OrderTable[i] = i;
     state.song.OrderPosition = k.orderPosition;
+    state.song.patternsStarted = 1;
     StartNextPattern(state);
     EXPECT_EQ(state.song.RowPointer, k.playedPosition * 64u * 16u) << k.what;
     EXPECT_EQ(state.song.OrderPosition, k.playedPosition + 1) << k.what;
     EXPECT_EQ(state.song.restarts, k.restarted ? 1u : 0u) << k.what;
   }
+}
+
+TEST(StartNextPattern, APassEndsAtTheFirstRestartAfterTheFirstPattern) {
+  ReplayState state = MakeReplayState();
+  state.module.SongLength = 0;  // every pattern change restarts, the first one too
+  std::vector<uint32_t> restarts;
+  for (int change = 0; change < 3; ++change) {
+    StartNextPattern(state);
+    restarts.push_back(state.song.restarts);
+  }
+  EXPECT_EQ(restarts, (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(state.song.patternsStarted, 3u);
 }
 
 TEST(StartNextPattern, StartsAtTheBreakRow) {
