@@ -311,7 +311,7 @@ void Vga::RenderTextRgb(std::span<uint8_t> out, uint64_t frameNumber) const {
     const unsigned left = cell % kTextColumns * kCellDots;
     for (unsigned y = 0; y < kGlyphLines; ++y) {
       uint16_t bits = hidden ? 0 : static_cast<uint16_t>(glyph[y] << 1);
-      if (ninthFromGlyph) bits |= bits >> 1 & 1u;
+      if (ninthFromGlyph) bits = static_cast<uint16_t>(bits | (bits >> 1 & 1u));
       if (cursorVisible && cursorOn && cell == cursorCell && y >= cursorStart && y <= cursorEnd) {
         bits = 0x1FF;
       }
