@@ -1,26 +1,27 @@
-// virdanix-visual-preview DATA_DIR UNIFONT.hex OUT_DIR [PAGE]
+// virdanix-visual-preview DATA_DIR OUT_DIR [PAGE]
+// virdanix-visual-preview --stretch FRAME.png OUT.png
 //
 // Renders what the show's visual content looks like, for people to look at while they change it:
 //   picture.png    the screen after the fade-in, before any text (320 x 400 shown at 4:3),
 //   page.png       the same with page PAGE (1..14, default the fullest) typed and at full colour,
 //   font.png       the font sheet in the text colours,
 //   endscreen.png  the end screen in the PC's 80-column text mode, 9 x 16 character cells.
-// The 8 x 16 character shapes for the end screen come from a GNU Unifont .hex file.
+// The end screen is drawn with the emulated display's own 8 x 16 character shapes.
+// --stretch shows a 320 x 400 frame that a recorded run wrote at 4:3, as the window shows it.
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "Cp437.h"
 #include "GlyphCells.h"
 #include "Png.h"
 #include "content/Content.h"
+#include "machine/TextFont.h"
 
 namespace virdanix::tools {
 namespace {
@@ -118,24 +119,9 @@ int FullestPage() {
   return best;
 }
 
-std::map<char32_t, std::array<uint8_t, 16>> ReadUnifont(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path + ": cannot open");
-  std::map<char32_t, std::array<uint8_t, 16>> glyphs;
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos || line.size() - colon - 1 != 32) continue;  // only 8 x 16 glyphs
-    std::array<uint8_t, 16> rows{};
-    for (size_t r = 0; r < 16; ++r) rows[r] = static_cast<uint8_t>(std::stoul(line.substr(colon + 1 + 2 * r, 2), nullptr, 16));
-    glyphs[static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16))] = rows;
-  }
-  return glyphs;
-}
-
 // The text mode: 9-dot cells whose ninth column repeats the eighth for the line characters C0h..DFh,
 // the sixteen standard colours, blink shown as steady foreground.
-RgbaImage RenderTextScreen(const std::vector<uint8_t>& cells, const std::map<char32_t, std::array<uint8_t, 16>>& font) {
+RgbaImage RenderTextScreen(const std::vector<uint8_t>& cells) {
   static constexpr std::array<uint32_t, 16> kColours = {
       0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -151,8 +137,7 @@ RgbaImage RenderTextScreen(const std::vector<uint8_t>& cells, const std::map<cha
     for (int col = 0; col < kColumns; ++col) {
       const uint8_t code = cells[static_cast<size_t>((row * kColumns + col) * 2)];
       const uint8_t attribute = cells[static_cast<size_t>((row * kColumns + col) * 2 + 1)];
-      const auto found = font.find(UnicodeFromCp437(code));
-      const std::array<uint8_t, 16> shape = found != font.end() ? found->second : std::array<uint8_t, 16>{};
+      const std::array<uint8_t, 16>& shape = machine::kTextFont[code];
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 9; ++x) {
           const int bitX = x < 8 ? x : (code >= 0xC0 && code <= 0xDF ? 7 : -1);
@@ -166,16 +151,38 @@ RgbaImage RenderTextScreen(const std::vector<uint8_t>& cells, const std::map<cha
   return Render(pixels, kColumns * 9, kRows * 16, palette, 2, 2);
 }
 
+RgbaImage StretchToFourThree(const RgbaImage& frame) {
+  if (frame.width != kScreenWidth || frame.height != kScreenHeight) {
+    throw std::runtime_error("a frame of the show is 320 x 400 pixels, not " + std::to_string(frame.width) + " x " +
+                             std::to_string(frame.height));
+  }
+  RgbaImage image{frame.width * kScaleX, frame.height * kScaleY, {}};
+  image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      std::copy_n(frame.rgba.begin() + ((y / kScaleY) * frame.width + x / kScaleX) * 4, 4,
+                  image.rgba.begin() + (y * image.width + x) * 4);
+    }
+  }
+  return image;
+}
+
 int Run(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: virdanix-visual-preview DATA_DIR UNIFONT.hex OUT_DIR [PAGE]\n");
+  if (argc == 4 && std::string(argv[1]) == "--stretch") {
+    WritePng(argv[3], StretchToFourThree(ReadPng(argv[2])));
+    return 0;
+  }
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr,
+                 "usage: virdanix-visual-preview DATA_DIR OUT_DIR [PAGE]\n"
+                 "       virdanix-visual-preview --stretch FRAME.png OUT.png\n");
     return 2;
   }
   const std::string data = argv[1];
-  const std::string out = argv[3];
+  const std::string out = argv[2];
   int page = FullestPage();
-  if (argc == 5) {
-    const std::string number = argv[4];
+  if (argc == 4) {
+    const std::string number = argv[3];
     page = number.size() <= 2 && std::all_of(number.begin(), number.end(), ::isdigit) ? std::stoi(number) - 1 : -1;
     if (page < 0 || page >= 14) throw std::runtime_error("PAGE is a number from 1 to 14, not \"" + number + "\"");
   }
@@ -187,7 +194,7 @@ int Run(int argc, char** argv) {
   WritePng(out + "/page.png", Render(screen, kScreenWidth, kScreenHeight, palette, kScaleX, kScaleY));
   const std::vector<uint8_t> sheet(content::kFontSheet.begin(), content::kFontSheet.end());
   WritePng(out + "/font.png", Render(sheet, kSheetWidth, kSheetHeight, palette, kScaleX, kScaleY));
-  WritePng(out + "/endscreen.png", RenderTextScreen(ReadFile(data + "/virdanix.002", 2880), ReadUnifont(argv[2])));
+  WritePng(out + "/endscreen.png", RenderTextScreen(ReadFile(data + "/virdanix.002", 2880)));
   return 0;
 }
 
