@@ -1,0 +1,70 @@
+#include "ModuleFolder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "machine/Dos.h"
+
+namespace virdanix::play {
+
+namespace {
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The DOS layer picks one of several names that differ only in case: then the name is not the file's own.
+bool NameIsUnique(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code error;
+  int matches = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (EqualIgnoringCase(entry.path().filename().string(), name)) ++matches;
+  }
+  return matches == 1;
+}
+
+}  // namespace
+
+ModuleFolder::ModuleFolder(const std::filesystem::path& module) {
+  std::error_code error;
+  if (std::filesystem::is_directory(module, error)) {
+    throw std::runtime_error("cannot play " + module.string() + ": it is a folder");
+  }
+  std::ifstream probe(module, std::ios::binary);
+  if (!probe) {
+    throw std::runtime_error("cannot read " + module.string() + ": " + std::strerror(errno));
+  }
+  const std::filesystem::path absolute = std::filesystem::absolute(module, error);
+  const std::string name = absolute.filename().string();
+  if (machine::Dos::IsPlainFileName(name) && NameIsUnique(absolute.parent_path(), name)) {
+    folder_ = absolute.parent_path();
+    dosName_ = name;
+    return;
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "virdanix-play-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error(std::string("cannot make a temporary folder: ") + std::strerror(errno));
+  }
+  folder_ = pattern;
+  ownFolder_ = true;
+  dosName_ = "module.mod";
+  std::filesystem::create_symlink(absolute, folder_ / dosName_, error);
+  if (error) std::filesystem::copy_file(absolute, folder_ / dosName_, error);
+  if (error) {
+    std::filesystem::remove_all(folder_, error);
+    throw std::runtime_error("cannot read " + module.string() + ": " + error.message());
+  }
+}
+
+ModuleFolder::~ModuleFolder() {
+  if (!ownFolder_) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+}  // namespace virdanix::play

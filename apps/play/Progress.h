@@ -1,0 +1,27 @@
+#pragma once
+// What the player shows while it plays: where the song is, and how far a rendering has got.
+#include <cstdint>
+#include <string>
+
+#include "music/ReplayState.h"
+
+namespace virdanix::play {
+
+// Where the replay stands, copied from its records (under the machine's CPU lock when live).
+struct SongPlace {
+  uint16_t orderPosition = 0;  // of the pattern playing, from 0
+  uint16_t songLength = 0;
+  uint8_t pattern = 0;
+  uint16_t row = 0;
+  bool started = false;  // a pattern has begun
+};
+
+SongPlace PlaceOf(const music::ReplayState& state);
+
+// "pos 3/12  pattern 5  row 17  0:12.3"
+std::string ProgressLine(const SongPlace& place, double seconds);
+
+// "[########------------]  40%  " followed by the progress line; `fraction` is 0 to 1.
+std::string ProgressBar(double fraction, const SongPlace& place, double seconds);
+
+}  // namespace virdanix::play

@@ -1,0 +1,26 @@
+// virdanix-play: any MOD module through the intro's loader, replay engine and emulated sound card.
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+#include "PlayCommandLine.h"
+#include "PlayRun.h"
+
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+
+extern "C" void OnInterrupt(int) { gStopRequested = true; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace virdanix::play;
+  const PlayCommandLine commandLine = ParsePlayCommandLine(argc, argv, std::cout, std::cerr);
+  if (commandLine.exitCode) return *commandLine.exitCode;
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  const PlayOptions& options = commandLine.options;
+  if (options.wav) return RenderWav(options, std::cerr, gStopRequested);
+  return PlayLive(options, std::cout, std::cerr, gStopRequested);
+}
