@@ -30,8 +30,12 @@ uint64_t LiveHost::WallDots() const {
 }
 
 // The clock follows the wall clock but steps over no retrace edge: a poll that comes late still sees
-// the retrace it was waiting for (one poll per edge), so a slow pass costs time, never a frame.
+// the edge it was waiting for (one poll per edge), so a slow pass costs time, never a frame.
 uint64_t LiveHost::VideoDotsNow() {
+  if (edgeUnseen_) {
+    edgeUnseen_ = false;
+    return dots_;
+  }
   const uint64_t wall = WallDots();
   if (wall > dots_) dots_ = std::min(wall, Vga::NextEdgeAfter(dots_));
   return dots_;
@@ -39,23 +43,28 @@ uint64_t LiveHost::VideoDotsNow() {
 
 void LiveHost::WaitForEvent() {
   PumpEvents();
-  PresentIfRetraceBegan();
   // The wake-up time comes from the dot clock, so sleeps that overrun do not add up to drift.
   const uint64_t edge = Vga::NextEdgeAfter(dots_);
-  const uint64_t wall = WallDots();
+  uint64_t wall = WallDots();
   if (wall < edge) {
     const uint64_t milliseconds = ((edge - wall) * 1000 + machine::kDotHz - 1) / machine::kDotHz;
     SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
     PumpEvents();
+    wall = WallDots();
   }
-  VideoDotsNow();
-  PresentIfRetraceBegan();
-}
-
-void LiveHost::PresentIfRetraceBegan() {
-  if (dots_ < Vga::RetraceStartDots(frames_ + 1)) return;
-  frames_ = (dots_ - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1;
-  PresentNow();
+  if (wall < edge) {  // woken by a host event before the edge
+    dots_ = std::max(dots_, wall);
+    return;
+  }
+  // The clock stands at the edge until the next poll has seen it. If the edge begins a retrace, the
+  // frame is shown now, as the program has left it for that retrace; a clock more than a frame
+  // behind catches up without showing.
+  dots_ = edge;
+  edgeUnseen_ = true;
+  if (Vga::InRetrace(edge) && wall < edge + Vga::kDotsPerFrame) {
+    frames_ = (edge - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1;
+    PresentNow();
+  }
 }
 
 void LiveHost::PresentNow() {

@@ -44,15 +44,15 @@ class LiveHost : public machine::Host {
   void PumpEvents();
   void HandleKey(const SDL_KeyboardEvent& key);
   void RequestQuit();
-  void PresentIfRetraceBegan();
 
   Window& window_;
   const std::atomic<bool>& quitSignal_;
   machine::Pc* pc_ = nullptr;
   const uint64_t startCounter_;
   const uint64_t counterHz_;
-  uint64_t dots_ = 0;     // the video clock as the machine last saw it
-  uint64_t frames_ = 0;   // retraces presented so far
+  uint64_t dots_ = 0;         // the video clock as the machine last saw it
+  bool edgeUnseen_ = false;  // dots_ is an edge a wait has reached and no poll has read yet
+  uint64_t frames_ = 0;   // the retrace last presented
   unsigned quitRequests_ = 0;
   bool quitSignalSeen_ = false;
   std::vector<uint8_t> picture_;

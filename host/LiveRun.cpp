@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <ostream>
 
+#include "host/CardTrace.h"
+#include "host/LiveAudio.h"
 #include "host/LiveHost.h"
 #include "host/TerminalScreen.h"
 #include "host/Window.h"
@@ -64,12 +67,21 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return noWindow(e.what());
   }
 
-  interrupted.store(false);
-  const auto previousHandler = std::signal(SIGINT, OnInterrupt);
   LiveHost host(*window, interrupted);
   machine::Pc pc(host, dataDir);
   host.Attach(pc);
+  std::optional<CardTrace> cardTrace;
+  try {
+    if (options.cardTrace) cardTrace.emplace(pc, *options.cardTrace);
+  } catch (const std::runtime_error& e) {
+    err << "virdanix: " << e.what() << "\n";
+    return kExitFailed;
+  }
 
+  interrupted.store(false);
+  const auto previousHandler = std::signal(SIGINT, OnInterrupt);
+  LiveAudio audio(pc);
+  audio.Start();
   int code = 0;
   try {
     shell::RunProgram(pc);
@@ -77,6 +89,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     code = exit.code;
   } catch (const RunEndedByUser&) {
   }
+  audio.Stop();
   std::signal(SIGINT, previousHandler);
 
   host.PresentNow();
@@ -86,6 +99,14 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   const machine::Vga& vga = pc.vga();
   out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn());
   out.flush();
+  if (cardTrace) {
+    try {
+      cardTrace->Finish();
+    } catch (const std::runtime_error& e) {
+      err << "virdanix: " << e.what() << "\n";
+      return kExitFailed;
+    }
+  }
   return code;
 }
 

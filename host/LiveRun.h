@@ -7,8 +7,9 @@
 
 namespace virdanix::host {
 
-// Exit code when no window can be opened.
+// Exit code when no window can be opened, and when the card trace cannot be written.
 inline constexpr int kExitNoDisplay = 1;
+inline constexpr int kExitFailed = 4;
 
 // Runs the show; when the window has closed, prints the end screen on `out`. Returns the program's
 // return code (0 when the user ends it before it looks at Escape).

@@ -1,12 +1,15 @@
 #include "host/Recorder.h"
 
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
+#include "host/CardTrace.h"
 #include "host/FrameRecorder.h"
 #include "host/ScriptedRun.h"
 #include "host/TerminalScreen.h"
+#include "host/WavWriter.h"
 #include "machine/Dos.h"
 #include "machine/Pc.h"
 #include "machine/Vga.h"
@@ -36,11 +39,18 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     machine::Pc pc(host, dataDir);
     host.Attach(pc);
     FrameRecorder frames(dir, options.pngFrames);
+    WavWriter wav(dir / "audio.wav", pc.gus());
+    pc.timeline().SetSink(&wav);
+    std::optional<CardTrace> cardTrace;
+    if (options.cardTrace) cardTrace.emplace(pc, *options.cardTrace);
 
     const ScriptedRunResult result =
         RunScripted(pc, host, options.keys, options.until, [&](uint32_t frame) { frames.Record(pc.vga(), frame); });
 
     frames.Finish();
+    pc.timeline().SetSink(nullptr);
+    wav.Finish();
+    if (cardTrace) cardTrace->Finish();
     WriteFile(dir / "console.txt", pc.dos().ConsoleLog());
     if (!result.ended) {
       err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";

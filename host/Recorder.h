@@ -5,12 +5,13 @@
 #include <iosfwd>
 
 #include "host/CommandLine.h"
+#include "host/LiveRun.h"
 
 namespace virdanix::host {
 
-// Exit code of a recorded run that --until stopped, and of one that could not write its files.
+// Exit code of a recorded run that --until stopped (one that cannot write its files ends with
+// kExitFailed of LiveRun.h).
 inline constexpr int kExitStopped = 3;
-inline constexpr int kExitFailed = 4;
 
 // Writes DIR/frames.tsv, DIR/console.txt, DIR/audio.wav, the chosen DIR/frames/NNNNNN.png and the card
 // trace; prints the end screen on `out`; returns the program's return code, or the codes above.
