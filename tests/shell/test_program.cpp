@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -186,6 +187,53 @@ TEST(ProgramRun, KeysFromTheKeyboardThroughToTheEndScreen) {
   EXPECT_EQ(cells[2880], 0x20);
   EXPECT_EQ(machine.pc.vga().CursorRow(), 18u);
   EXPECT_EQ(machine.pc.vga().CursorColumn(), 0u);
+}
+
+}  // namespace
+}  // namespace virdanix::shell
+
+namespace virdanix::shell {
+namespace {
+
+// A module of one empty pattern and no samples: the replay runs and plays nothing.
+std::vector<uint8_t> SilentModule() {
+  std::vector<uint8_t> module(20 + 31 * 30 + 2 + 128 + 4 + 64 * 4 * 4);
+  module[950] = 1;    // song length
+  module[951] = 127;  // restart position
+  const std::string signature = "M.K.";
+  std::copy(signature.begin(), signature.end(), module.begin() + 1080);
+  return module;
+}
+
+TEST(ProgramRun, WithMusicTheTimerIsTheReplaysUntilExit) {
+  testing::IntroPc machine;
+  machine.WriteFile("virdanix.003", SilentModule());
+  const machine::FarPtr biosTimer = machine.pc.DosGetVector(0x08);
+  machine::FarPtr timerDuringShow{};
+  machine.host.onRetrace = [&](uint64_t frame) {
+    const std::map<uint64_t, uint8_t> keys = {{3, 0x15}, {5, 0x95}, {6, 0x05}, {8, 0x85}, {400, 0x01}};
+    if (const auto key = keys.find(frame); key != keys.end()) {
+      machine.pc.keyboard().PushByte(key->second);
+    }
+    if (frame == 399) {
+      timerDuringShow = machine.pc.DosGetVector(0x08);
+    }
+  };
+  uint8_t code = 0xFF;
+  try {
+    RunProgram(machine.pc);
+  } catch (const machine::ProgramExit& exit) {
+    code = exit.code;
+  }
+  machine.host.onRetrace = nullptr;
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(machine.Console(), kBannerAndQuestion + "Y\n\rWhat Port is it at 210h-260h [1-6]: 240h\n\r\n\rBargain! ;)" +
+                                   "virdanix.001: cannot open the picture file; the show goes on without it\n\r" +
+                                   "virdanix.002: cannot open the end screen file; the show goes on without it\n\r");
+  EXPECT_NE(timerDuringShow, biosTimer);
+  EXPECT_EQ(machine.pc.DosGetVector(0x08), biosTimer);
+  EXPECT_TRUE(machine.pc.vga().IsTextMode());
+  EXPECT_EQ(machine.pc.vga().CursorRow(), 18u);
 }
 
 }  // namespace
