@@ -108,8 +108,13 @@ void GusVoice::Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& const
     if (run > 0) {
       if (Ramping()) {
         MixRun<true>(dram, sums + i, run);
-      } else {
+      } else if (gainLeft_ != 0 || gainRight_ != 0) {
         MixRun<false>(dram, sums + i, run);
+      } else {
+        // Silent and no ramp to change that: the position moves on, nothing to hear. No end lies
+        // within the run, so the steps add up without wrapping.
+        const uint32_t steps = static_cast<uint32_t>(run) * (frequency_ >> 1);
+        position_ = (control_ & kBackwards) == 0 ? position_ + steps : position_ - steps;
       }
       i += run;
       if (i == count) break;

@@ -93,13 +93,21 @@ TEST_F(GusVoices, LoopGoesBackToTheStartPlusTheOvershoot) {
 }
 
 TEST_F(GusVoices, PositionReadReturnsTheAddressBeingPlayed) {
-  ports.Play(3, 0x12345, 0x20000, 1024, 0x00);  // one sample a frame
-  ports.Render(100);
-  ports.Voice(3);
-  EXPECT_EQ(ports.Position(), static_cast<uint16_t>(0x12345 + 100));
-  ports.Write8(0x00, 0x03);
-  ports.Render(100);
-  EXPECT_EQ(ports.Position(), static_cast<uint16_t>(0x12345 + 100)) << "a stopped voice does not move";
+  for (const uint16_t volume : {uint16_t{0xFFF0}, uint16_t{0x0000}}) {  // heard or silent, it moves the same
+    GusCard fresh;
+    GusPorts p(fresh);
+    p.PowerUp();
+    p.Play(3, 0x12345, 0x20000, 1024, 0x00, volume);  // one sample a frame
+    p.Render(100);
+    p.Voice(3);
+    EXPECT_EQ(p.Position(), static_cast<uint16_t>(0x12345 + 100)) << volume;
+    p.Write8(0x00, 0x03);
+    p.Render(100);
+    EXPECT_EQ(p.Position(), static_cast<uint16_t>(0x12345 + 100)) << "a stopped voice does not move";
+    p.Write8(0x00, 0x40);  // backwards
+    p.Render(45);
+    EXPECT_EQ(p.Position(), static_cast<uint16_t>(0x12345 + 55)) << volume;
+  }
 }
 
 TEST_F(GusVoices, RampsTakeTheFramesTheirStepImpliesAndEndAtTheBound) {
