@@ -16,7 +16,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIRDANIX_SANITIZE=O
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
-if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
+if [ -d fuzz ] && ls fuzz/*/*.cpp >/dev/null 2>&1; then
   echo "== fuzzing, briefly"
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIRDANIX_FUZZ=ON \
     -DVIRDANIX_TESTS=OFF -DVIRDANIX_HOST=OFF >/dev/null
