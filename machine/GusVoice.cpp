@@ -24,6 +24,7 @@ constexpr uint32_t WithLow(uint32_t address, uint16_t low) { return (address & ~
 GusVoice::GusVoice() { UpdateGains(); }
 
 void GusVoice::Write(uint8_t index, uint16_t value) {
+  parkedGeneration_ = kNoParkedSums;
   const auto byte = static_cast<uint8_t>(value);
   switch (index) {
     case kVoiceControl: control_ = byte; break;
@@ -74,6 +75,7 @@ uint16_t GusVoice::Read(uint8_t index) const {
 }
 
 void GusVoice::Halt() {
+  parkedGeneration_ = kNoParkedSums;
   control_ |= kStopped | kStop;
   rampControl_ |= kStopped | kStop;
 }
@@ -91,13 +93,16 @@ int32_t GusVoice::Sample(const Dram& dram) const {
 void GusVoice::Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& constant) {
   if (!Moving() && !Ramping()) {
     // A parked voice still sounds the sample it rests on, the same in every frame.
-    if (gainLeft_ != 0 || gainRight_ != 0) {
+    if (parkedGeneration_ != dram.Generation()) {
       const int64_t sample = Sample(dram);
-      constant.left += sample * gainLeft_;
-      constant.right += sample * gainRight_;
+      parked_ = {sample * gainLeft_, sample * gainRight_};
+      parkedGeneration_ = dram.Generation();
     }
+    constant.left += parked_.left;
+    constant.right += parked_.right;
     return;
   }
+  parkedGeneration_ = kNoParkedSums;
   size_t i = 0;
   while (i < count) {
     // Runs of frames in which no end and no ramp bound is reached, each followed by one frame that

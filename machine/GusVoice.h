@@ -89,6 +89,10 @@ class GusVoice {
   uint16_t rampCountdown_ = 1;
   int64_t gainLeft_ = 0;
   int64_t gainRight_ = 0;
+  // A parked voice's share of every frame, kept while nothing it depends on changes.
+  static constexpr uint64_t kNoParkedSums = UINT64_MAX;
+  MixSums parked_;
+  uint64_t parkedGeneration_ = kNoParkedSums;
 };
 
 }  // namespace virdanix::machine::gus

@@ -211,6 +211,19 @@ TEST_F(GusVoices, PanFollowsAConstantPowerLawFromLeftToRight) {
   EXPECT_EQ(seven.right, eight.left);
 }
 
+TEST_F(GusVoices, StoppedVoiceSoundsWhateverIsUnderItNow) {
+  Fill(0x300, 2, 50);
+  Park(0, 0x300, 0xF000, 0);
+  const int16_t fifty = ports.Render(3)[2].left;
+  EXPECT_EQ(fifty, 50 * 32);
+  Fill(0x300, 2, -50);  // the bytes change under the parked voice
+  EXPECT_EQ(ports.Render(1)[0].left, -fifty);
+  ports.Write16(0x09, 0xE000);
+  EXPECT_EQ(ports.Render(1)[0].left, -fifty / 2);
+  ports.Write8(0x0C, 15);
+  EXPECT_EQ(ports.Render(1)[0].left, 0);
+}
+
 TEST_F(GusVoices, InterpolatesBetweenTheByteAndTheNext) {
   const std::array<int8_t, 2> bytes = {0, 100};
   ports.Upload(0x200, bytes);
