@@ -57,6 +57,11 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return kExitNoDisplay;
   };
   if (!video.ok()) return noWindow(SDL_GetError());
+  // Without a display SDL falls back to drivers that draw nowhere; they count only when asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    return noWindow("no display found");
+  }
 
   std::optional<Size> size;
   if (options.window) size = Size{options.window->width, options.window->height};
