@@ -97,7 +97,7 @@ void Music::LoadModule(std::string_view fileName) {
   pc_.DosClose(ModuleHandle);
 }
 
-uint16_t Music::ReadHeader(uint16_t handle, uint16_t count) {
+void Music::ReadHeader(uint16_t handle, uint16_t count) {
   const machine::DosResult read = pc_.DosRead(handle, count, std::span(HeaderBuffer).first(count));
   const uint16_t got = read.carry ? 0 : std::min(read.ax, count);
   if (got < count) {
@@ -105,7 +105,6 @@ uint16_t Music::ReadHeader(uint16_t handle, uint16_t count) {
     std::fill(HeaderBuffer.begin() + got, HeaderBuffer.begin() + count, uint8_t{0});
     warnings_.fileEndedEarly = true;
   }
-  return got;
 }
 
 void Music::ReadInto(uint16_t handle, uint16_t count, machine::SegOff destination) {

@@ -48,7 +48,7 @@ class Music {
 
  private:
   // Loader steps.
-  uint16_t ReadHeader(uint16_t handle, uint16_t count);
+  void ReadHeader(uint16_t handle, uint16_t count);
   void ReadInto(uint16_t handle, uint16_t count, machine::SegOff destination);
   void ReadPatterns(uint16_t handle, uint16_t segment, uint32_t size);
   void LoadSamples(uint16_t handle);
