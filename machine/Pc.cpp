@@ -189,7 +189,9 @@ void Pc::DeliverPendingKeys() {
 }
 
 void Pc::WaitForInterrupt() {
-  host_.WaitForEvent();
+  // A halt with a keyboard byte ready ends at once: its interrupt is due now, not at the next event.
+  const bool keyDue = keyboard_->Waiting() > 0 && (pic_->Irr() >> 1 & 1u) == 0;
+  if (!keyDue) host_.WaitForEvent();
   DeliverPendingKeys();
 }
 

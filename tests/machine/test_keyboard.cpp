@@ -92,6 +92,16 @@ TEST(Keyboard, WaitingForAnInterruptDeliversKeysAndTheBiosHandlerTakesThem) {
   EXPECT_EQ(handler.bytes, std::vector<uint8_t>{0x2C});
 }
 
+TEST(Keyboard, AHaltWithAByteReadyTakesItWithoutLettingTimePass) {
+  MachineFixture m;
+  KeyHandler handler(m.pc);
+  m.pc.keyboard().PushByte(0x31);
+  m.pc.WaitForInterrupt();
+  EXPECT_EQ(handler.bytes, std::vector<uint8_t>{0x31});
+  EXPECT_EQ(m.host.Now(), 0u);
+  EXPECT_EQ(m.host.Frames(), 0u);
+}
+
 TEST(Keyboard, BytesPushedFromAnotherThreadKeepTheirOrder) {
   MachineFixture m;
   KeyHandler handler(m.pc);
