@@ -52,6 +52,10 @@ void Write(const std::filesystem::path& file, uint32_t width, uint32_t height, i
     Fail(file, errors.message.empty() ? "out of memory" : errors.message);
   }
   png_init_io(png, out.get());
+  // Recorded runs may write every frame: fast compression without row filters (which flat,
+  // few-coloured screens hardly need) keeps that near the speed of the run.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (palette != nullptr) {
