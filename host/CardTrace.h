@@ -6,7 +6,8 @@
 //                    for reads), VALUE two hex digits for a byte access or four for a word, with `<`
 //                    before it for a read
 //   T - RR VALUE     a global register (41h, 45h, 49h, 4Ch, 8Fh...), the same but with no voice: they
-//                    belong to the whole card
+//                    belong to the whole card. The active-voice count (0Eh) is written through the
+//                    voice registers, so it shows the voice selected at the time
 //   T - MIX VALUE    a mix control write
 //
 // The DRAM upload (registers 43h, 44h and the DRAM data port) is left out: it is bulk data, not
