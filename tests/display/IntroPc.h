@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "machine/Dos.h"
 #include "machine/Pc.h"
 #include "machine/Vga.h"
