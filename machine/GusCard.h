@@ -34,11 +34,11 @@ class GusCard {
  public:
   static constexpr unsigned kVoiceCount = 32;
   static constexpr unsigned kMinActiveVoices = 14;
-  // Mix sums carry 2^(9 + 24 + 15) per unit of an 8-bit sample at full gain. Shifting by 42 puts one
-  // full-scale voice at full volume and full pan at a quarter of the int16 range: 12 dB of headroom, so
-  // four such voices on one side just reach full scale and eight voices spread over the stereo field
-  // clip only where their peaks meet. The intro's loudest volume (DF80h) is a further 12 dB down.
-  static constexpr int kMixShift = 42;
+  // Mix sums carry 2^(9 + 24 + 15) per unit of an 8-bit sample at full gain. Shifting by 40 puts one
+  // full-scale voice at full volume and full pan at the full int16 range, as a card's DAC would: the
+  // volumes players use give the headroom (the intro's loudest, DF80h, is 12 dB down, so four of its
+  // voices on one side just reach full scale). Sums beyond the range are clamped.
+  static constexpr int kMixShift = 40;
 
   GusCard();
   ~GusCard();

@@ -42,7 +42,7 @@ TEST(AudioPump, ResampledToneKeepsItsPitchAndLevel) {
     EXPECT_EQ(pump.SilentFrames(), 0u);
     const std::vector<double> left = Channel(out, 0, static_cast<size_t>(c.deviceRate / 10));
     EXPECT_NEAR(CyclesPerSample(left) * c.deviceRate, ToneHz(cardRate), ToneHz(cardRate) * 2e-3) << c.deviceRate;
-    const double expectedRms = 127.0 * 256 / 2 / 4 / std::sqrt(2.0);
+    const double expectedRms = 127.0 * 256 / 2 / std::sqrt(2.0);
     EXPECT_NEAR(Rms(left), expectedRms, expectedRms * 0.02) << c.deviceRate;
     EXPECT_EQ(Rms(Channel(out, 1)), 0.0);
     // The timeline went as far as the device's second needed, give or take the resampler's delay.

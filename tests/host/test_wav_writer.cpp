@@ -78,9 +78,9 @@ TEST_F(WavWriterTest, ToneComesBackAtItsFrequencyAndLevelAfterTheHeldCardsSilenc
   for (size_t channel = 0; channel < 2; ++channel) {
     const std::vector<double> tone = Channel(read.samples, channel, firstSound + 100);
     EXPECT_NEAR(CyclesPerSample(tone) * 30870, ToneHz(30870), ToneHz(30870) * 2e-3) << channel;
-    // Full-scale sine at volume F000h (gain 1/2), over 4 for headroom, pan 7: cos or sin of 42 degrees.
+    // Full-scale sine at volume F000h (gain 1/2), pan 7: cos or sin of 42 degrees.
     const double panGain = channel == 0 ? 24351.0 / 32768 : 21926.0 / 32768;
-    const double expectedRms = 127.0 * 256 / 2 / 4 * panGain / std::sqrt(2.0);
+    const double expectedRms = 127.0 * 256 / 2 * panGain / std::sqrt(2.0);
     EXPECT_NEAR(Rms(tone), expectedRms, expectedRms * 0.02) << channel;
   }
 }

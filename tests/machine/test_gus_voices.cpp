@@ -176,8 +176,8 @@ TEST_F(GusVoices, VolumeIsLogarithmicAndZeroIsSilent) {
     uint16_t volume;
     int16_t left;
   };
-  // 127 x 2^9 x (256 + m) x 2^e x 2^15 / 2^42
-  const std::array<Case, 6> cases = {{{0xFFF0, 8112}, {0xF000, 4064}, {0xE000, 2032}, {0x8000, 31}, {0x1000, 0}, {0x0000, 0}}};
+  // 127 x 2^9 x (256 + m) x 2^e x 2^15 / 2^40
+  const std::array<Case, 6> cases = {{{0xFFF0, 32448}, {0xF000, 16256}, {0xE000, 8128}, {0x8000, 127}, {0x1000, 0}, {0x0000, 0}}};
   for (const Case& c : cases) {
     Park(0, 0x100, c.volume, 0);
     const StereoFrame frame = ports.Render(1)[0];
@@ -201,7 +201,7 @@ TEST_F(GusVoices, PanFollowsAConstantPowerLawFromLeftToRight) {
     EXPECT_LT(frame.left, previousLeft);
     previousLeft = frame.left;
     const double power = std::hypot(frame.left, frame.right);
-    EXPECT_NEAR(power, 4064.0, 2.0) << int{pan};
+    EXPECT_NEAR(power, 16256.0, 2.0) << int{pan};
   }
   Park(0, 0x100, 0xF000, 7);
   const StereoFrame seven = ports.Render(1)[0];
@@ -215,7 +215,7 @@ TEST_F(GusVoices, StoppedVoiceSoundsWhateverIsUnderItNow) {
   Fill(0x300, 2, 50);
   Park(0, 0x300, 0xF000, 0);
   const int16_t fifty = ports.Render(3)[2].left;
-  EXPECT_EQ(fifty, 50 * 32);
+  EXPECT_EQ(fifty, 50 * 128);
   Fill(0x300, 2, -50);  // the bytes change under the parked voice
   EXPECT_EQ(ports.Render(1)[0].left, -fifty);
   ports.Write16(0x09, 0xE000);
@@ -286,8 +286,8 @@ TEST_F(GusVoices, OnlyActiveVoicesAreMixedAndLoudVoicesClampNotWrap) {
   EXPECT_EQ(card.ActiveVoices(), 14u);
   Fill(0x100, 2, -128);
   EXPECT_EQ(ports.Render(1)[0].left, INT16_MIN);
-  for (uint8_t voice = 4; voice < 32; ++voice) Park(voice, 0x100, 0x0000, 0);
-  EXPECT_EQ(ports.Render(1)[0].left, -4 * 8176) << "four full voices on one side just fit";
+  for (uint8_t voice = 1; voice < 32; ++voice) Park(voice, 0x100, 0x0000, 0);
+  EXPECT_EQ(ports.Render(1)[0].left, -32704) << "one full voice on one side just fits";
 }
 
 // The mixer runs stretches of frames between events (an end, a ramp step or bound); how the frames are
