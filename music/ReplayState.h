@@ -17,10 +17,11 @@ struct SongVariables {
   uint16_t OrderPosition = 0;
   uint16_t BreakRow = 0;
   uint32_t RowPointer = 0;  // byte position in `PatternMemory`
-  // For players: patterns begun, and how often the restart rule sent the song back after its first
-  // pattern (the end of one pass).
+  // For players: patterns begun, and how often the song went back after its first pattern, by the
+  // restart rule or by a jump to the position playing or an earlier one (the end of one pass).
   uint32_t patternsStarted = 0;
-  uint32_t restarts = 0;
+  uint32_t orderWraps = 0;
+  uint16_t lastPlayedPosition = 0;
 };
 
 struct ReplayClock {

@@ -41,10 +41,10 @@ void StartNextPattern(ReplayState& state) {
   const ModuleInfo& module = state.module;
   // A header may claim more positions than the order table holds.
   const uint8_t songLength = std::min(module.SongLength, kOrderCount);
-  if (static_cast<uint8_t>(song.OrderPosition) >= songLength) {
-    song.OrderPosition = module.RestartPosition < kRestartLimit ? module.RestartPosition : 0;
-    if (song.patternsStarted > 0) ++song.restarts;
-  }
+  const bool restarted = static_cast<uint8_t>(song.OrderPosition) >= songLength;
+  if (restarted) song.OrderPosition = module.RestartPosition < kRestartLimit ? module.RestartPosition : 0;
+  if (song.patternsStarted > 0 && (restarted || song.OrderPosition <= song.lastPlayedPosition)) ++song.orderWraps;
+  song.lastPlayedPosition = song.OrderPosition;
   ++song.patternsStarted;
   const uint32_t rowBytes = static_cast<uint32_t>(module.ChannelCount) * kCellBytes;
   song.RowPointer = module.OrderTable[song.OrderPosition] * kRowsPerPattern * rowBytes;

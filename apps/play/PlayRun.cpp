@@ -76,16 +76,16 @@ struct PlayMachine {
     return true;
   }
 
-  // Says so when a song that never goes back to its restart position was cut at the longest pass.
+  // Says so when a song that never goes back to an earlier position was cut at the longest pass.
   void TellIfCut(const PlayOptions& options, double seconds, std::ostream& err) const {
-    if (!options.seconds && music.State().song.restarts == 0 && seconds >= kLongestPass) {
-      err << "virdanix-play: the song loops by its own jumps; stopped after " << kLongestPass / 60 << " minutes\n";
+    if (!options.seconds && music.State().song.orderWraps == 0 && seconds >= kLongestPass) {
+      err << "virdanix-play: the song never returns to an earlier position; stopped after " << kLongestPass / 60 << " minutes\n";
     }
   }
 
   bool Finished(const PlayOptions& options, double seconds) const {
     if (options.seconds) return seconds >= *options.seconds;
-    return music.State().song.restarts > 0 || seconds >= kLongestPass;
+    return music.State().song.orderWraps > 0 || seconds >= kLongestPass;
   }
 
   double SecondsSince(machine::Ticks start) { return static_cast<double>(pc.timeline().Now() - start) / machine::kTicksPerSecond; }

@@ -16,19 +16,23 @@ TEST(StartNextPattern, RestartRuleAfterTheLastPosition) {
     uint8_t restart;
     uint16_t orderPosition;
     uint16_t playedPosition;
-    bool restarted;
+    uint16_t lastPlayed;  // the position of the pattern playing before
+    bool wrapped;
   };
   const Case cases[] = {
-      {"inside the song", 4, 0, 2, 2, false},
-      {"past the end, restart 1", 4, 1, 4, 1, true},
-      {"restart 127 means 0", 4, 127, 4, 0, true},
-      {"restart 120 means 0", 4, 120, 4, 0, true},
-      {"restart 119 is taken even beyond the song", 4, 119, 4, 119, true},
-      {"restart at or past the length replays it", 3, 3, 4, 3, true},
-      {"song length 0 always restarts", 0, 2, 0, 2, true},
-      {"a jump beyond the song restarts", 4, 0, 200, 0, true},
-      {"song length above 128 is bounded by the order table", 200, 5, 128, 5, true},
-      {"song length above 128 plays the whole table", 200, 5, 127, 127, false},
+      {"inside the song", 4, 0, 2, 2, 1, false},
+      {"past the end, restart 1", 4, 1, 4, 1, 3, true},
+      {"restart 127 means 0", 4, 127, 4, 0, 3, true},
+      {"restart 120 means 0", 4, 120, 4, 0, 3, true},
+      {"restart 119 is taken even beyond the song", 4, 119, 4, 119, 3, true},
+      {"restart at or past the length replays it", 3, 3, 4, 3, 3, true},
+      {"song length 0 always restarts", 0, 2, 0, 2, 2, true},
+      {"a jump beyond the song restarts", 4, 0, 200, 0, 2, true},
+      {"a jump back inside the song wraps", 4, 0, 1, 1, 3, true},
+      {"a jump to the playing position wraps", 4, 0, 2, 2, 2, true},
+      {"a jump forward does not wrap", 8, 0, 6, 6, 2, false},
+      {"song length above 128 is bounded by the order table", 200, 5, 128, 5, 127, true},
+      {"song length above 128 plays the whole table", 200, 5, 127, 127, 126, false},
   };
   for (const Case& k : cases) {
     ReplayState state = MakeReplayState();
@@ -37,22 +41,23 @@ TEST(StartNextPattern, RestartRuleAfterTheLastPosition) {
     for (uint8_t i = 0; i < kOrderCount; ++i) state.module.OrderTable[i] = i;
     state.song.OrderPosition = k.orderPosition;
     state.song.patternsStarted = 1;
+    state.song.lastPlayedPosition = k.lastPlayed;
     StartNextPattern(state);
     EXPECT_EQ(state.song.RowPointer, k.playedPosition * 64u * 16u) << k.what;
     EXPECT_EQ(state.song.OrderPosition, k.playedPosition + 1) << k.what;
-    EXPECT_EQ(state.song.restarts, k.restarted ? 1u : 0u) << k.what;
+    EXPECT_EQ(state.song.orderWraps, k.wrapped ? 1u : 0u) << k.what;
   }
 }
 
-TEST(StartNextPattern, APassEndsAtTheFirstRestartAfterTheFirstPattern) {
+TEST(StartNextPattern, APassEndsAtTheFirstWrapAfterTheFirstPattern) {
   ReplayState state = MakeReplayState();
   state.module.SongLength = 0;  // every pattern change restarts, the first one too
-  std::vector<uint32_t> restarts;
+  std::vector<uint32_t> wraps;
   for (int change = 0; change < 3; ++change) {
     StartNextPattern(state);
-    restarts.push_back(state.song.restarts);
+    wraps.push_back(state.song.orderWraps);
   }
-  EXPECT_EQ(restarts, (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(wraps, (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_EQ(state.song.patternsStarted, 3u);
 }
 
