@@ -15,6 +15,8 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, uint32_t format, int access, in
   SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, width, height);
   if (texture == nullptr) Fail("cannot make a texture");
   SDL_SetTextureScaleMode(texture, scaleMode);
+  // Opaque pictures: blending them would only cost time.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   return texture;
 }
 
@@ -42,7 +44,7 @@ Window::Window(std::optional<Size> size) {
     Fail("cannot draw in the window");
   }
   try {
-    indexed_ = {MakeTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kIndexedWidth,
+    indexed_ = {MakeTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kIndexedWidth,
                             kIndexedHeight, SDL_ScaleModeNearest),
                 kIndexedWidth, kIndexedHeight};
     text_ = {MakeTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kTextWidth, kTextHeight,
@@ -65,7 +67,7 @@ Window::~Window() {
 
 void Window::ShowIndexed(std::span<const uint8_t> indices, std::span<const uint8_t, 768> dac) {
   for (size_t i = 0; i < colours_.size(); ++i) {
-    uint32_t colour = 0xFF000000;
+    uint32_t colour = 0;
     for (size_t c = 0; c < 3; ++c) {
       const auto v = static_cast<uint32_t>(dac[i * 3 + c] & 0x3F);
       colour |= (v << 2 | v >> 4) << (16 - 8 * c);
@@ -113,16 +115,18 @@ void Window::Present(const Source& source) {
   const int height = source.height * plan.factorY;
   if (enlarged_ == nullptr || width != enlargedWidth_ || height != enlargedHeight_) {
     if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (enlarged_ == nullptr) return;
     SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE);
     enlargedWidth_ = width;
     enlargedHeight_ = height;
   }
   SDL_SetRenderTarget(renderer_, enlarged_);
   SDL_RenderCopy(renderer_, source.texture, nullptr, nullptr);
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderClear(renderer_);
+  // Bars are needed only where the 4:3 picture leaves some of the window.
+  if (plan.target.width != outputWidth || plan.target.height != outputHeight) SDL_RenderClear(renderer_);
   const SDL_Rect target{plan.target.x, plan.target.y, plan.target.width, plan.target.height};
   SDL_RenderCopy(renderer_, enlarged_, nullptr, &target);
   SDL_RenderPresent(renderer_);
