@@ -12,7 +12,7 @@ constexpr uint16_t kDacData = 0x3C9;
 void Palettes::ReadDacPalette() {
   pc_.DisableInterrupts();
   pc_.Out8(kDacReadIndex, 0x00);
-  for (uint8_t& component : fadeOutPalette) {
+  for (uint8_t& component : FadeOutPalette) {
     component = pc_.In8(kDacData) & 0x3F;
   }
   pc_.EnableInterrupts();
@@ -20,7 +20,7 @@ void Palettes::ReadDacPalette() {
 
 void Palettes::FadeOutTextPalette() {
   for (int step = 0; step < 64; ++step) {
-    for (uint8_t& component : fadeOutPalette) {
+    for (uint8_t& component : FadeOutPalette) {
       if (component != 0) {
         --component;
       }
@@ -28,18 +28,18 @@ void Palettes::FadeOutTextPalette() {
     for (int retrace = 0; retrace < 4; ++retrace) {
       screen_.WaitRetrace();
     }
-    Upload(fadeOutPalette, kPaletteBytes);
+    Upload(FadeOutPalette, kPaletteBytes);
   }
 }
 
 void Palettes::FadeInStep() {
   for (size_t i = 0; i < kPaletteBytes; ++i) {
-    if (currentPalette[i] != targetPalette[i]) {
-      ++currentPalette[i];
+    if (CurrentPalette[i] != TargetPalette[i]) {
+      ++CurrentPalette[i];
     }
   }
-  Upload(currentPalette, kPaletteBytes);
-  --fadeInFrames;
+  Upload(CurrentPalette, kPaletteBytes);
+  --FadeInFrames;
 }
 
 void Palettes::UploadFirstColours(const Palette& palette) {

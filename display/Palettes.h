@@ -12,7 +12,7 @@ namespace virdanix::display {
 class Palettes {
  public:
   Palettes(machine::Pc& pc, Screen& screen, const Palette& target)
-      : targetPalette(target), pc_(pc), screen_(screen) {}
+      : TargetPalette(target), pc_(pc), screen_(screen) {}
 
   void ReadDacPalette();
   // 64 steps of four retraces each; the first upload is already one step darker than what was read.
@@ -22,11 +22,11 @@ class Palettes {
   // Entries 0..127 of the given palette.
   void UploadFirstColours(const Palette& palette);
 
-  Palette fadeOutPalette{};
-  Palette startPalette{};
-  const Palette targetPalette;
-  Palette currentPalette{};
-  uint8_t fadeInFrames = 64;
+  Palette FadeOutPalette{};
+  Palette StartPalette{};
+  const Palette TargetPalette;
+  Palette CurrentPalette{};
+  uint8_t FadeInFrames = 64;
 
  private:
   void Upload(const Palette& palette, size_t byteCount);

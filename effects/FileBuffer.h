@@ -8,6 +8,6 @@
 namespace virdanix::effects {
 
 inline constexpr size_t kFileBufferSize = 2880;
-using FileBuffer = std::array<uint8_t, kFileBufferSize>;
+using FileBufferBytes = std::array<uint8_t, kFileBufferSize>;
 
 }  // namespace virdanix::effects

@@ -5,21 +5,21 @@
 namespace virdanix::effects {
 
 void PageWriter::WriteNextChar() {
-  const uint8_t code = pageText_[textIndex];
-  const auto x = static_cast<uint16_t>(textColumn * 16);
-  const auto y = static_cast<uint16_t>(296 + textRow * 21);
+  const uint8_t code = pageText_[TextIndex];
+  const auto x = static_cast<uint16_t>(TextColumn * 16);
+  const auto y = static_cast<uint16_t>(296 + TextRow * 21);
   DrawGlyph(code, x, y);
-  ++textColumn;
-  ++textIndex;
-  if (textColumn == 20) {
-    textColumn = 0;
-    ++textRow;
+  ++TextColumn;
+  ++TextIndex;
+  if (TextColumn == 20) {
+    TextColumn = 0;
+    ++TextRow;
   }
-  if (textRow == 5) {
-    textRow = 0;
+  if (TextRow == 5) {
+    TextRow = 0;
   }
-  if (textIndex == kPageTextBytes) {
-    textIndex = 0;
+  if (TextIndex == kPageTextBytes) {
+    TextIndex = 0;
   }
 }
 

@@ -15,18 +15,18 @@ inline constexpr size_t kPageTextBytes = 1400;
 
 class PageWriter {
  public:
-  // pageFlag is the program's `PageFlag`: the page shown; the writer draws on the other one.
-  PageWriter(display::Screen& screen, const uint8_t& pageFlag, std::span<const uint8_t, kFontSheetBytes> fontSheet,
+  // The program's `PageFlag`: the page shown; the writer draws on the other one.
+  PageWriter(display::Screen& screen, const uint8_t& PageFlag, std::span<const uint8_t, kFontSheetBytes> fontSheet,
              std::span<const uint8_t, kPageTextBytes> pageText)
-      : screen_(screen), pageFlag_(pageFlag), fontSheet_(fontSheet), pageText_(pageText) {}
+      : screen_(screen), pageFlag_(PageFlag), fontSheet_(fontSheet), pageText_(pageText) {}
 
   void WriteNextChar();
   // Top-left corner (x, y) on the left page, moved to the right page while the left one is shown.
   void DrawGlyph(uint8_t code, uint16_t x, uint16_t y);
 
-  uint16_t textIndex = 0;
-  uint16_t textColumn = 0;
-  uint16_t textRow = 0;
+  uint16_t TextIndex = 0;
+  uint16_t TextColumn = 0;
+  uint16_t TextRow = 0;
 
  private:
   display::Screen& screen_;

@@ -11,8 +11,8 @@ namespace virdanix::effects {
 
 class Picture {
  public:
-  Picture(machine::Pc& pc, display::Screen& screen, FileBuffer& fileBuffer)
-      : pc_(pc), screen_(screen), fileBuffer_(fileBuffer) {}
+  Picture(machine::Pc& pc, display::Screen& screen, FileBufferBytes& FileBuffer)
+      : pc_(pc), screen_(screen), fileBuffer_(FileBuffer) {}
 
   void LoadPicture();
 
@@ -26,7 +26,7 @@ class Picture {
 
   machine::Pc& pc_;
   display::Screen& screen_;
-  FileBuffer& fileBuffer_;
+  FileBufferBytes& fileBuffer_;
 };
 
 }  // namespace virdanix::effects

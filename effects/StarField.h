@@ -30,9 +30,9 @@ std::array<StarLayer, 3> MakeStarLayers();
 
 class StarField {
  public:
-  // starOffsetX is the program's `StarOffsetX`: 0 or 320, the x of the shown page.
-  StarField(display::Screen& screen, const uint16_t& starOffsetX)
-      : layers(MakeStarLayers()), screen_(screen), starOffsetX_(starOffsetX) {}
+  // The program's `StarOffsetX`: 0 or 320, the x of the shown page.
+  StarField(display::Screen& screen, const uint16_t& StarOffsetX)
+      : layers(MakeStarLayers()), screen_(screen), starOffsetX_(StarOffsetX) {}
 
   // Puts back the pixels under the stars drawn by the last MoveStars.
   void EraseStars();

@@ -16,17 +16,17 @@ constexpr size_t kBandCount = 4;
 
 }  // namespace
 
-void FadeTextColours(const display::Palette& targetPalette, uint8_t fadeLevel, display::Palette& currentPalette) {
+void FadeTextColours(const display::Palette& TargetPalette, uint8_t FadeLevel, display::Palette& CurrentPalette) {
   for (size_t i = kFirstComponent; i < kFirstComponent + kBandCount * kComponentsPerBand; ++i) {
-    const unsigned target = targetPalette[i];
+    const unsigned target = TargetPalette[i];
     const unsigned level = BandLevel[(i - kFirstComponent) / kComponentsPerBand];
     unsigned result = target;
     if (target < level) {
-      result = std::min(target + fadeLevel, level);
+      result = std::min(target + FadeLevel, level);
     } else if (target > level) {
-      result = target - level <= fadeLevel ? level : target - fadeLevel;
+      result = target - level <= FadeLevel ? level : target - FadeLevel;
     }
-    currentPalette[i] = static_cast<uint8_t>(result);
+    CurrentPalette[i] = static_cast<uint8_t>(result);
   }
 }
 

@@ -7,8 +7,8 @@
 
 namespace virdanix::effects {
 
-// fadeLevel is the program's `FadeLevel`: 0 the text at its target colours, 63 and above fully faded.
+// The program's `FadeLevel`: 0 the text at its target colours, 63 and above fully faded.
 // Touches no other entry and uploads nothing.
-void FadeTextColours(const display::Palette& targetPalette, uint8_t fadeLevel, display::Palette& currentPalette);
+void FadeTextColours(const display::Palette& TargetPalette, uint8_t FadeLevel, display::Palette& CurrentPalette);
 
 }  // namespace virdanix::effects

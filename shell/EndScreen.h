@@ -6,8 +6,8 @@
 
 namespace virdanix::shell {
 
-void LoadEndScreen(machine::Pc& pc, effects::FileBuffer& fileBuffer);
+void LoadEndScreen(machine::Pc& pc, effects::FileBufferBytes& FileBuffer);
 // Text mode 03h, the buffer copied to rows 0..17, the cursor at the start of row 18.
-void ShowEndScreen(machine::Pc& pc, const effects::FileBuffer& fileBuffer);
+void ShowEndScreen(machine::Pc& pc, const effects::FileBufferBytes& FileBuffer);
 
 }  // namespace virdanix::shell

@@ -17,14 +17,14 @@ Keyboard::Keyboard(machine::Pc& pc) : pc_(pc), handlerAddress_(pc.InstallCode([t
 void Keyboard::HookKeyboard() {
   // With interrupts off no key can arrive while the vector is half changed.
   pc_.DisableInterrupts();
-  oldKeyboardVector = pc_.DosGetVector(kKeyboardVector);
+  OldKeyboardVector = pc_.DosGetVector(kKeyboardVector);
   pc_.DosSetVector(kKeyboardVector, handlerAddress_);
   pc_.EnableInterrupts();
 }
 
 void Keyboard::UnhookKeyboard() {
   pc_.DisableInterrupts();
-  pc_.DosSetVector(kKeyboardVector, oldKeyboardVector);
+  pc_.DosSetVector(kKeyboardVector, OldKeyboardVector);
   pc_.EnableInterrupts();
 }
 
@@ -34,14 +34,14 @@ void Keyboard::KeyboardHandler() {
   pc_.Out8(kSystemControlB, static_cast<uint8_t>(controlB | 0x80));
   pc_.Out8(kSystemControlB, static_cast<uint8_t>(controlB & 0x7F));
   if (scanCode == kExtendedPrefix) {
-    extendedKeyOffset = 0x80;
+    ExtendedKeyOffset = 0x80;
     pc_.Out8(kPicCommand, kEndOfInterrupt);
     return;
   }
   // Any other byte with bit 7 set, E1h and keyboard replies included, is the release of (byte AND 7Fh).
-  const auto index = static_cast<uint8_t>((scanCode & 0x7F) + extendedKeyOffset);
-  keyDownTable[index] = (scanCode & 0x80) == 0 ? 1 : 0;
-  extendedKeyOffset = 0;
+  const auto index = static_cast<uint8_t>((scanCode & 0x7F) + ExtendedKeyOffset);
+  KeyDownTable[index] = (scanCode & 0x80) == 0 ? 1 : 0;
+  ExtendedKeyOffset = 0;
   // The previous handler is never called: the BIOS sees no key while this one is installed.
   pc_.Out8(kPicCommand, kEndOfInterrupt);
 }

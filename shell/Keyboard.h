@@ -22,9 +22,9 @@ class Keyboard {
   void KeyboardHandler();
 
   // Entry n is 1 while the key with index n is down: the scan code, plus 80h after the prefix E0h.
-  std::array<uint8_t, 256> keyDownTable{};
-  uint8_t extendedKeyOffset = 0;
-  machine::FarPtr oldKeyboardVector{};
+  std::array<uint8_t, 256> KeyDownTable{};
+  uint8_t ExtendedKeyOffset = 0;
+  machine::FarPtr OldKeyboardVector{};
 
  private:
   machine::Pc& pc_;

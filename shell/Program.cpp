@@ -21,7 +21,7 @@ constexpr std::string_view kModuleName = "virdanix.003";
 
 struct PortChoice {
   std::string_view echo;
-  uint8_t portOffset;
+  uint8_t PortOffset;
 };
 // The digit keys 1 to 6 of the main keyboard, scan codes 02h to 07h, in the order they are tested.
 constexpr std::array<uint8_t, 6> kDigitKeys = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
@@ -49,10 +49,10 @@ Program::Program(machine::Pc& pc, const ShowContent& content)
     : keyboard(pc),
       screen(pc),
       palettes(pc, screen, display::MakeTargetPalette(content.pictureColours)),
-      picture(pc, screen, fileBuffer),
-      starField(screen, starOffsetX),
-      pageWriter(screen, pageFlag, content.fontSheet, content.pageText),
-      music(pc, gusBasePort),
+      picture(pc, screen, FileBuffer),
+      starField(screen, StarOffsetX),
+      pageWriter(screen, PageFlag, content.fontSheet, content.pageText),
+      music(pc, GusBasePort),
       pc_(pc) {}
 
 void Program::Run() {
@@ -69,12 +69,12 @@ void Program::StartUp() {
   palettes.ReadDacPalette();
   palettes.FadeOutTextPalette();
   screen.SetPlanarMode();
-  if (musicEnabled == 1) {
+  if (MusicEnabled == 1) {
     // The loader's status is not looked at: the replay starts in any case and plays what it can.
     music.LoadModule(kModuleName);
     music.StartReplay();
   }
-  palettes.UploadFirstColours(palettes.startPalette);
+  palettes.UploadFirstColours(palettes.StartPalette);
   LoadScreens();
 }
 
@@ -91,64 +91,64 @@ void Program::AskForSoundCard() {
   const uint8_t digitKey = WaitForKey(kDigitKeys);
   const PortChoice& choice = kPortChoices[digitKey - kDigitKeys.front()];
   PrintString(choice.echo);
-  portOffset = choice.portOffset;
+  PortOffset = choice.PortOffset;
   PrintString(kAfterPort);
   // Only the low byte changes: 200h becomes 210h to 260h. The card is trusted to be there.
-  gusBasePort = static_cast<uint16_t>((gusBasePort & 0xFF00) | static_cast<uint8_t>(gusBasePort + portOffset));
-  musicEnabled = 1;
+  GusBasePort = static_cast<uint16_t>((GusBasePort & 0xFF00) | static_cast<uint8_t>(GusBasePort + PortOffset));
+  MusicEnabled = 1;
   music.InitSoundCard();
   music.SetSongDefaults();
 }
 
 bool Program::MainLoopPass() {
-  if (palettes.fadeInFrames != 0) {
+  if (palettes.FadeInFrames != 0) {
     palettes.FadeInStep();
   }
   // Tested again: the pass in which the fade-in ends also uploads.
-  if (palettes.fadeInFrames == 0) {
-    palettes.UploadFirstColours(palettes.currentPalette);
+  if (palettes.FadeInFrames == 0) {
+    palettes.UploadFirstColours(palettes.CurrentPalette);
   }
   starField.EraseStars();
   TextStep();
   starField.MoveStars();
   screen.WaitRetrace();
-  return keyboard.keyDownTable[kKeyEscape] == 1;
+  return keyboard.KeyDownTable[kKeyEscape] == 1;
 }
 
 void Program::TextStep() {
-  switch (textPhase) {
+  switch (TextPhase) {
     case PhaseFadeIn:
-      effects::FadeTextColours(palettes.targetPalette, fadeLevel, palettes.currentPalette);
-      --fadeLevel;
-      if (fadeLevel == 0) {
-        textPhase = PhaseHold;
+      effects::FadeTextColours(palettes.TargetPalette, FadeLevel, palettes.CurrentPalette);
+      --FadeLevel;
+      if (FadeLevel == 0) {
+        TextPhase = PhaseHold;
       }
       break;
     case PhaseHold:
-      ++holdCounter;
-      if (holdCounter == kHoldFrames) {
-        holdCounter = 0;
-        textPhase = PhaseFadeOut;
+      ++HoldCounter;
+      if (HoldCounter == kHoldFrames) {
+        HoldCounter = 0;
+        TextPhase = PhaseFadeOut;
       }
       break;
     case PhaseFadeOut:
-      effects::FadeTextColours(palettes.targetPalette, fadeLevel, palettes.currentPalette);
-      ++fadeOutTick;
-      if (fadeOutTick == 4) {
-        fadeOutTick = 0;
-        ++fadeLevel;
+      effects::FadeTextColours(palettes.TargetPalette, FadeLevel, palettes.CurrentPalette);
+      ++FadeOutTick;
+      if (FadeOutTick == 4) {
+        FadeOutTick = 0;
+        ++FadeLevel;
       }
-      if (fadeLevel == 64) {
+      if (FadeLevel == 64) {
         // The next fade-in starts at 65, so a later cycle fades in over 65 frames.
-        fadeLevel = 65;
-        textPhase = PhaseWrite;
+        FadeLevel = 65;
+        TextPhase = PhaseWrite;
       }
       break;
     default:  // PhaseWrite, and any value that is not a phase
-      ++pageCharCount;
+      ++PageCharCount;
       pageWriter.WriteNextChar();
-      if (pageCharCount == kPageChars) {
-        pageCharCount = 0;
+      if (PageCharCount == kPageChars) {
+        PageCharCount = 0;
         FlipPage();
       }
       break;
@@ -156,25 +156,25 @@ void Program::TextStep() {
 }
 
 void Program::FlipPage() {
-  pageFlag = pageFlag == 0 ? 1 : 0;
-  if (pageFlag == 1) {
-    starOffsetX = 320;
+  PageFlag = PageFlag == 0 ? 1 : 0;
+  if (PageFlag == 1) {
+    StarOffsetX = 320;
     screen.ShowPage(1);
   } else {
-    starOffsetX = 0;
+    StarOffsetX = 0;
     screen.ShowPage(0);
   }
-  textPhase = PhaseFadeIn;
+  TextPhase = PhaseFadeIn;
 }
 
 void Program::Exit() {
-  if (musicEnabled == 1) {
+  if (MusicEnabled == 1) {
     music.StopReplay();
   }
   // Replay stopped, then the keyboard given back, then text mode: no handler of ours is left when
   // DOS takes over again.
   keyboard.UnhookKeyboard();
-  ShowEndScreen(pc_, fileBuffer);
+  ShowEndScreen(pc_, FileBuffer);
   pc_.DosTerminate(0);
 }
 
@@ -185,7 +185,7 @@ void Program::PrintString(std::string_view dollarTerminated) {
 uint8_t Program::WaitForKey(std::span<const uint8_t> keys) {
   for (;;) {
     for (const uint8_t key : keys) {
-      if (keyboard.keyDownTable[key] == 1) {
+      if (keyboard.KeyDownTable[key] == 1) {
         return key;
       }
     }
@@ -200,7 +200,7 @@ void Program::HideTextCursor() {
 void Program::LoadScreens() {
   // The end screen goes into FileBuffer after the picture has used it, and stays there until exit.
   picture.LoadPicture();
-  LoadEndScreen(pc_, fileBuffer);
+  LoadEndScreen(pc_, FileBuffer);
 }
 
 }  // namespace virdanix::shell

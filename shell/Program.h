@@ -51,17 +51,17 @@ class Program {
   // The frame's step of the text phase machine.
   void TextStep();
 
-  uint8_t musicEnabled = 0;
-  uint8_t portOffset = 0;
-  uint16_t gusBasePort = 0x0200;
-  uint8_t textPhase = PhaseWrite;
-  uint8_t pageCharCount = 0;
-  uint8_t pageFlag = 0;
-  uint16_t starOffsetX = 0;
-  uint8_t fadeLevel = 63;
-  uint16_t holdCounter = 0;
-  uint8_t fadeOutTick = 0;
-  effects::FileBuffer fileBuffer{};
+  uint8_t MusicEnabled = 0;
+  uint8_t PortOffset = 0;
+  uint16_t GusBasePort = 0x0200;
+  uint8_t TextPhase = PhaseWrite;
+  uint8_t PageCharCount = 0;
+  uint8_t PageFlag = 0;
+  uint16_t StarOffsetX = 0;
+  uint8_t FadeLevel = 63;
+  uint16_t HoldCounter = 0;
+  uint8_t FadeOutTick = 0;
+  effects::FileBufferBytes FileBuffer{};
 
   Keyboard keyboard;
   display::Screen screen;

@@ -34,8 +34,8 @@ class PalettesTest : public ::testing::Test {
 TEST_F(PalettesTest, ReadDacPaletteTakesTheTextColours) {
   machine.pc.BiosSetMode(0x03);
   palettes.ReadDacPalette();
-  EXPECT_EQ(palettes.fadeOutPalette, machine.pc.vga().Dac());
-  EXPECT_EQ(palettes.fadeOutPalette[7 * 3], 42) << "entry 7 of the text palette is light grey";
+  EXPECT_EQ(palettes.FadeOutPalette, machine.pc.vga().Dac());
+  EXPECT_EQ(palettes.FadeOutPalette[7 * 3], 42) << "entry 7 of the text palette is light grey";
 }
 
 TEST_F(PalettesTest, FadeOutTextPaletteLowersEveryComponentOnceAStepEveryFourRetraces) {
@@ -90,25 +90,25 @@ TEST_F(PalettesTest, FadeOutOfABlackPaletteStillTakes256Retraces) {
 TEST_F(PalettesTest, FadeInClimbsToTheTargetInSixtyFourStepsAndNeverLowers) {
   SetDac(Palette{});
   for (int step = 1; step <= 64; ++step) {
-    const Palette before = palettes.currentPalette;
+    const Palette before = palettes.CurrentPalette;
     palettes.FadeInStep();
-    EXPECT_EQ(palettes.fadeInFrames, 64 - step);
-    EXPECT_EQ(machine.pc.vga().Dac(), palettes.currentPalette) << "all 256 entries uploaded, step " << step;
+    EXPECT_EQ(palettes.FadeInFrames, 64 - step);
+    EXPECT_EQ(machine.pc.vga().Dac(), palettes.CurrentPalette) << "all 256 entries uploaded, step " << step;
     for (size_t i = 0; i < before.size(); ++i) {
-      const uint8_t expected = static_cast<uint8_t>(std::min<int>(step, palettes.targetPalette[i]));
-      ASSERT_EQ(palettes.currentPalette[i], expected) << "step " << step << " byte " << i;
-      ASSERT_GE(palettes.currentPalette[i], before[i]);
+      const uint8_t expected = static_cast<uint8_t>(std::min<int>(step, palettes.TargetPalette[i]));
+      ASSERT_EQ(palettes.CurrentPalette[i], expected) << "step " << step << " byte " << i;
+      ASSERT_GE(palettes.CurrentPalette[i], before[i]);
     }
   }
-  EXPECT_EQ(palettes.currentPalette, palettes.targetPalette);
+  EXPECT_EQ(palettes.CurrentPalette, palettes.TargetPalette);
 }
 
 TEST_F(PalettesTest, FadeInStepRaisesAComponentAboveItsTarget) {
-  palettes.currentPalette = palettes.targetPalette;
-  palettes.currentPalette[5] = static_cast<uint8_t>(palettes.targetPalette[5] + 3);
+  palettes.CurrentPalette = palettes.TargetPalette;
+  palettes.CurrentPalette[5] = static_cast<uint8_t>(palettes.TargetPalette[5] + 3);
   palettes.FadeInStep();
-  EXPECT_EQ(palettes.currentPalette[5], palettes.targetPalette[5] + 4) << "a step only ever adds";
-  EXPECT_EQ(palettes.currentPalette[6], palettes.targetPalette[6]);
+  EXPECT_EQ(palettes.CurrentPalette[5], palettes.TargetPalette[5] + 4) << "a step only ever adds";
+  EXPECT_EQ(palettes.CurrentPalette[6], palettes.TargetPalette[6]);
 }
 
 TEST_F(PalettesTest, UploadFirstColoursSetsEntries0To127Only) {

@@ -46,10 +46,10 @@ class PageWriterTest : public ::testing::Test {
 
   testing::IntroPc machine;
   display::Screen screen{machine.pc};
-  uint8_t pageFlag = 0;
+  uint8_t PageFlag = 0;
   std::array<uint8_t, kFontSheetBytes> sheet = Sheet();
   std::array<uint8_t, kPageTextBytes> text{};
-  PageWriter writer{screen, pageFlag, sheet, text};
+  PageWriter writer{screen, PageFlag, sheet, text};
 };
 
 TEST_F(PageWriterTest, APageFillsTheGridOfTheHiddenPage) {
@@ -68,13 +68,13 @@ TEST_F(PageWriterTest, APageFillsTheGridOfTheHiddenPage) {
   for (unsigned y = 290; y < 400; ++y) {
     ASSERT_EQ(machine.Pixel(100, y), 0x11) << "left page, line " << y;
   }
-  EXPECT_EQ(writer.textIndex, 100);
-  EXPECT_EQ(writer.textColumn, 0);
-  EXPECT_EQ(writer.textRow, 0);
+  EXPECT_EQ(writer.TextIndex, 100);
+  EXPECT_EQ(writer.TextColumn, 0);
+  EXPECT_EQ(writer.TextRow, 0);
 }
 
 TEST_F(PageWriterTest, WithTheRightPageShownItDrawsOnTheLeft) {
-  pageFlag = 1;
+  PageFlag = 1;
   for (int k = 0; k < 21; ++k) {
     writer.WriteNextChar();
   }
@@ -112,9 +112,9 @@ TEST_F(PageWriterTest, TheTextStartsAgainAfterFourteenPages) {
     writer.WriteNextChar();
   }
   ExpectGlyph('y', 320 + 304, 380);
-  EXPECT_EQ(writer.textIndex, 0);
-  EXPECT_EQ(writer.textColumn, 0);
-  EXPECT_EQ(writer.textRow, 0);
+  EXPECT_EQ(writer.TextIndex, 0);
+  EXPECT_EQ(writer.TextColumn, 0);
+  EXPECT_EQ(writer.TextRow, 0);
   writer.WriteNextChar();
   ExpectGlyph('Q', 320, 296);
 }

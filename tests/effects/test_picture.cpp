@@ -38,8 +38,8 @@ class PictureTest : public ::testing::Test {
 
   testing::IntroPc machine;
   display::Screen screen{machine.pc};
-  FileBuffer fileBuffer{};
-  Picture picture{machine.pc, screen, fileBuffer};
+  FileBufferBytes FileBuffer{};
+  Picture picture{machine.pc, screen, FileBuffer};
 };
 
 TEST_F(PictureTest, StretchesTwoHundredLinesToThreeHundredOnBothPages) {
@@ -58,8 +58,8 @@ TEST_F(PictureTest, StretchesTwoHundredLinesToThreeHundredOnBothPages) {
     ASSERT_EQ(machine.Pixel(5, y), 0x77) << "line " << y << " is below the picture";
   }
   EXPECT_EQ(picture.screenLine, 300);
-  EXPECT_TRUE(std::equal(fileBuffer.begin(), fileBuffer.begin() + 320, file.end() - 320));
-  EXPECT_TRUE(std::all_of(fileBuffer.begin() + 320, fileBuffer.end(), [](uint8_t v) { return v == 0; }));
+  EXPECT_TRUE(std::equal(FileBuffer.begin(), FileBuffer.begin() + 320, file.end() - 320));
+  EXPECT_TRUE(std::all_of(FileBuffer.begin() + 320, FileBuffer.end(), [](uint8_t v) { return v == 0; }));
   EXPECT_EQ(machine.Console().find("virdanix.001"), std::string::npos) << "nothing to report";
 }
 

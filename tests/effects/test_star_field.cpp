@@ -23,8 +23,8 @@ class StarFieldTest : public ::testing::Test {
 
   testing::IntroPc machine;
   display::Screen screen{machine.pc};
-  uint16_t starOffsetX = 0;
-  StarField field{screen, starOffsetX};
+  uint16_t StarOffsetX = 0;
+  StarField field{screen, StarOffsetX};
 };
 
 TEST_F(StarFieldTest, BuiltInLayers) {
@@ -125,7 +125,7 @@ TEST_F(StarFieldTest, StarsLiveOnTheShownPageAndLeaveTheOldOneAtAFlip) {
   EXPECT_EQ(machine.Pixel(52, 200), 49);
   // The flip falls between the erase and the move of one frame.
   field.EraseStars();
-  starOffsetX = 320;
+  StarOffsetX = 320;
   field.MoveStars();
   EXPECT_EQ(machine.Pixel(52, 200), 0);
   EXPECT_EQ(machine.Pixel(54, 200), 0);

@@ -22,7 +22,7 @@ class EndScreenTest : public ::testing::Test {
  protected:
   EndScreenTest() {
     machine.pc.BiosSetMode(0x13);
-    fileBuffer.fill(0x5A);  // what the picture loader leaves, as far as the end screen is concerned
+    FileBuffer.fill(0x5A);  // what the picture loader leaves, as far as the end screen is concerned
   }
 
   // The text cell at (row, column) as character | attribute << 8.
@@ -33,17 +33,17 @@ class EndScreenTest : public ::testing::Test {
   }
 
   testing::IntroPc machine;
-  effects::FileBuffer fileBuffer{};
+  effects::FileBufferBytes FileBuffer{};
 };
 
 TEST_F(EndScreenTest, EighteenRowsOfTheFileWithTheCursorBelow) {
   std::vector<uint8_t> file = EndScreenFile(2880);
   file.resize(3000, 0xEE);  // anything after 2880 bytes is ignored
   machine.WriteFile("virdanix.002", file);
-  LoadEndScreen(machine.pc, fileBuffer);
+  LoadEndScreen(machine.pc, FileBuffer);
   // Changing the file during the show changes nothing.
   machine.WriteFile("virdanix.002", std::vector<uint8_t>(2880, 0x33));
-  ShowEndScreen(machine.pc, fileBuffer);
+  ShowEndScreen(machine.pc, FileBuffer);
 
   EXPECT_TRUE(machine.pc.vga().IsTextMode());
   for (size_t row = 0; row < 25; ++row) {
@@ -71,7 +71,7 @@ TEST_F(EndScreenTest, AShortOrMissingFileShowsBlankCellsForWhatIsMissingAndSaysS
   };
   for (const Case& c : cases) {
     testing::IntroPc fresh;
-    effects::FileBuffer buffer;
+    effects::FileBufferBytes buffer;
     buffer.fill(0x5A);
     const std::vector<uint8_t> file = EndScreenFile(c.bytes == SIZE_MAX ? 0 : c.bytes);
     if (c.bytes != SIZE_MAX) {

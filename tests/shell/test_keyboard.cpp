@@ -20,7 +20,7 @@ class KeyboardTest : public ::testing::Test {
 TEST_F(KeyboardTest, HookSavesTheOldVectorAndUnhookPutsItBack) {
   const machine::FarPtr bios = machine.pc.DosGetVector(0x09);
   keyboard.HookKeyboard();
-  EXPECT_EQ(keyboard.oldKeyboardVector, bios);
+  EXPECT_EQ(keyboard.OldKeyboardVector, bios);
   EXPECT_NE(machine.pc.DosGetVector(0x09), bios);
   keyboard.UnhookKeyboard();
   EXPECT_EQ(machine.pc.DosGetVector(0x09), bios);
@@ -32,7 +32,7 @@ TEST_F(KeyboardTest, BytesFromTheKeyboardSetTheTable) {
     std::vector<std::pair<uint8_t, uint8_t>> before;  // entries set before the bytes arrive
     std::vector<uint8_t> bytes;
     std::vector<std::pair<uint8_t, uint8_t>> after;  // entries expected after
-    uint8_t extendedKeyOffset;
+    uint8_t ExtendedKeyOffset;
   };
   const Case cases[] = {
       {"a key goes down", {}, {0x1E}, {{0x1E, 1}, {0x9E, 0}}, 0},
@@ -52,7 +52,7 @@ TEST_F(KeyboardTest, BytesFromTheKeyboardSetTheTable) {
     Keyboard freshKeyboard(fresh.pc);
     freshKeyboard.HookKeyboard();
     for (const auto& [index, value] : c.before) {
-      freshKeyboard.keyDownTable[index] = value;
+      freshKeyboard.KeyDownTable[index] = value;
     }
     for (const uint8_t byte : c.bytes) {
       fresh.pc.keyboard().PushByte(byte);
@@ -62,9 +62,9 @@ TEST_F(KeyboardTest, BytesFromTheKeyboardSetTheTable) {
     }
     fresh.pc.WaitForInterrupt();
     for (const auto& [index, value] : c.after) {
-      EXPECT_EQ(freshKeyboard.keyDownTable[index], value) << c.what << ", entry " << int{index};
+      EXPECT_EQ(freshKeyboard.KeyDownTable[index], value) << c.what << ", entry " << int{index};
     }
-    EXPECT_EQ(freshKeyboard.extendedKeyOffset, c.extendedKeyOffset) << c.what;
+    EXPECT_EQ(freshKeyboard.ExtendedKeyOffset, c.ExtendedKeyOffset) << c.what;
     EXPECT_EQ(fresh.pc.pic().Isr(), 0) << c.what << ": every byte is acknowledged at the PIC";
     EXPECT_EQ(fresh.pc.In8(0x61) & 0x80, 0) << c.what << ": the acknowledge pulse ends with bit 7 clear";
   }

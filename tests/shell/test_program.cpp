@@ -24,8 +24,8 @@ const std::string kBannerAndQuestion =
 TEST(ProgramDialogue, AnswersFromTheKeysDown) {
   struct Case {
     std::vector<uint8_t> keysDown;
-    uint8_t musicEnabled;
-    uint16_t gusBasePort;
+    uint8_t MusicEnabled;
+    uint16_t GusBasePort;
     std::string answer;
   };
   const std::string yes = "Y\n\rWhat Port is it at 210h-260h [1-6]: ";
@@ -44,20 +44,20 @@ TEST(ProgramDialogue, AnswersFromTheKeysDown) {
     testing::IntroPc machine;
     Program program(machine.pc, kContent);
     for (const uint8_t key : c.keysDown) {
-      program.keyboard.keyDownTable[key] = 1;
+      program.keyboard.KeyDownTable[key] = 1;
     }
     program.AskForSoundCard();
     EXPECT_EQ(machine.Console(), kBannerAndQuestion + c.answer);
-    EXPECT_EQ(program.musicEnabled, c.musicEnabled) << c.answer;
-    EXPECT_EQ(program.gusBasePort, c.gusBasePort) << c.answer;
-    EXPECT_EQ(program.portOffset, c.gusBasePort - 0x200) << c.answer;
+    EXPECT_EQ(program.MusicEnabled, c.MusicEnabled) << c.answer;
+    EXPECT_EQ(program.GusBasePort, c.GusBasePort) << c.answer;
+    EXPECT_EQ(program.PortOffset, c.GusBasePort - 0x200) << c.answer;
   }
 }
 
 class ProgramShow : public ::testing::Test {
  protected:
   ProgramShow() {
-    program.keyboard.keyDownTable[kKeyN] = 1;
+    program.keyboard.KeyDownTable[kKeyN] = 1;
     program.StartUp();
   }
 
@@ -70,7 +70,7 @@ TEST_F(ProgramShow, StartUpLeavesABlackPlanarScreenWithTheTextColoursFaded) {
   EXPECT_EQ(machine.pc.vga().StartAddress(), 0);
   const auto& dac = machine.pc.vga().Dac();
   EXPECT_TRUE(std::all_of(dac.begin(), dac.begin() + 384, [](uint8_t v) { return v == 0; }));
-  EXPECT_EQ(program.palettes.fadeInFrames, 64);
+  EXPECT_EQ(program.palettes.FadeInFrames, 64);
   EXPECT_NE(machine.Console().find("virdanix.001: cannot open the picture file"), std::string::npos);
   EXPECT_NE(machine.Console().find("virdanix.002: cannot open the end screen file"), std::string::npos);
 }
@@ -78,25 +78,25 @@ TEST_F(ProgramShow, StartUpLeavesABlackPlanarScreenWithTheTextColoursFaded) {
 struct Change {
   int pass;
   uint8_t phase;
-  uint8_t pageFlag;
+  uint8_t PageFlag;
 };
 
 TEST_F(ProgramShow, TextPhasesTakeTheirFramesAndThePagesFlip) {
   std::vector<Change> changes;
-  uint8_t phase = program.textPhase;
+  uint8_t phase = program.TextPhase;
   for (int pass = 1; pass <= 2441; ++pass) {
     ASSERT_FALSE(program.MainLoopPass());
-    if (program.textPhase != phase) {
-      phase = program.textPhase;
-      changes.push_back({pass, phase, program.pageFlag});
+    if (program.TextPhase != phase) {
+      phase = program.TextPhase;
+      changes.push_back({pass, phase, program.PageFlag});
     }
     if (pass == 63) {
-      EXPECT_EQ(program.palettes.fadeInFrames, 1);
+      EXPECT_EQ(program.palettes.FadeInFrames, 1);
     }
     if (pass == 64) {
-      EXPECT_EQ(program.palettes.fadeInFrames, 0);
+      EXPECT_EQ(program.palettes.FadeInFrames, 0);
       const auto& dac = machine.pc.vga().Dac();
-      EXPECT_TRUE(std::equal(dac.begin(), dac.end(), program.palettes.targetPalette.begin()));
+      EXPECT_TRUE(std::equal(dac.begin(), dac.end(), program.palettes.TargetPalette.begin()));
     }
     if (pass == 300) {  // the first hold: text at level 1, and its copies under the stars
       const auto& dac = machine.pc.vga().Dac();
@@ -116,11 +116,11 @@ TEST_F(ProgramShow, TextPhasesTakeTheirFramesAndThePagesFlip) {
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(changes[i].pass, std::get<0>(expected[i])) << "change " << i;
     EXPECT_EQ(changes[i].phase, std::get<1>(expected[i])) << "change " << i;
-    EXPECT_EQ(changes[i].pageFlag, std::get<2>(expected[i])) << "change " << i;
+    EXPECT_EQ(changes[i].PageFlag, std::get<2>(expected[i])) << "change " << i;
   }
   EXPECT_EQ(machine.pc.vga().StartAddress(), 0x00);
-  EXPECT_EQ(program.starOffsetX, 0);
-  EXPECT_EQ(program.fadeLevel, 65);
+  EXPECT_EQ(program.StarOffsetX, 0);
+  EXPECT_EQ(program.FadeLevel, 65);
 }
 
 TEST_F(ProgramShow, TheFirstFlipShowsTheRightPage) {
@@ -131,15 +131,15 @@ TEST_F(ProgramShow, TheFirstFlipShowsTheRightPage) {
   program.MainLoopPass();
   EXPECT_EQ(machine.pc.vga().StartAddress(), 0x50);
   EXPECT_EQ(machine.pc.vga().Crtc(0x0C), 0x00);
-  EXPECT_EQ(program.starOffsetX, 320);
+  EXPECT_EQ(program.StarOffsetX, 320);
 }
 
 TEST_F(ProgramShow, EscapeHeldFromTheDialogueEndsTheShowAfterOneFrame) {
-  program.keyboard.keyDownTable[kKeyEscape] = 1;
+  program.keyboard.KeyDownTable[kKeyEscape] = 1;
   const uint64_t before = machine.RetracesSoFar();
   EXPECT_TRUE(program.MainLoopPass());
   EXPECT_EQ(machine.RetracesSoFar(), before + 1);
-  EXPECT_EQ(program.palettes.fadeInFrames, 63) << "a full pass runs first";
+  EXPECT_EQ(program.palettes.FadeInFrames, 63) << "a full pass runs first";
 }
 
 TEST(ProgramRun, KeysFromTheKeyboardThroughToTheEndScreen) {
