@@ -1,6 +1,7 @@
 #include "host/LiveHost.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/KeyMap.h"
 #include "machine/KeyboardController.h"
@@ -14,7 +15,7 @@ using machine::Vga;
 
 namespace {
 
-constexpr uint8_t kEscapeMake = 0x01;
+constexpr PcKey kEscape{0x01, false};
 
 }  // namespace
 
@@ -42,6 +43,8 @@ uint64_t LiveHost::VideoDotsNow() {
 }
 
 void LiveHost::WaitForEvent() {
+  pressedThisWait_.clear();
+  for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
   PumpEvents();
   // The wake-up time comes from the dot clock, so sleeps that overrun do not add up to drift.
   const uint64_t edge = Vga::NextEdgeAfter(dots_);
@@ -114,9 +117,16 @@ void LiveHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (down && key.repeat == 0) window_.ToggleFullscreen();
     return;
   }
-  const auto pcKey = PcKeyOf(key.keysym.sym, key.keysym.scancode);
-  if (!pcKey) return;
-  for (uint8_t byte : KeyBytes(*pcKey, down)) pc_->keyboard().PushByte(byte);
+  if (const auto pcKey = PcKeyOf(key.keysym.sym, key.keysym.scancode)) Deliver(*pcKey, down);
+}
+
+void LiveHost::Deliver(PcKey key, bool down) {
+  if (!held_.empty() || (!down && std::ranges::find(pressedThisWait_, key) != pressedThisWait_.end())) {
+    held_.push_back({key, down});
+    return;
+  }
+  for (uint8_t byte : KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
+  if (down) pressedThisWait_.push_back(key);
 }
 
 // Ending a run takes the program's own way out: Escape, held down, which its frame loop reads. In
@@ -125,7 +135,7 @@ void LiveHost::HandleKey(const SDL_KeyboardEvent& key) {
 void LiveHost::RequestQuit() {
   ++quitRequests_;
   if (quitRequests_ > 1 || pc_->vga().IsTextMode()) throw RunEndedByUser{};
-  pc_->keyboard().PushByte(kEscapeMake);
+  Deliver(kEscape, true);
 }
 
 void LiveHost::HoldLastFrame(uint32_t milliseconds) {

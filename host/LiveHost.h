@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/Keys.h"
 #include "host/Window.h"
 #include "machine/Host.h"
 
@@ -43,6 +44,7 @@ class LiveHost : public machine::Host {
   uint64_t WallDots() const;
   void PumpEvents();
   void HandleKey(const SDL_KeyboardEvent& key);
+  void Deliver(PcKey key, bool down);
   void RequestQuit();
 
   Window& window_;
@@ -56,6 +58,14 @@ class LiveHost : public machine::Host {
   unsigned quitRequests_ = 0;
   bool quitSignalSeen_ = false;
   std::vector<uint8_t> picture_;
+  // A key pressed and released within one wait would be gone before the program polls: its release,
+  // and whatever follows, waits for the next wait.
+  struct KeyChange {
+    PcKey key;
+    bool down = false;
+  };
+  std::vector<PcKey> pressedThisWait_;
+  std::vector<KeyChange> held_;
 };
 
 }  // namespace virdanix::host
