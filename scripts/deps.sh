@@ -8,6 +8,7 @@ packages=(
   librsvg2-bin libimagequant-dev unifont
   clang libclang-rt-14-dev
   xvfb xauth sox
+  xdotool x11-apps netpbm
 )
 missing=()
 for p in "${packages[@]}"; do
