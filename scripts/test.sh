@@ -20,7 +20,7 @@ if [ -d fuzz ] && ls fuzz/*/*.cpp >/dev/null 2>&1; then
   echo "== fuzzing, briefly"
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIRDANIX_FUZZ=ON \
     -DVIRDANIX_TESTS=OFF -DVIRDANIX_HOST=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+  cmake --build build-fuzz -j "$jobs" --target fuzzers
   for f in build-fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     corpus=$(mktemp -d)
