@@ -12,15 +12,29 @@
 #include "machine/Pc.h"
 #include "machine/Vga.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// SDL keeps some of what its video subsystem and renderer allocate until the process ends.
+struct IgnoreSdlAllocations {
+  IgnoreSdlAllocations() { __lsan_disable(); }
+  ~IgnoreSdlAllocations() { __lsan_enable(); }
+};
+#else
+struct IgnoreSdlAllocations {};
+#endif
+
 namespace virdanix::host {
 namespace {
 
-// The live host on SDL's offscreen video driver: a real window and renderer that need no display.
+// The live host on SDL's offscreen video driver and software renderer: a real window and renderer that
+// need neither a display nor OpenGL.
 class LiveHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const IgnoreSdlAllocations ignore;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
     window_.emplace(Size{320, 240});
     host_.emplace(*window_, quitSignal_);
@@ -30,6 +44,7 @@ class LiveHostTest : public ::testing::Test {
   void TearDown() override {
     pc_.reset();
     host_.reset();
+    const IgnoreSdlAllocations ignore;
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
