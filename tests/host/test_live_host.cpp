@@ -34,7 +34,7 @@ class LiveHostTest : public ::testing::Test {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const IgnoreSdlAllocations ignore;
+    [[maybe_unused]] const IgnoreSdlAllocations ignore;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
     window_.emplace(Size{320, 240});
     host_.emplace(*window_, quitSignal_);
@@ -44,7 +44,7 @@ class LiveHostTest : public ::testing::Test {
   void TearDown() override {
     pc_.reset();
     host_.reset();
-    const IgnoreSdlAllocations ignore;
+    [[maybe_unused]] const IgnoreSdlAllocations ignore;
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
