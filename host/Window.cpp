@@ -1,5 +1,8 @@
 #include "host/Window.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace virdanix::host {
 namespace {
 
@@ -44,9 +47,6 @@ Window::Window(std::optional<Size> size) {
     Fail("cannot draw in the window");
   }
   try {
-    indexed_ = {MakeTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kIndexedWidth,
-                            kIndexedHeight, SDL_ScaleModeNearest),
-                kIndexedWidth, kIndexedHeight};
     text_ = {MakeTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kTextWidth, kTextHeight,
                          SDL_ScaleModeNearest),
              kTextWidth, kTextHeight};
@@ -66,33 +66,58 @@ Window::~Window() {
 }
 
 void Window::ShowIndexed(std::span<const uint8_t> indices, std::span<const uint8_t, 768> dac) {
+  std::copy_n(indices.begin(), lastIndices_.size(), lastIndices_.begin());
+  std::copy(dac.begin(), dac.end(), lastDac_.begin());
+  showingText_ = false;
+  PresentIndexed();
+}
+
+// The whole-number enlargement happens here, while the indices become colours: one pass over the
+// pixels instead of a second copy through a render target, which costs a software renderer dearly.
+void Window::PresentIndexed() {
   for (size_t i = 0; i < colours_.size(); ++i) {
     uint32_t colour = 0;
     for (size_t c = 0; c < 3; ++c) {
-      const auto v = static_cast<uint32_t>(dac[i * 3 + c] & 0x3F);
+      const auto v = static_cast<uint32_t>(lastDac_[i * 3 + c] & 0x3F);
       colour |= (v << 2 | v >> 4) << (16 - 8 * c);
     }
     colours_[i] = colour;
   }
+  const ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
+  const int width = kIndexedWidth * plan.factorX;
+  const int height = kIndexedHeight * plan.factorY;
+  if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, width, height)) return;
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(indexed_.texture, nullptr, &pixels, &pitch) != 0) return;
   for (int y = 0; y < kIndexedHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    const uint8_t* source = indices.data() + y * kIndexedWidth;
-    for (int x = 0; x < kIndexedWidth; ++x) row[x] = colours_[source[x]];
+    auto* first = static_cast<uint8_t*>(pixels) + y * plan.factorY * pitch;
+    auto* row = reinterpret_cast<uint32_t*>(first);
+    const uint8_t* source = lastIndices_.data() + y * kIndexedWidth;
+    for (int x = 0; x < kIndexedWidth; ++x) {
+      std::fill_n(row + x * plan.factorX, plan.factorX, colours_[source[x]]);
+    }
+    for (int copy = 1; copy < plan.factorY; ++copy) {
+      std::memcpy(first + copy * pitch, first, static_cast<size_t>(width) * sizeof(uint32_t));
+    }
   }
   SDL_UnlockTexture(indexed_.texture);
-  Present(indexed_);
+  PresentScaled(indexed_.texture, plan);
 }
 
 void Window::ShowRgb(std::span<const uint8_t> rgb) {
   SDL_UpdateTexture(text_.texture, nullptr, rgb.data(), kTextWidth * 3);
-  Present(text_);
+  showingText_ = true;
+  PresentText();
 }
 
 void Window::Redraw() {
-  if (shown_ != nullptr) Present(*shown_);
+  if (!shown_) return;
+  if (showingText_) {
+    PresentText();
+  } else {
+    PresentIndexed();
+  }
 }
 
 void Window::ToggleFullscreen() {
@@ -106,29 +131,40 @@ std::string Window::RendererName() const {
   return info.name;
 }
 
-void Window::Present(const Source& source) {
-  shown_ = &source;
+ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const ScalePlan plan = PlanScaling(source.width, source.height, outputWidth, outputHeight);
-  const int width = source.width * plan.factorX;
-  const int height = source.height * plan.factorY;
-  if (enlarged_ == nullptr || width != enlargedWidth_ || height != enlargedHeight_) {
-    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (enlarged_ == nullptr) return;
-    SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE);
-    enlargedWidth_ = width;
-    enlargedHeight_ = height;
-  }
-  SDL_SetRenderTarget(renderer_, enlarged_);
-  SDL_RenderCopy(renderer_, source.texture, nullptr, nullptr);
+  return PlanScaling(sourceWidth, sourceHeight, outputWidth, outputHeight);
+}
+
+// Gives the texture the size asked for, making it anew when the size changes.
+bool Window::Resize(Source& texture, int access, int width, int height) {
+  if (texture.texture != nullptr && texture.width == width && texture.height == height) return true;
+  if (texture.texture != nullptr) SDL_DestroyTexture(texture.texture);
+  texture = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, access, width, height), width, height};
+  if (texture.texture == nullptr) return false;
+  SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+void Window::PresentText() {
+  const ScalePlan plan = PlanFor(text_.width, text_.height);
+  if (!Resize(enlarged_, SDL_TEXTUREACCESS_TARGET, text_.width * plan.factorX, text_.height * plan.factorY)) return;
+  SDL_SetRenderTarget(renderer_, enlarged_.texture);
+  SDL_RenderCopy(renderer_, text_.texture, nullptr, nullptr);
   SDL_SetRenderTarget(renderer_, nullptr);
+  PresentScaled(enlarged_.texture, plan);
+}
+
+void Window::PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan) {
+  shown_ = true;
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   // Bars are needed only where the 4:3 picture leaves some of the window.
   if (plan.target.width != outputWidth || plan.target.height != outputHeight) SDL_RenderClear(renderer_);
   const SDL_Rect target{plan.target.x, plan.target.y, plan.target.width, plan.target.height};
-  SDL_RenderCopy(renderer_, enlarged_, nullptr, &target);
+  SDL_RenderCopy(renderer_, enlarged, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 

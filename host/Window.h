@@ -45,16 +45,21 @@ class Window {
     int width = 0;
     int height = 0;
   };
-  void Present(const Source& source);
+  ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
+  bool Resize(Source& texture, int access, int width, int height);
+  void PresentIndexed();
+  void PresentText();
+  void PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  Source indexed_;
-  Source text_;
-  const Source* shown_ = nullptr;
-  SDL_Texture* enlarged_ = nullptr;  // the source enlarged by whole numbers
-  int enlargedWidth_ = 0;
-  int enlargedHeight_ = 0;
+  Source indexed_;   // the planar picture, already enlarged by whole numbers
+  Source text_;      // the text screen as drawn
+  Source enlarged_;  // the text screen enlarged by whole numbers
+  bool shown_ = false;
+  bool showingText_ = false;
+  std::array<uint8_t, 320 * 400> lastIndices_{};
+  std::array<uint8_t, 768> lastDac_{};
   std::array<uint32_t, 256> colours_{};
 };
 
