@@ -19,15 +19,15 @@ SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=$renderer SDL_FRAMEBUFFER_ACCELERATION=0
   "$build/apps/virdanix/virdanix" --window 640x480 > end-screen.txt 2> stderr.txt &
 pid=\$!
 window=\$(xdotool search --sync --name '^virdanix\$' | head -1)
-xdotool windowfocus --sync "\$window"
+xdotool windowfocus --sync "\$window"  # keys go by XTEST to the focused window: sent events are not always taken
 sleep 1
-xdotool key --window "\$window" $answer
+xdotool key $answer
 sleep 7  # the dialogue's fade to black and the show's fade-in
 ticks0=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat); start=\$(date +%s.%N)
 sleep $seconds
 ticks1=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat); end=\$(date +%s.%N)
 xwd -root | xwdtopnm 2>/dev/null | pnmtopng > screenshot.png
-xdotool key --window "\$window" Escape
+xdotool key Escape
 wait \$pid && code=0 || code=\$?
 awk -v t0=\$ticks0 -v t1=\$ticks1 -v hz=\$(getconf CLK_TCK) -v s0=\$start -v s1=\$end -v code=\$code \\
   'BEGIN { printf "renderer $renderer: %.1f%% of one core over %.1f s; exit code %d\\n", (t1 - t0) / hz / (s1 - s0) * 100, s1 - s0, code }'
