@@ -15,6 +15,7 @@
 #include "Cp437.h"
 #include "GeneratedSource.h"
 #include "TextSource.h"
+#include "ToolMain.h"
 
 namespace virdanix::tools {
 namespace {
@@ -95,10 +96,5 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  try {
-    return virdanix::tools::Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "virdanix-endscreen: %s\n", e.what());
-    return 1;
-  }
+  return virdanix::tools::RunTool("virdanix-endscreen", virdanix::tools::Run, argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "GeneratedSource.h"
 #include "GlyphCells.h"
 #include "TextSource.h"
+#include "ToolMain.h"
 
 namespace virdanix::tools {
 namespace {
@@ -135,10 +136,5 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  try {
-    return virdanix::tools::Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "virdanix-pages: %s\n", e.what());
-    return 1;
-  }
+  return virdanix::tools::RunTool("virdanix-pages", virdanix::tools::Run, argc, argv);
 }

@@ -18,6 +18,7 @@
 
 #include "GeneratedSource.h"
 #include "Png.h"
+#include "ToolMain.h"
 
 namespace virdanix::tools {
 namespace {
@@ -119,10 +120,5 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  try {
-    return virdanix::tools::Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "virdanix-picture: %s\n", e.what());
-    return 1;
-  }
+  return virdanix::tools::RunTool("virdanix-picture", virdanix::tools::Run, argc, argv);
 }

@@ -22,6 +22,7 @@
 #include "Png.h"
 #include "content/Content.h"
 #include "machine/TextFont.h"
+#include "ToolMain.h"
 
 namespace virdanix::tools {
 namespace {
@@ -202,10 +203,5 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  try {
-    return virdanix::tools::Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "virdanix-visual-preview: %s\n", e.what());
-    return 1;
-  }
+  return virdanix::tools::RunTool("virdanix-visual-preview", virdanix::tools::Run, argc, argv);
 }
