@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_TESTS=OFF >/dev/null
 cmake --build build
-exec build/apps/virdanix "$@"
+exec build/apps/virdanix/virdanix "$@"
