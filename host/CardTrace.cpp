@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 
@@ -21,8 +20,9 @@ constexpr uint8_t kReadIndex = 0x80;
 bool IsVoiceRegister(uint8_t index) { return (index & ~kReadIndex) < kFirstGlobal; }
 }  // namespace
 
-CardTrace::CardTrace(machine::Pc& pc, std::filesystem::path file) : pc_(pc), file_(std::move(file)) {
-  out_ = std::fopen(file_.c_str(), "wb");
+CardTrace::CardTrace(machine::Pc& pc, std::filesystem::path file)
+    : pc_(pc), file_(std::move(file)), output_(file_) {
+  out_ = std::fopen(output_.WritePath().c_str(), "wb");
   if (out_ == nullptr) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
   buffer_.reserve(kFlushBytes + 64);
   const std::lock_guard lock(pc_.cpuLock());
@@ -30,11 +30,10 @@ CardTrace::CardTrace(machine::Pc& pc, std::filesystem::path file) : pc_(pc), fil
 }
 
 CardTrace::~CardTrace() {
-  try {
-    Finish();
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-  }
+  if (out_ == nullptr) return;
+  const std::lock_guard lock(pc_.cpuLock());
+  pc_.gus().SetObserver(nullptr);
+  std::fclose(out_);
 }
 
 std::string CardTrace::Line(uint64_t t, const machine::GusRegisterAccess& access) {
@@ -81,7 +80,11 @@ void CardTrace::Finish() {
   Flush();
   if (std::fclose(out_) != 0) failed_ = true;
   out_ = nullptr;
-  if (failed_) throw std::runtime_error("cannot write " + file_.string());
+  if (failed_) {
+    output_.Discard();
+    throw std::runtime_error("cannot write " + file_.string());
+  }
+  output_.Commit();
 }
 
 }  // namespace virdanix::host

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/OutputFile.h"
 #include "machine/GusCard.h"
 
 namespace virdanix::machine {
@@ -34,7 +35,8 @@ class CardTrace : public machine::GusObserver {
   CardTrace(const CardTrace&) = delete;
   CardTrace& operator=(const CardTrace&) = delete;
 
-  // Detaches, writes what is buffered and closes; throws std::runtime_error if a write failed.
+  // Detaches, writes what is buffered, closes and puts the file in place; throws std::runtime_error
+  // (and removes the file) if a write failed. Without Finish() the file is removed.
   void Finish();
 
   void OnRegisterAccess(const machine::GusRegisterAccess& access) override;
@@ -50,6 +52,7 @@ class CardTrace : public machine::GusObserver {
 
   machine::Pc& pc_;
   std::filesystem::path file_;
+  OutputFile output_;
   std::FILE* out_ = nullptr;
   std::string buffer_;
   bool failed_ = false;

@@ -12,8 +12,8 @@ namespace virdanix::host {
 using machine::Vga;
 
 FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFrames)
-    : tsvPath_(dir / "frames.tsv"), pngDir_(dir / "frames"), pngFrames_(std::move(pngFrames)) {
-  tsv_.open(tsvPath_, std::ios::binary | std::ios::trunc);
+    : tsvPath_(dir / "frames.tsv"), tsvOutput_(tsvPath_), pngDir_(dir / "frames"), pngFrames_(std::move(pngFrames)) {
+  tsv_.open(tsvOutput_.WritePath(), std::ios::binary | std::ios::trunc);
   if (!tsv_) throw std::runtime_error("cannot write " + tsvPath_.string());
   if (!pngFrames_.IsEmpty()) {
     std::error_code error;
@@ -49,8 +49,12 @@ void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
 }
 
 void FrameRecorder::Finish() {
-  tsv_.flush();
-  if (!tsv_) throw std::runtime_error("cannot write " + tsvPath_.string());
+  tsv_.close();
+  if (!tsv_) {
+    tsvOutput_.Discard();
+    throw std::runtime_error("cannot write " + tsvPath_.string());
+  }
+  tsvOutput_.Commit();
 }
 
 std::filesystem::path FramePngPath(const std::filesystem::path& framesDir, uint32_t frame) {

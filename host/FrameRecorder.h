@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/FrameList.h"
+#include "host/OutputFile.h"
 
 namespace virdanix::machine {
 class Vga;
@@ -22,11 +23,13 @@ class FrameRecorder {
 
   void Record(const machine::Vga& vga, uint32_t frame);
 
-  // Flushes frames.tsv; throws if it could not be written completely.
+  // Completes frames.tsv and puts it in place; throws if it could not be written completely. Without
+  // Finish() frames.tsv is removed.
   void Finish();
 
  private:
   std::filesystem::path tsvPath_;
+  OutputFile tsvOutput_;
   std::filesystem::path pngDir_;
   FrameList pngFrames_;
   std::ofstream tsv_;

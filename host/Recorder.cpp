@@ -7,6 +7,7 @@
 
 #include "host/CardTrace.h"
 #include "host/FrameRecorder.h"
+#include "host/OutputFile.h"
 #include "host/ScriptedRun.h"
 #include "host/TerminalScreen.h"
 #include "host/WavWriter.h"
@@ -19,10 +20,12 @@ namespace virdanix::host {
 namespace {
 
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  OutputFile output(file);
+  std::ofstream out(output.WritePath(), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + file.string());
+  output.Commit();
 }
 
 }  // namespace

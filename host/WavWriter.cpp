@@ -19,8 +19,8 @@ constexpr size_t kFlushFrames = 16384;
 }
 
 WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card)
-    : file_(std::move(file)), card_(card) {
-  descriptor_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    : file_(std::move(file)), output_(file_), card_(card) {
+  descriptor_ = ::open(output_.WritePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (descriptor_ < 0) {
     throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
   }
@@ -28,11 +28,7 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card)
 }
 
 WavWriter::~WavWriter() {
-  try {
-    Finish();
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-  }
+  if (sound_ != nullptr) sf_close(sound_);
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
@@ -106,7 +102,12 @@ void WavWriter::Finish() {
   Flush();
   if (sound_ != nullptr && sf_close(sound_) != 0 && error_.empty()) Fail("closing failed");
   sound_ = nullptr;
-  if (!error_.empty()) throw std::runtime_error(error_);
+  if (error_.empty()) {
+    output_.Commit();
+  } else {
+    output_.Discard();
+    throw std::runtime_error(error_);
+  }
 }
 
 }  // namespace virdanix::host

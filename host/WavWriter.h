@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/OutputFile.h"
 #include "machine/Timeline.h"
 
 struct sf_private_tag;
@@ -22,16 +23,18 @@ namespace virdanix::host {
 // active-voice count later, the frames go on at the file's rate and one line on stderr says so.
 class WavWriter : public machine::FrameSink {
  public:
-  // Creates `file` at once; throws std::runtime_error naming it when it cannot be created.
+  // Creates `file` at once, under its temporary name; throws std::runtime_error naming it when it
+  // cannot be created.
   WavWriter(std::filesystem::path file, const machine::GusCard& card);
+  // Without Finish() (an error or exception on the way) the file is removed, not left half written.
   ~WavWriter() override;
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
   void PutFrames(const machine::StereoFrame* frames, size_t count) override;
 
-  // Completes and closes the file; throws std::runtime_error naming it if a write failed. The
-  // destructor finishes an unfinished file too, but can only report a failure on stderr.
+  // Completes and closes the file and puts it in place; throws std::runtime_error naming it (and
+  // removes it) if a write failed.
   void Finish();
 
   int SampleRate() const { return rate_; }
@@ -44,6 +47,7 @@ class WavWriter : public machine::FrameSink {
   void Fail(const std::string& what);
 
   std::filesystem::path file_;
+  OutputFile output_;
   const machine::GusCard& card_;
   int descriptor_ = -1;
   sf_private_tag* sound_ = nullptr;

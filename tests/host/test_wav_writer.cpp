@@ -107,11 +107,31 @@ TEST_F(WavWriterTest, CardThatNeverRunsGivesSilenceAtItsRate) {
     pc.timeline().SetSink(&writer);
     pc.timeline().AdvanceTo(machine::kTicksPerSecond / 2);
     pc.timeline().SetSink(nullptr);
-  }  // finished by the destructor
+    writer.Finish();
+  }
   const Read read = ReadBack(file);
   EXPECT_EQ(read.rate, 44100);
   EXPECT_NEAR(static_cast<double>(read.samples.size() / 2), 22050, 1);
   for (const int16_t s : read.samples) ASSERT_EQ(s, 0);
+}
+
+TEST_F(WavWriterTest, UnfinishedFileIsRemovedAndAnEarlierOneKept) {
+  const std::filesystem::path file = Dir() / "kept.wav";
+  RecordTone(file);
+  const auto size = std::filesystem::file_size(file);
+  {
+    StillHost host;
+    machine::Pc pc(host, std::filesystem::temp_directory_path());
+    WavWriter writer(file, pc.gus());
+    pc.timeline().SetSink(&writer);
+    PlayTone(pc, 7);
+    pc.timeline().AdvanceTo(machine::kTicksPerSecond / 4);
+    pc.timeline().SetSink(nullptr);
+  }  // a run that failed before finishing its output
+  EXPECT_EQ(std::filesystem::file_size(file), size);
+  for (const auto& entry : std::filesystem::directory_iterator(Dir())) {
+    EXPECT_EQ(entry.path().extension(), ".wav") << "left behind: " << entry.path();
+  }
 }
 
 TEST_F(WavWriterTest, FileThatCannotBeCreatedIsNamedInTheError) {
