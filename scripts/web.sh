@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the show as a web page into build-web/site (WebAssembly with Emscripten) and says how to
-# open it; with --serve, also serves that folder on 127.0.0.1.
+# open it; with --serve, also serves that folder on 127.0.0.1. --native=DIR takes the content from a
+# native build folder that has built it already (the tests' build) instead of building the tools here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=false
 port=8000
+native=""
 for arg in "$@"; do
   case "$arg" in
     --serve) serve=true ;;
     --port=*) port="${arg#--port=}" ;;
-    *) echo "web.sh: unknown argument '$arg' (use --serve, --port=N)" >&2; exit 2 ;;
+    --native=*) native="$(cd "${arg#--native=}" && pwd)" ;;
+    *) echo "web.sh: unknown argument '$arg' (use --serve, --port=N, --native=DIR)" >&2; exit 2 ;;
   esac
 done
 scripts/deps.sh
@@ -21,12 +24,15 @@ if command -v ccache >/dev/null; then
 fi
 
 # The content tools are native programs: a native build makes the data files and content sources.
-cmake -S . -B build-web/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_TESTS=OFF -DVIRDANIX_HOST=OFF \
-  "${launcher[@]}" >/dev/null
-cmake --build build-web/native --target virdanix_data
+if [ -z "$native" ]; then
+  native="$PWD/build-web/native"
+  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_TESTS=OFF -DVIRDANIX_HOST=OFF \
+    "${launcher[@]}" >/dev/null
+fi
+cmake --build "$native" --target virdanix_data
 
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_WEB=ON \
-  -DVIRDANIX_NATIVE_BUILD="$PWD/build-web/native" "${launcher[@]}" >/dev/null
+  -DVIRDANIX_NATIVE_BUILD="$native" "${launcher[@]}" >/dev/null
 cmake --build build-web --target virdanix-web
 
 site="$PWD/build-web/site"

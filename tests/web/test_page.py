@@ -1,0 +1,213 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, driven as a visitor drives it: real key events, screenshots of
+the canvas, the page's sound, and the scripted mode held against the native recorded run.
+
+Run with Debian's Python (its selenium and PIL):
+  /usr/bin/python3 tests/web/test_page.py --site build-web/site --virdanix build-test/apps/virdanix/virdanix \
+      --content build-web/native/generated/content
+"""
+import argparse
+import contextlib
+import io
+import pathlib
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+import zlib
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+ARGS = None
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+@contextlib.contextmanager
+def served_page(site):
+    """The site on a local server and a fresh headless Chromium; yields (driver, base address)."""
+    port = free_port()
+    server = subprocess.Popen([sys.executable, '-m', 'http.server', '--bind', '127.0.0.1', '--directory', site,
+                               str(port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    profile = tempfile.mkdtemp(prefix='virdanix-chromium-')
+    driver = None
+    try:
+        deadline = time.monotonic() + 10
+        while True:
+            with contextlib.suppress(OSError), socket.create_connection(('127.0.0.1', port), timeout=1):
+                break
+            if time.monotonic() > deadline:
+                raise RuntimeError('the local web server did not start')
+            time.sleep(0.05)
+        options = webdriver.ChromeOptions()
+        options.binary_location = ARGS.chromium
+        for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                     '--autoplay-policy=no-user-gesture-required', '--window-size=1024,800',
+                     '--user-data-dir=' + profile]:
+            options.add_argument(flag)
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
+        yield driver, f'http://127.0.0.1:{port}/'
+    finally:
+        if driver is not None:
+            driver.quit()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def stats(driver):
+    return driver.execute_script('return virdanixStats')
+
+
+def wait_for(driver, condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = stats(driver)
+        if condition(value):
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f'{what} within {seconds} s; the page stands at {stats(driver)}')
+
+
+def tap(driver, key):
+    ActionChains(driver).key_down(key).pause(0.1).key_up(key).perform()
+
+
+def canvas_picture(driver):
+    png = driver.find_element(By.ID, 'screen').screenshot_as_png
+    return Image.open(io.BytesIO(png)).convert('RGB')
+
+
+def picture_colours():
+    """The picture's palette colours as the canvas shows them (6-bit DAC values widened to 8 bits)."""
+    text = pathlib.Path(ARGS.content, 'PictureColours.cpp').read_text()
+    values = [int(v, 16) for v in re.findall(r'0x([0-9A-Fa-f]{2})', text)]
+    widen = lambda v: v << 2 | v >> 4
+    return {tuple(widen(v) for v in values[i:i + 3]) for i in range(0, len(values), 3)}
+
+
+def native_record(script):
+    """frames.tsv, the CRC of audio.wav's data chunk with its length in frames, and the return code of
+    `virdanix --record` with these keys."""
+    with tempfile.TemporaryDirectory() as folder:
+        run = subprocess.run([ARGS.virdanix, '--record', folder, '--keys', script], capture_output=True)
+        frames = pathlib.Path(folder, 'frames.tsv').read_text()
+        wav = pathlib.Path(folder, 'audio.wav').read_bytes()
+    at = 12
+    while wav[at:at + 4] != b'data':
+        at += 8 + struct.unpack_from('<I', wav, at + 4)[0]
+    size = struct.unpack_from('<I', wav, at + 4)[0]
+    data = wav[at + 8:at + 8 + size]
+    return frames, f'audio\t{zlib.crc32(data):08x}\t{len(data) // 4}\nend\t{run.returncode}\n'
+
+
+class LiveShowTest(unittest.TestCase):
+    def test_picture_at_four_thirds_then_end_screen_on_escape(self):
+        with served_page(ARGS.site) as (driver, base):
+            driver.get(base)
+            wait_for(driver, lambda s: s['framesDrawn'] > 0 and s['picture'] == [720, 400], 30,
+                     'the banner in text mode')
+            tap(driver, 'n')
+            shown = wait_for(driver, lambda s: s['picture'] == [320, 400], 20, 'the planar picture after N')
+            # The picture fades in; well after that the logo stands in its own colours.
+            wait_for(driver, lambda s: s['framesDrawn'] > shown['framesDrawn'] + 600, 40, '600 more frames')
+            page = stats(driver)
+            x, y, width, height = page['target']
+            self.assertLessEqual(abs(width * 3 - height * 4), 4, f'the picture is not 4:3: {page["target"]}')
+            picture = canvas_picture(driver)
+            inside = picture.crop((x, y, x + width, y + height))
+            colours = {colour for count, colour in inside.getcolors(1 << 24)}
+            lit = sum(count for count, colour in inside.getcolors(1 << 24) if max(colour) > 24)
+            self.assertGreater(lit / (width * height), 0.2, 'the picture is mostly black')
+            found = picture_colours() & colours
+            self.assertGreaterEqual(len(found), 20, f'only {len(found)} of the picture\'s colours are shown')
+            if x > 0 or y > 0:  # the bars around a letterboxed picture stay black
+                bar = picture.crop((0, 0, max(x, 1), max(y, 1))) if x > 0 else picture.crop((0, 0, 1, y))
+                self.assertEqual(max(max(c) for _, c in bar.getcolors(1 << 24)), 0)
+
+            tap(driver, Keys.ESCAPE)
+            ended = wait_for(driver, lambda s: s['ended'], 20, 'the end after Escape')
+            self.assertEqual(ended['returnCode'], 0)
+            self.assertEqual(ended['picture'], [720, 400], 'the end screen is not in text mode')
+            end_screen = canvas_picture(driver)
+            self.assertGreater(len(end_screen.getcolors(1 << 24)), 2, 'the end screen is blank')
+            self.assertIn('start it again', driver.find_element(By.ID, 'status').text)
+
+            # Enter starts the show again from its banner.
+            drawn = stats(driver)['framesDrawn']
+            tap(driver, Keys.ENTER)
+            wait_for(driver, lambda s: not s['ended'] and s['framesDrawn'] > drawn + 10, 20, 'a new run after Enter')
+
+    def test_y_then_port_starts_the_sound_and_the_card_plays(self):
+        with served_page(ARGS.site) as (driver, base):
+            driver.get(base)
+            wait_for(driver, lambda s: s['framesDrawn'] > 0, 30, 'the banner')
+            tap(driver, 'y')
+            tap(driver, '2')
+            wait_for(driver, lambda s: s['loudFrames'] > 0, 30, 'sound other than silence from the card')
+            self.assertEqual(driver.execute_script('return audio && audio.state'), 'running')
+
+    def test_page_asks_for_nothing_but_its_own_files(self):
+        with served_page(ARGS.site) as (driver, base):
+            driver.get(base)
+            wait_for(driver, lambda s: s['framesDrawn'] > 0, 30, 'the banner')
+            origin = base.rstrip('/')
+            fetched = driver.execute_script('return performance.getEntriesByType("resource").map(e => e.name)')
+            self.assertEqual([url for url in fetched if not url.startswith(origin)], [])
+            problems = [e for e in driver.get_log('browser') if e['level'] == 'SEVERE']
+            self.assertEqual(problems, [])
+
+
+class ScriptedModeTest(unittest.TestCase):
+    SCRIPTS = ['N @1500 Esc', 'Y 2 @1600 Esc']
+
+    def test_equals_native_recorded_run(self):
+        with served_page(ARGS.site) as (driver, base):
+            for script in self.SCRIPTS:
+                with self.subTest(script=script):
+                    driver.get(base + '?keys=' + urllib.parse.quote(script))
+                    page = wait_for(driver, lambda s: s['scripted'] is not None, 120, 'the scripted run')
+                    frames, tail = native_record(script)
+                    self.assertGreaterEqual(frames.count('\n'), 1500)
+                    self.assertEqual(page['scripted']['text'], frames + tail)
+
+    def test_unreadable_script_is_one_clear_line(self):
+        with served_page(ARGS.site) as (driver, base):
+            driver.get(base + '?keys=' + urllib.parse.quote('N @soon'))
+            page = wait_for(driver, lambda s: s['scripted'] is not None, 60, 'the scripted run')
+            lines = page['scripted']['text'].splitlines()
+            self.assertEqual(len(lines), 1)
+            self.assertTrue(lines[0].startswith('virdanix: ') and '@soon' in lines[0], lines)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--site', required=True)
+    parser.add_argument('--virdanix', required=True, help='the native program, for the recorded runs')
+    parser.add_argument('--content', required=True, help='the folder of the generated content sources')
+    parser.add_argument('--chromium', default='/usr/bin/chromium')
+    parser.add_argument('--chromedriver', default='/usr/bin/chromedriver')
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == '__main__':
+    main()
