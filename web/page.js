@@ -90,6 +90,7 @@ function onKey(event) {
   }
   // A key press is what lets a page start its sound: Y is the answer that wants it.
   if (down && name === 'Y') startSound();
+  if (audio && audio.state === 'suspended') audio.resume();
   keyQueue.push({ name, down });
 }
 window.addEventListener('keydown', onKey);
@@ -105,22 +106,37 @@ document.getElementById('fullscreen').addEventListener('click', (event) => {
   toggleFullscreen();
 });
 
-// --- Sound: the card's frames at the card's rate, queued back to back ahead of the speakers.
+// --- Sound: the card's frames queued back to back ahead of the speakers, in a context at the card's
+// own rate where the browser allows one, so that nothing is resampled chunk by chunk.
 let audio = null;
+let audioRate = 0;
+let soundWanted = false;
 let nextPlay = 0;
 
 function startSound() {
-  const Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) {
+  if (!window.AudioContext) {
     say('This browser has no Web Audio: the show runs silent.', true);
     return;
   }
-  if (!audio) audio = new Context();
-  if (audio.state !== 'running') audio.resume().catch(() => say('The browser did not start the sound.', true));
+  soundWanted = true;
+  if (audio && audio.state === 'suspended') audio.resume();
 }
 
-function soundAhead() {
-  if (!audio || audio.state !== 'running') return -1;
+function openAudio(rate) {
+  if (audio) audio.close();
+  audioRate = rate;
+  try {
+    audio = new AudioContext({ sampleRate: rate });
+  } catch (error) {  // a rate this browser does not take: it resamples the buffers instead
+    audio = new AudioContext();
+  }
+  nextPlay = 0;
+}
+
+function soundAhead(rate) {
+  if (!soundWanted) return -1;
+  if (audioRate !== rate) openAudio(rate);
+  if (audio.state !== 'running') return -1;
   const now = audio.currentTime;
   if (nextPlay < now + 0.01) nextPlay = now + 0.02;  // ran dry (a page in the background): start anew
   return nextPlay - now;

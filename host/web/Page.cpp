@@ -17,7 +17,7 @@ EM_JS(int, virdanix_page_take_key, (char* name, int nameSize), {
   stringToUTF8(key.name, name, nameSize);
   return key.down ? 1 : 0;
 });
-EM_JS(double, virdanix_page_sound_ahead, (), { return virdanixPage.soundAhead(); });
+EM_JS(double, virdanix_page_sound_ahead, (double rate), { return virdanixPage.soundAhead(rate); });
 EM_JS(void, virdanix_page_play, (const int16_t* frames, int count, double rate), {
   virdanixPage.play(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2), count, rate);
 });
@@ -39,7 +39,7 @@ bool PageTakeKey(char* name, size_t nameSize, bool& down) {
   return true;
 }
 
-double PageSoundAhead() { return virdanix_page_sound_ahead(); }
+double PageSoundAhead(double rate) { return virdanix_page_sound_ahead(rate); }
 
 void PagePlay(const int16_t* frames, size_t count, double rate) {
   virdanix_page_play(frames, static_cast<int>(count), rate);

@@ -21,9 +21,9 @@ void PagePresent(const uint8_t* rgba, int width, int height, int factorX, int fa
 // The next key event the page has seen, by its name in the key table; false when there is none.
 bool PageTakeKey(char* name, size_t nameSize, bool& down);
 
-// Seconds of sound queued ahead of what the speakers play, or a negative number while the page's
-// sound is not running (never started, no Web Audio, suspended).
-double PageSoundAhead();
+// Seconds of sound queued ahead of what the speakers play, for sound at `rate` frames per second, or a
+// negative number while the page's sound is not running (not asked for, no Web Audio, suspended).
+double PageSoundAhead(double rate);
 
 // Queues `frames` interleaved stereo frames at `rate` frames per second after what is queued.
 void PagePlay(const int16_t* frames, size_t count, double rate);

@@ -12,13 +12,14 @@ WebSound::~WebSound() { pc_.timeline().SetSink(nullptr); }
 
 void WebSound::Advance(machine::Ticks pageTicks) {
   machine::Timeline& timeline = pc_.timeline();
-  const double ahead = PageSoundAhead();
-  if (ahead < 0) {
+  // Until the program has set the card running, its rate is not yet the one it will play at.
+  const machine::GusCard& card = pc_.gus();
+  if (!card.Running() || PageSoundAhead(card.OutputRate()) < 0) {
     const int64_t target = static_cast<int64_t>(pageTicks) - pageAhead_;
     if (target > static_cast<int64_t>(timeline.Now())) timeline.AdvanceTo(static_cast<machine::Ticks>(target));
   } else {
-    while (PageSoundAhead() < kLeadSeconds) {
-      const double rate = pc_.gus().OutputRate();
+    while (PageSoundAhead(card.OutputRate()) < kLeadSeconds) {
+      const double rate = card.OutputRate();
       frames_.clear();
       collecting_ = true;
       timeline.AdvanceFrames(kChunkFrames);
