@@ -1,6 +1,8 @@
 #include "host/web/AudioChecksum.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "host/web/Crc32.h"
 #include "machine/GusCard.h"
@@ -31,13 +33,18 @@ void AudioChecksum::Start() {
 }
 
 void AudioChecksum::Add(const machine::StereoFrame* frames, size_t count) {
-  uint8_t bytes[4];
-  for (size_t i = 0; i < count; ++i) {
-    bytes[0] = static_cast<uint8_t>(frames[i].left & 0xFF);
-    bytes[1] = static_cast<uint8_t>((frames[i].left >> 8) & 0xFF);
-    bytes[2] = static_cast<uint8_t>(frames[i].right & 0xFF);
-    bytes[3] = static_cast<uint8_t>((frames[i].right >> 8) & 0xFF);
-    crc_ = Crc32Update(crc_, bytes);
+  std::array<uint8_t, 4 * 256> bytes;
+  for (size_t done = 0; done < count;) {
+    const size_t batch = std::min<size_t>(count - done, 256);
+    for (size_t i = 0; i < batch; ++i) {
+      const machine::StereoFrame& frame = frames[done + i];
+      bytes[i * 4 + 0] = static_cast<uint8_t>(frame.left & 0xFF);
+      bytes[i * 4 + 1] = static_cast<uint8_t>((frame.left >> 8) & 0xFF);
+      bytes[i * 4 + 2] = static_cast<uint8_t>(frame.right & 0xFF);
+      bytes[i * 4 + 3] = static_cast<uint8_t>((frame.right >> 8) & 0xFF);
+    }
+    crc_ = Crc32Update(crc_, std::span(bytes).first(batch * 4));
+    done += batch;
   }
   frames_ += count;
 }

@@ -7,87 +7,24 @@ Run with Debian's Python (its selenium and PIL):
       --content build-web/native/generated/content
 """
 import argparse
-import contextlib
 import io
 import pathlib
 import re
-import shutil
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
 import zlib
 
 from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+from page_browser import served_page, stats, tap, wait_for
+
 ARGS = None
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
-
-
-@contextlib.contextmanager
-def served_page(site):
-    """The site on a local server and a fresh headless Chromium; yields (driver, base address)."""
-    port = free_port()
-    server = subprocess.Popen([sys.executable, '-m', 'http.server', '--bind', '127.0.0.1', '--directory', site,
-                               str(port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    profile = tempfile.mkdtemp(prefix='virdanix-chromium-')
-    driver = None
-    try:
-        deadline = time.monotonic() + 10
-        while True:
-            with contextlib.suppress(OSError), socket.create_connection(('127.0.0.1', port), timeout=1):
-                break
-            if time.monotonic() > deadline:
-                raise RuntimeError('the local web server did not start')
-            time.sleep(0.05)
-        options = webdriver.ChromeOptions()
-        options.binary_location = ARGS.chromium
-        for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                     '--autoplay-policy=no-user-gesture-required', '--window-size=1024,800',
-                     '--user-data-dir=' + profile]:
-            options.add_argument(flag)
-        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
-        yield driver, f'http://127.0.0.1:{port}/'
-    finally:
-        if driver is not None:
-            driver.quit()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(profile, ignore_errors=True)
-
-
-def stats(driver):
-    return driver.execute_script('return virdanixStats')
-
-
-def wait_for(driver, condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = stats(driver)
-        if condition(value):
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f'{what} within {seconds} s; the page stands at {stats(driver)}')
-
-
-def tap(driver, key):
-    ActionChains(driver).key_down(key).pause(0.1).key_up(key).perform()
 
 
 def canvas_picture(driver):
@@ -120,7 +57,7 @@ def native_record(script):
 
 class LiveShowTest(unittest.TestCase):
     def test_picture_at_four_thirds_then_end_screen_on_escape(self):
-        with served_page(ARGS.site) as (driver, base):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
             driver.get(base)
             wait_for(driver, lambda s: s['framesDrawn'] > 0 and s['picture'] == [720, 400], 30,
                      'the banner in text mode')
@@ -156,7 +93,7 @@ class LiveShowTest(unittest.TestCase):
             wait_for(driver, lambda s: not s['ended'] and s['framesDrawn'] > drawn + 10, 20, 'a new run after Enter')
 
     def test_y_then_port_starts_the_sound_and_the_card_plays(self):
-        with served_page(ARGS.site) as (driver, base):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
             driver.get(base)
             wait_for(driver, lambda s: s['framesDrawn'] > 0, 30, 'the banner')
             tap(driver, 'y')
@@ -165,7 +102,7 @@ class LiveShowTest(unittest.TestCase):
             self.assertEqual(driver.execute_script('return audio && audio.state'), 'running')
 
     def test_page_asks_for_nothing_but_its_own_files(self):
-        with served_page(ARGS.site) as (driver, base):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
             driver.get(base)
             wait_for(driver, lambda s: s['framesDrawn'] > 0, 30, 'the banner')
             origin = base.rstrip('/')
@@ -179,7 +116,7 @@ class ScriptedModeTest(unittest.TestCase):
     SCRIPTS = ['N @1500 Esc', 'Y 2 @1600 Esc']
 
     def test_equals_native_recorded_run(self):
-        with served_page(ARGS.site) as (driver, base):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
             for script in self.SCRIPTS:
                 with self.subTest(script=script):
                     driver.get(base + '?keys=' + urllib.parse.quote(script))
@@ -189,7 +126,7 @@ class ScriptedModeTest(unittest.TestCase):
                     self.assertEqual(page['scripted']['text'], frames + tail)
 
     def test_unreadable_script_is_one_clear_line(self):
-        with served_page(ARGS.site) as (driver, base):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
             driver.get(base + '?keys=' + urllib.parse.quote('N @soon'))
             page = wait_for(driver, lambda s: s['scripted'] is not None, 60, 'the scripted run')
             lines = page['scripted']['text'].splitlines()
