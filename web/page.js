@@ -90,6 +90,10 @@ function onKey(event) {
   }
   // A key press is what lets a page start its sound: Y is the answer that wants it.
   if (down && name === 'Y') startSound();
+  if (down && (name === 'Y' || name === 'N') && status.dataset.asking) {
+    delete status.dataset.asking;
+    say('Esc ends the show.');
+  }
   if (audio && audio.state === 'suspended') audio.resume();
   keyQueue.push({ name, down });
 }
@@ -169,6 +173,7 @@ function startShow() {
   virdanixStats.ended = false;
   keyQueue.length = 0;
   say('Answer the question on the screen: Y for the show with sound, N without.');
+  status.dataset.asking = 'yes';
   Module.ccall('virdanix_show', 'number', [], [], { async: true }).then((code) => {
     running = false;
     virdanixStats.ended = true;
@@ -197,7 +202,7 @@ var Module = {
   noInitialRun: true,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
-  onAbort: (what) => say('The show stopped: ' + what, true),
+  onAbort: (what) => say(obstacle() || 'The show stopped: ' + what, true),
   onRuntimeInitialized: () => {
     const script = new URLSearchParams(window.location.search).get('keys');
     if (script !== null) runScript(script);
@@ -205,4 +210,12 @@ var Module = {
   },
 };
 
-if (typeof WebAssembly !== 'object') say('This browser cannot run WebAssembly, which the show needs.', true);
+// Why the show cannot start here, before it tries.
+function obstacle() {
+  if (typeof WebAssembly !== 'object') return 'This browser cannot run WebAssembly, which the show needs.';
+  if (window.location.protocol === 'file:') {
+    return 'Browsers do not load the show from a file: serve this folder (scripts/web.sh --serve) and open its address.';
+  }
+  return null;
+}
+if (obstacle()) say(obstacle(), true);

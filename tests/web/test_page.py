@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 import zlib
@@ -110,6 +111,16 @@ class LiveShowTest(unittest.TestCase):
             self.assertEqual([url for url in fetched if not url.startswith(origin)], [])
             problems = [e for e in driver.get_log('browser') if e['level'] == 'SEVERE']
             self.assertEqual(problems, [])
+
+
+    def test_opened_from_a_file_says_to_serve_it(self):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, _):
+            driver.get(pathlib.Path(ARGS.site, 'index.html').resolve().as_uri())
+            status = driver.find_element(By.ID, 'status')
+            deadline = time.monotonic() + 10
+            while 'serve this folder' not in status.text and time.monotonic() < deadline:
+                time.sleep(0.1)
+            self.assertIn('scripts/web.sh --serve', status.text)
 
 
 class ScriptedModeTest(unittest.TestCase):
