@@ -14,18 +14,20 @@ void WebSound::Advance(machine::Ticks pageTicks) {
   machine::Timeline& timeline = pc_.timeline();
   // Until the program has set the card running, its rate is not yet the one it will play at.
   const machine::GusCard& card = pc_.gus();
-  if (!card.Running() || PageSoundAhead(card.OutputRate()) < 0) {
+  double ahead = card.Running() ? PageSoundAhead(card.OutputRate()) : -1;
+  if (ahead < 0) {
     const int64_t target = static_cast<int64_t>(pageTicks) - pageAhead_;
     if (target > static_cast<int64_t>(timeline.Now())) timeline.AdvanceTo(static_cast<machine::Ticks>(target));
-  } else {
-    while (PageSoundAhead(card.OutputRate()) < kLeadSeconds) {
-      const double rate = card.OutputRate();
-      frames_.clear();
-      collecting_ = true;
-      timeline.AdvanceFrames(kChunkFrames);
-      collecting_ = false;
-      PagePlay(frames_.data(), frames_.size() / 2, rate);
-    }
+  }
+  // The page's sound can stop running within this loop (a new context for a changed rate may start
+  // suspended): then the page's clock takes over at the next wait.
+  for (; ahead >= 0 && ahead < kLeadSeconds; ahead = PageSoundAhead(card.OutputRate())) {
+    const double rate = card.OutputRate();
+    frames_.clear();
+    collecting_ = true;
+    timeline.AdvanceFrames(kChunkFrames);
+    collecting_ = false;
+    PagePlay(frames_.data(), frames_.size() / 2, rate);
   }
   pageAhead_ = static_cast<int64_t>(pageTicks) - static_cast<int64_t>(timeline.Now());
 }

@@ -93,14 +93,32 @@ class LiveShowTest(unittest.TestCase):
             tap(driver, Keys.ENTER)
             wait_for(driver, lambda s: not s['ended'] and s['framesDrawn'] > drawn + 10, 20, 'a new run after Enter')
 
-    def test_y_then_port_starts_the_sound_and_the_card_plays(self):
-        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
-            driver.get(base)
-            wait_for(driver, lambda s: s['framesDrawn'] > 0, 30, 'the banner')
-            tap(driver, 'y')
-            tap(driver, '2')
-            wait_for(driver, lambda s: s['loudFrames'] > 0, 30, 'sound other than silence from the card')
-            self.assertEqual(driver.execute_script('return audio && audio.state'), 'running')
+    # A browser that keeps its sound suspended (an autoplay rule): the show goes on, silent, on the
+    # page's clock.
+    SUSPENDED_AUDIO = """
+        window.AudioContext = class {
+          constructor(options) { this.sampleRate = (options && options.sampleRate) || 48000; this.state = 'suspended'; }
+          resume() { return new Promise(() => {}); }
+          close() { return Promise.resolve(); }
+        };"""
+
+    def test_y_then_port_plays_the_card_while_the_page_may_play_sound(self):
+        cases = [('sound allowed', None, True), ('sound kept suspended', self.SUSPENDED_AUDIO, False)]
+        for name, before_page, sound in cases:
+            with self.subTest(name), served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+                if before_page:
+                    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': before_page})
+                driver.get(base)
+                wait_for(driver, lambda s: s['framesDrawn'] > 0, 30, 'the banner')
+                tap(driver, 'y')
+                tap(driver, '2')
+                shown = wait_for(driver, lambda s: s['picture'] == [320, 400], 30, 'the show after Y 2')
+                if sound:
+                    wait_for(driver, lambda s: s['loudFrames'] > 0, 30, 'sound other than silence from the card')
+                    self.assertEqual(driver.execute_script('return audio.state'), 'running')
+                else:
+                    wait_for(driver, lambda s: s['framesDrawn'] > shown['framesDrawn'] + 300, 30, 'the silent show')
+                    self.assertEqual(stats(driver)['soundFrames'], 0)
 
     def test_page_asks_for_nothing_but_its_own_files(self):
         with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
