@@ -17,7 +17,7 @@ cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
 echo "== the web page in headless Chromium"
-scripts/web.sh --native=build-test >/dev/null
+scripts/web.sh --native=build-test
 /usr/bin/python3 tests/web/test_page.py --site build-web/site --virdanix build-test/apps/virdanix/virdanix \
   --content build-test/generated/content
 
