@@ -77,7 +77,7 @@ class LiveShowTest(unittest.TestCase):
             found = picture_colours() & colours
             self.assertGreaterEqual(len(found), 20, f'only {len(found)} of the picture\'s colours are shown')
             if x > 0 or y > 0:  # the bars around a letterboxed picture stay black
-                bar = picture.crop((0, 0, max(x, 1), max(y, 1))) if x > 0 else picture.crop((0, 0, 1, y))
+                bar = picture.crop((0, 0, x, picture.height) if x > 0 else (0, 0, picture.width, y))
                 self.assertEqual(max(max(c) for _, c in bar.getcolors(1 << 24)), 0)
 
             tap(driver, Keys.ESCAPE)
