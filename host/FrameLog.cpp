@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace virdanix::host {
 
@@ -16,14 +15,6 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
     crc = crc32(crc, bytes.data() + at, static_cast<uInt>(length));
   }
   return static_cast<uint32_t>(crc);
-}
-
-std::string FrameLine(const FrameFacts& facts) {
-  char line[64];
-  const int length = std::snprintf(line, sizeof line, "%u\t%s\t%04x\t%08x\t%08x\n", facts.frame,
-                                   facts.textMode ? "text" : "planar", unsigned{facts.startAddress},
-                                   facts.pictureCrc, facts.dacCrc);
-  return std::string(line, static_cast<size_t>(length));
 }
 
 }  // namespace virdanix::host

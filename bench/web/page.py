@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""Measures the web page in headless Chromium on this machine.
+  bench/web/page.py load SITE [RUNS]             time from navigation to the first frame (the banner)
+  bench/web/page.py cpu SITE [SECONDS] [ANSWER]  Chromium's CPU time (all its processes) while the show runs
+  bench/web/page.py scripted SITE KEYS           the scripted mode's speed in frames per second
+ANSWER is the keys typed at the question: "n" (default, silent) or "y1" (with the music at port 210h)."""
+import os
+import pathlib
+import statistics
+import sys
+import time
+import urllib.parse
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / 'tests' / 'web'))
+from page_browser import served_page, stats, tap, wait_for  # noqa: E402
+
+
+def descendants(root):
+    children = {}
+    for entry in pathlib.Path('/proc').iterdir():
+        if entry.name.isdigit():
+            try:
+                fields = (entry / 'stat').read_text().rsplit(')', 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append(int(entry.name))
+    found, pending = [], [root]
+    while pending:
+        pid = pending.pop()
+        found.append(pid)
+        pending.extend(children.get(pid, []))
+    return found
+
+
+def cpu_ticks(pids):
+    """User and system clock ticks of each process still alive."""
+    ticks = {}
+    for pid in pids:
+        try:
+            fields = pathlib.Path(f'/proc/{pid}/stat').read_text().rsplit(')', 1)[1].split()
+        except OSError:
+            continue
+        ticks[pid] = int(fields[11]) + int(fields[12])
+    return ticks
+
+
+def load(site, runs=5):
+    times = []
+    with served_page(site) as (driver, base):
+        for _ in range(runs):
+            driver.get(base)
+            times.append(wait_for(driver, lambda s: s['firstFrameMs'] is not None, 60, 'the banner')['firstFrameMs'])
+    print('load to banner: median %.0f ms (min %.0f, max %.0f) over %d loads'
+          % (statistics.median(times), min(times), max(times), runs))
+
+
+def cpu(site, seconds=60.0, answer='n'):
+    with served_page(site, size='640,480') as (driver, base):
+        driver.get(base)
+        wait_for(driver, lambda s: s['framesDrawn'] > 0, 60, 'the banner')
+        time.sleep(1)
+        for key in answer:
+            tap(driver, key)
+        time.sleep(7)  # the dialogue's fade to black and the show's fade-in
+        browser = descendants(driver.service.process.pid)
+        before, frames_before, start = cpu_ticks(browser), stats(driver)['framesDrawn'], time.monotonic()
+        time.sleep(seconds)
+        after, frames_after, end = cpu_ticks(descendants(driver.service.process.pid)), stats(driver)['framesDrawn'], time.monotonic()
+    used = sum(after[pid] - before.get(pid, 0) for pid in after) / os.sysconf('SC_CLK_TCK')
+    print('page, answer %r: %.1f%% of one core over %.1f s (all Chromium processes), %.1f frames drawn a second'
+          % (answer, used / (end - start) * 100, end - start, (frames_after - frames_before) / (end - start)))
+
+
+def scripted(site, keys):
+    with served_page(site) as (driver, base):
+        driver.get(base + '?keys=' + urllib.parse.quote(keys))
+        run = wait_for(driver, lambda s: s['scripted'] is not None, 600, 'the scripted run')['scripted']
+    print('scripted %r: %d frames in %.2f s, %.0f frames a second'
+          % (keys, run['frames'], run['milliseconds'] / 1000, run['frames'] / run['milliseconds'] * 1000))
+
+
+if __name__ == '__main__':
+    if len(sys.argv) < 3 or sys.argv[1] not in ('load', 'cpu', 'scripted'):
+        sys.exit(__doc__)
+    mode, site, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if mode == 'load':
+        load(site, *(int(v) for v in rest[:1]))
+    elif mode == 'cpu':
+        cpu(site, *([float(rest[0])] if rest else []), *rest[1:2])
+    else:
+        scripted(site, rest[0] if rest else 'Y 2 @5000 Esc')

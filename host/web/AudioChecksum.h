@@ -1,0 +1,38 @@
+#pragma once
+// The CRC-32 of the sound a recorded run writes to audio.wav, without the file: the bytes of its
+// data chunk (16-bit little-endian stereo), the card's silence before it first runs included at the
+// file's rate, as the WAV writer counts it, so that the page's scripted mode can be held against a
+// native recording.
+#include <cstdint>
+
+#include "machine/Time.h"
+#include "machine/Timeline.h"
+
+namespace virdanix::machine {
+class GusCard;
+}
+
+namespace virdanix::host::web {
+
+class AudioChecksum : public machine::FrameSink {
+ public:
+  explicit AudioChecksum(const machine::GusCard& card) : card_(card) {}
+
+  void PutFrames(const machine::StereoFrame* frames, size_t count) override;
+
+  // The CRC of the data chunk and its length in frames, once the run is over.
+  uint32_t Crc();
+  uint64_t Frames();
+
+ private:
+  void Start();
+  void Add(const machine::StereoFrame* frames, size_t count);
+
+  const machine::GusCard& card_;
+  bool started_ = false;
+  machine::Ticks silentTicks_ = 0;
+  uint32_t crc_ = 0;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace virdanix::host::web

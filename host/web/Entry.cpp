@@ -1,0 +1,88 @@
+// The page's two ways in: the live show, and a key script run in virtual time whose frame lines and
+// sound checksum equal those of `virdanix --record` with the same keys.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/FrameLog.h"
+#include "host/KeyScript.h"
+#include "host/ScriptedRun.h"
+#include "host/web/AudioChecksum.h"
+#include "host/web/WebHost.h"
+#include "host/web/WebSound.h"
+#include "machine/Pc.h"
+#include "machine/Vga.h"
+#include "machine/VirtualTimeHost.h"
+#include "shell/Program.h"
+
+namespace {
+
+using namespace virdanix;
+
+// Where the package's embedded data files are: the DOS current directory of the show.
+constexpr const char* kDataDir = "/data";
+
+host::FrameFacts FactsOf(const machine::Vga& vga, uint32_t frame, std::vector<uint8_t>& picture) {
+  host::FrameFacts facts;
+  facts.frame = frame;
+  facts.textMode = vga.IsTextMode();
+  facts.startAddress = vga.StartAddress();
+  facts.dacCrc = host::Crc32(vga.Dac());
+  if (facts.textMode) {
+    facts.pictureCrc = host::Crc32(vga.TextCells().first(machine::Vga::kTextScreenBytes));
+  } else {
+    picture.resize(size_t{machine::Vga::kIndexedWidth} * machine::Vga::kIndexedHeight);
+    vga.RenderIndexed(picture);
+    facts.pictureCrc = host::Crc32(picture);
+  }
+  return facts;
+}
+
+}  // namespace
+
+// Runs the show until the program ends and returns its return code; the end screen stays drawn.
+extern "C" EMSCRIPTEN_KEEPALIVE int virdanix_show() {
+  host::web::WebHost host;
+  machine::Pc pc(host, kDataDir);
+  host::web::WebSound sound(pc);
+  host.Attach(pc, sound);
+  int code = 0;
+  try {
+    shell::RunProgram(pc);
+  } catch (const machine::ProgramExit& exit) {
+    code = exit.code;
+  }
+  host.PresentNow();
+  return code;
+}
+
+// The lines of frames.tsv, then "audio<TAB>CRC<TAB>frames", then "end<TAB>return code" (or
+// "virdanix: ..." for a script that cannot be read). The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script) {
+  static std::string text;
+  text.clear();
+  std::vector<host::KeyEvent> keys;
+  try {
+    keys = host::ParseKeyScript(script);
+  } catch (const host::KeyScriptError& e) {
+    text = std::string("virdanix: ") + e.what() + "\n";
+    return text.c_str();
+  }
+  machine::VirtualTimeHost virtualTime;
+  machine::Pc pc(virtualTime, kDataDir);
+  virtualTime.Attach(pc);
+  host::web::AudioChecksum audio(pc.gus());
+  pc.timeline().SetSink(&audio);
+  std::vector<uint8_t> picture;
+  const host::ScriptedRunResult result = host::RunScripted(
+      pc, virtualTime, keys, std::nullopt,
+      [&](uint32_t frame) { text += host::FrameLine(FactsOf(pc.vga(), frame, picture)); });
+  pc.timeline().SetSink(nullptr);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "audio\t%08x\t%llu\nend\t%u\n", audio.Crc(),
+                static_cast<unsigned long long>(audio.Frames()), unsigned{result.code});
+  text += tail;
+  return text.c_str();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The machine's host in a web page. Waits yield to the page (the program's stack is set aside by
+// Asyncify while the page runs), the video clock follows the page's clock, each retrace draws the
+// screen on the canvas, the page's keys reach the keyboard, and the sound follows the page's audio
+// clock (WebSound).
+#include <cstdint>
+#include <vector>
+
+#include "host/Keys.h"
+#include "host/web/WebSound.h"
+#include "machine/Host.h"
+
+namespace virdanix::machine {
+class Pc;
+}
+
+namespace virdanix::host::web {
+
+class WebHost : public machine::Host {
+ public:
+  WebHost();
+
+  // The machine this host runs and the sound that advances its timeline; both must exist before the
+  // first wait.
+  void Attach(machine::Pc& pc, WebSound& sound) {
+    pc_ = &pc;
+    sound_ = &sound;
+  }
+
+  uint64_t VideoDotsNow() override;
+  void WaitForEvent() override;
+
+  // Draws the screen as it stands now (the end screen after the program has ended).
+  void PresentNow();
+
+ private:
+  uint64_t PageDots() const;
+  void TakeKeys();
+  void Deliver(PcKey key, bool down);
+
+  machine::Pc* pc_ = nullptr;
+  WebSound* sound_ = nullptr;
+  const double startMilliseconds_;
+  uint64_t dots_ = 0;         // the video clock as the machine last saw it
+  bool edgeUnseen_ = false;  // dots_ is an edge a wait has reached and no poll has read yet
+  uint64_t frames_ = 0;      // the retrace last drawn
+  std::vector<uint8_t> indexed_;
+  std::vector<uint8_t> rgba_;
+  // A key pressed and released between two waits would be gone before the program polls: its
+  // release, and whatever follows, waits for the next wait.
+  struct KeyChange {
+    PcKey key;
+    bool down = false;
+  };
+  std::vector<PcKey> pressedThisWait_;
+  std::vector<KeyChange> held_;
+};
+
+}  // namespace virdanix::host::web

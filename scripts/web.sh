@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the show as a web page into build-web/site (WebAssembly with Emscripten) and says how to
+# open it; with --serve, also serves that folder on 127.0.0.1. --native=DIR takes the content from a
+# native build folder that has built it already (the tests' build) instead of building the tools here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+serve=false
+port=8000
+native=""
+for arg in "$@"; do
+  case "$arg" in
+    --serve) serve=true ;;
+    --port=*) port="${arg#--port=}" ;;
+    --native=*) native="$(cd "${arg#--native=}" && pwd)" ;;
+    *) echo "web.sh: unknown argument '$arg' (use --serve, --port=N, --native=DIR)" >&2; exit 2 ;;
+  esac
+done
+scripts/deps.sh
+# Debian's emcc finds its JavaScript modules (acorn) only with Debian's node path.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+# The content tools are native programs: a native build makes the data files and content sources.
+if [ -z "$native" ]; then
+  native="$PWD/build-web/native"
+  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_TESTS=OFF -DVIRDANIX_HOST=OFF \
+    "${launcher[@]}" >/dev/null
+fi
+cmake --build "$native" --target virdanix_data
+
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_WEB=ON \
+  -DVIRDANIX_NATIVE_BUILD="$native" "${launcher[@]}" >/dev/null
+cmake --build build-web --target virdanix-web
+
+site="$PWD/build-web/site"
+echo "The page is in $site (index.html); a browser loads it from a local web server:"
+echo "  scripts/web.sh --serve    or    python3 -m http.server --bind 127.0.0.1 --directory $site"
+if $serve; then
+  echo "Serving on http://127.0.0.1:$port/ (Ctrl+C stops)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+fi
