@@ -34,17 +34,20 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
     std::fill_n(out, count, StereoFrame{});
     return;
   }
-  std::fill_n(sums_.begin(), count, gus::MixSums{});
+  std::fill_n(sumsLeft_.begin(), count, 0);
+  std::fill_n(sumsRight_.begin(), count, 0);
+  const gus::MixColumns sums{sumsLeft_.data(), sumsRight_.data()};
   gus::MixSums constant;
+  // Where a voice's share goes: the one place that decides whether it is heard.
   for (unsigned voice = 0; voice < activeVoices_; ++voice) {
-    voices_[voice].Mix(dram_, sums_.data(), count, constant);
+    voices_[voice].Mix(dram_, sums, count, constant, mixPath_);
   }
   if (!Audible()) {
     std::fill_n(out, count, StereoFrame{});
     return;
   }
   for (size_t i = 0; i < count; ++i) {
-    out[i] = {ToOutput(sums_[i].left + constant.left), ToOutput(sums_[i].right + constant.right)};
+    out[i] = {ToOutput(sumsLeft_[i] + constant.left), ToOutput(sumsRight_[i] + constant.right)};
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/GusDram.h"
+#include "machine/GusVectorMix.h"
 
 namespace virdanix::machine::gus {
 
@@ -46,6 +47,12 @@ struct MixSums {
   int64_t right = 0;
 };
 
+// A batch of frames' sums, a column per side, so that consecutive frames sit side by side.
+struct MixColumns {
+  int64_t* left = nullptr;
+  int64_t* right = nullptr;
+};
+
 class GusVoice {
  public:
   GusVoice();
@@ -56,8 +63,9 @@ class GusVoice {
   // What the card's reset does to a voice: it stops, and so does its ramp.
   void Halt();
 
-  // Adds this voice's next `count` frames to `sums` and moves it on by as many frames.
-  void Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& constant);
+  // Adds this voice's next `count` frames to `sums` and moves it on by as many frames; what is the
+  // same in every frame (a parked voice) goes to `constant` instead. `path` does the long runs.
+  void Mix(const Dram& dram, MixColumns sums, size_t count, MixSums& constant, MixPath path);
 
  private:
   bool Moving() const { return (control_ & (kStopped | kStop)) == 0; }
@@ -66,7 +74,9 @@ class GusVoice {
   size_t PlainSteps(size_t limit) const;
   size_t PlainRampFrames(size_t limit) const;
   template <bool kRamping>
-  void MixRun(const Dram& dram, MixSums* sums, size_t count);
+  void MixRun(const Dram& dram, MixColumns sums, size_t count, MixPath path);
+  template <bool kRamping>
+  size_t MixRunVector(const Dram& dram, MixColumns sums, size_t count, MixPath path);
   void Step();
   void PassEnd();
   void PassStart(uint32_t step);

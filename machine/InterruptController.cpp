@@ -1,5 +1,7 @@
 #include "machine/InterruptController.h"
 
+#include <bit>
+
 namespace virdanix::machine {
 namespace {
 
@@ -24,23 +26,20 @@ void InterruptController::Out8(uint16_t port, uint8_t value) {
   }
   if ((value & 0x18) != 0) return;  // an initialisation word
   if ((value & 0xE0) == kNonSpecificEoi) {
-    for (unsigned line = 0; line < 8; ++line) {  // the highest-priority line in service ends
-      if ((isr_ >> line & 1u) != 0) {
-        isr_ = static_cast<uint8_t>(isr_ & ~(1u << line));
-        break;
-      }
-    }
+    isr_ = static_cast<uint8_t>(isr_ & (isr_ - 1u));  // the highest-priority line in service ends
   } else if ((value & 0xE0) == kSpecificEoi) {
     isr_ = static_cast<uint8_t>(isr_ & ~(1u << (value & 7u)));
   }
 }
 
+// Line 0 ranks highest, so a lower bit outranks a higher one: a request counts when its bit lies
+// below the lowest bit in service.
 std::optional<unsigned> InterruptController::Pending() const {
-  for (unsigned line = 0; line < 8; ++line) {
-    if ((isr_ >> line & 1u) != 0) return std::nullopt;  // this and every lower priority must wait
-    if ((irr_ >> line & 1u) != 0 && (imr_ >> line & 1u) == 0) return line;
-  }
-  return std::nullopt;
+  const unsigned requests = irr_ & ~imr_ & 0xFFu;
+  if (requests == 0) return std::nullopt;
+  const unsigned line = static_cast<unsigned>(std::countr_zero(requests));
+  if (isr_ != 0 && std::countr_zero(isr_) <= static_cast<int>(line)) return std::nullopt;
+  return line;
 }
 
 void InterruptController::Acknowledge(unsigned line) {

@@ -1,0 +1,27 @@
+#pragma once
+// The lock behind the CPU's interrupt flag. It is recursive, as a handler's port accesses nest inside
+// the timeline's hold, and it is taken on every port access of the timer and the card. A thread that
+// already holds it pays one comparison; taking it free costs one atomic exchange. Only a thread that
+// finds it held by another waits (the live host's audio thread and main thread).
+#include <atomic>
+#include <cstdint>
+
+namespace virdanix::machine {
+
+class CpuLock {
+ public:
+  void lock();
+  bool try_lock();
+  void unlock();
+
+ private:
+  using Owner = uintptr_t;
+  static constexpr Owner kFree = 0;
+  static Owner Self();
+
+  std::atomic<Owner> owner_{kFree};
+  std::atomic<uint32_t> waiting_{0};
+  uint32_t depth_ = 0;  // touched only by the owner
+};
+
+}  // namespace virdanix::machine

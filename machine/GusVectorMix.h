@@ -1,0 +1,40 @@
+#pragma once
+// The inner loop of a voice's mix with vector instructions: the same integer sums as the scalar loop in
+// GusVoice, which stays the reference and the fallback. The path is picked once by what the processor
+// has.
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/GusDram.h"
+
+namespace virdanix::machine::gus {
+
+enum class MixPath : uint8_t { kScalar, kAvx2, kAvx512 };
+
+// The fastest path this processor runs.
+MixPath BestMixPath();
+// Whether this processor runs `path`.
+bool Supports(MixPath path);
+
+// A voice's run of frames in which no end and no ramp bound is reached.
+struct VoiceRun {
+  uint32_t position = 0;  // in 1/512 samples
+  uint32_t step = 0;      // 0 for a voice that stands
+  bool backwards = false;
+  int32_t panLeft = 0;
+  int32_t panRight = 0;
+  uint16_t volume = 0;  // 12 bits, at the run's first frame
+  // The ramp, when it runs: the volume moves by rampDelta (mod 2^16) after `countdown` frames and then
+  // every 2^periodShift frames.
+  bool ramping = false;
+  uint16_t countdown = 1;
+  uint16_t rampDelta = 0;
+  unsigned periodShift = 0;
+};
+
+// Adds the first frames of the run to left[] and right[] with `path`, as many as its width divides of
+// `count` (none when the step is too large for the path); returns how many. The caller moves the
+// voice on by them and mixes the rest.
+size_t VectorMix(MixPath path, const Dram& dram, const VoiceRun& run, int64_t* left, int64_t* right, size_t count);
+
+}  // namespace virdanix::machine::gus
