@@ -2,14 +2,6 @@
 
 namespace virdanix::machine {
 
-namespace {
-// Its address names the thread.
-thread_local char tThreadMark;
-}  // namespace
-
-CpuLock::Owner CpuLock::Self() { return reinterpret_cast<Owner>(&tThreadMark); }
-
-// Only this thread ever stores its own name in owner_, so a relaxed load that finds it is certain.
 bool CpuLock::try_lock() {
   const Owner self = Self();
   if (owner_.load(std::memory_order_relaxed) == self) {
@@ -24,12 +16,16 @@ bool CpuLock::try_lock() {
   return true;
 }
 
-void CpuLock::lock() {
-  if (try_lock()) return;
+void CpuLock::Acquire() {
   const Owner self = Self();
+  Owner expected = kFree;
+  if (owner_.compare_exchange_strong(expected, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+    depth_ = 1;
+    return;
+  }
   waiting_.fetch_add(1, std::memory_order_seq_cst);
   for (;;) {
-    Owner expected = kFree;
+    expected = kFree;
     if (owner_.compare_exchange_strong(expected, self, std::memory_order_seq_cst, std::memory_order_seq_cst)) break;
     owner_.wait(expected, std::memory_order_seq_cst);
   }
@@ -39,8 +35,7 @@ void CpuLock::lock() {
 
 // The release and the look at waiting_ are both sequentially consistent, so a waiter that has
 // announced itself is seen here, or it sees the lock free before it sleeps.
-void CpuLock::unlock() {
-  if (--depth_ > 0) return;
+void CpuLock::Release() {
   owner_.store(kFree, std::memory_order_seq_cst);
   if (waiting_.load(std::memory_order_seq_cst) != 0) owner_.notify_all();
 }

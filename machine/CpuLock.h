@@ -8,16 +8,31 @@
 
 namespace virdanix::machine {
 
+// Its address names the thread.
+inline thread_local char tCpuLockThreadMark;
+
 class CpuLock {
  public:
-  void lock();
+  // Only this thread ever stores its own name in owner_, so a relaxed load that finds it is certain.
+  void lock() {
+    if (owner_.load(std::memory_order_relaxed) == Self()) {
+      ++depth_;
+      return;
+    }
+    Acquire();
+  }
   bool try_lock();
-  void unlock();
+  void unlock() {
+    if (--depth_ > 0) return;
+    Release();
+  }
 
  private:
   using Owner = uintptr_t;
   static constexpr Owner kFree = 0;
-  static Owner Self();
+  static Owner Self() { return reinterpret_cast<Owner>(&tCpuLockThreadMark); }
+  void Acquire();
+  void Release();
 
   std::atomic<Owner> owner_{kFree};
   std::atomic<uint32_t> waiting_{0};

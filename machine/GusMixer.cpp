@@ -46,7 +46,10 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
     std::fill_n(out, count, StereoFrame{});
     return;
   }
-  for (size_t i = 0; i < count; ++i) {
+  static_assert(sizeof(StereoFrame) == 2 * sizeof(int16_t));
+  const size_t done = gus::VectorOutput(mixPath_, sumsLeft_.data(), sumsRight_.data(), constant.left, constant.right,
+                                        kMixShift, reinterpret_cast<int16_t*>(out), count);
+  for (size_t i = done; i < count; ++i) {
     out[i] = {ToOutput(sumsLeft_[i] + constant.left), ToOutput(sumsRight_[i] + constant.right)};
   }
 }

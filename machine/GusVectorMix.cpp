@@ -159,6 +159,26 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
   return frames;
 }
 
+// Eight frames a round; the saturating narrowing is the clamp.
+__attribute__((target("avx512f,avx512bw"))) size_t OutputAvx512(const int64_t* left, const int64_t* right,
+                                                                 int64_t constantLeft, int64_t constantRight,
+                                                                 int shift, int16_t* out, size_t count) {
+  constexpr size_t kLanes = 8;
+  const size_t frames = count - count % kLanes;
+  const __m512i addLeft = _mm512_set1_epi64(constantLeft);
+  const __m512i addRight = _mm512_set1_epi64(constantRight);
+  const __m128i by = _mm_cvtsi32_si128(shift);
+  for (size_t i = 0; i < frames; i += kLanes) {
+    const __m128i l = _mm512_cvtsepi64_epi16(_mm512_sra_epi64(_mm512_add_epi64(_mm512_loadu_si512(left + i), addLeft), by));
+    const __m128i r =
+        _mm512_cvtsepi64_epi16(_mm512_sra_epi64(_mm512_add_epi64(_mm512_loadu_si512(right + i), addRight), by));
+    auto* at = reinterpret_cast<__m128i*>(out + 2 * i);
+    _mm_storeu_si128(at, _mm_unpacklo_epi16(l, r));
+    _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(l, r));
+  }
+  return frames;
+}
+
 }  // namespace
 
 bool Supports(MixPath path) {
@@ -189,6 +209,13 @@ size_t VectorMix(MixPath path, const Dram& dram, const VoiceRun& run, int64_t* l
       return MixAvx512(dram, run, left, right, count);
   }
   return 0;
+}
+
+size_t VectorOutput(MixPath path, const int64_t* left, const int64_t* right, int64_t constantLeft,
+                    int64_t constantRight, int shift, int16_t* out, size_t count) {
+  // Without 64-bit arithmetic shifts the scalar loop is as good.
+  if (path != MixPath::kAvx512) return 0;
+  return OutputAvx512(left, right, constantLeft, constantRight, shift, out, count);
 }
 
 }  // namespace virdanix::machine::gus

@@ -37,4 +37,10 @@ struct VoiceRun {
 // voice on by them and mixes the rest.
 size_t VectorMix(MixPath path, const Dram& dram, const VoiceRun& run, int64_t* left, int64_t* right, size_t count);
 
+// The first output samples of a batch, left and right in turn: each side's sum plus its constant,
+// shifted down by `shift` and clamped to 16 bits. Returns how many frames `path` did; the caller does
+// the rest.
+size_t VectorOutput(MixPath path, const int64_t* left, const int64_t* right, int64_t constantLeft,
+                    int64_t constantRight, int shift, int16_t* out, size_t count);
+
 }  // namespace virdanix::machine::gus

@@ -28,7 +28,7 @@ void Timeline::Run(Ticks until, size_t frameBudget) {
   Pit& pit = pc_.pit();
   const GusCard& gus = pc_.gus();
   const bool budgeted = frameBudget != std::numeric_limits<size_t>::max();
-  RenderDue();
+  if (budgeted) RenderDue();
   const uint64_t first = framesRendered_;
   for (;;) {
     Ticks limit = until;
