@@ -1,15 +1,18 @@
 #include "machine/GusVectorMix.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 // GCC 12's AVX-512 intrinsics start from a deliberately undefined register, which its flow analysis
 // reports as used uninitialised once they are inlined here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "machine/GusVolume.h"
 
 namespace virdanix::machine::gus {
 
+#if defined(__x86_64__)
 namespace {
 
 constexpr uint32_t kFractionBits = 9;
@@ -180,8 +183,10 @@ __attribute__((target("avx512f,avx512bw"))) size_t OutputAvx512(const int64_t* l
 }
 
 }  // namespace
+#endif
 
 bool Supports(MixPath path) {
+#if defined(__x86_64__)
   switch (path) {
     case MixPath::kScalar: return true;
     case MixPath::kAvx2: return __builtin_cpu_supports("avx2");
@@ -190,6 +195,9 @@ bool Supports(MixPath path) {
              __builtin_cpu_supports("avx512vbmi");
   }
   return false;
+#else
+  return path == MixPath::kScalar;
+#endif
 }
 
 MixPath BestMixPath() {
@@ -200,6 +208,7 @@ MixPath BestMixPath() {
 }
 
 size_t VectorMix(MixPath path, const Dram& dram, const VoiceRun& run, int64_t* left, int64_t* right, size_t count) {
+#if defined(__x86_64__)
   switch (path) {
     case MixPath::kScalar: return 0;
     case MixPath::kAvx2: return MixAvx2(dram, run, left, right, count);
@@ -208,14 +217,21 @@ size_t VectorMix(MixPath path, const Dram& dram, const VoiceRun& run, int64_t* l
       if (run.step > kLargestWindowStep) return MixAvx2(dram, run, left, right, count);
       return MixAvx512(dram, run, left, right, count);
   }
+#else
+  (void)path, (void)dram, (void)run, (void)left, (void)right, (void)count;
+#endif
   return 0;
 }
 
 size_t VectorOutput(MixPath path, const int64_t* left, const int64_t* right, int64_t constantLeft,
                     int64_t constantRight, int shift, int16_t* out, size_t count) {
+#if defined(__x86_64__)
   // Without 64-bit arithmetic shifts the scalar loop is as good.
-  if (path != MixPath::kAvx512) return 0;
-  return OutputAvx512(left, right, constantLeft, constantRight, shift, out, count);
+  if (path == MixPath::kAvx512) return OutputAvx512(left, right, constantLeft, constantRight, shift, out, count);
+#else
+  (void)path, (void)left, (void)right, (void)constantLeft, (void)constantRight, (void)shift, (void)out, (void)count;
+#endif
+  return 0;
 }
 
 }  // namespace virdanix::machine::gus

@@ -36,7 +36,7 @@ uint32_t LinearOf(FarPtr address) { return Memory::Linear({address.segment, addr
 
 }  // namespace
 
-Pc::Pc(Host& host, std::filesystem::path dosCurrentDirectory) : host_(host) {
+Pc::Pc(Host& host, std::filesystem::path dosCurrentDirectory) : host_(host), cpuLock_(host.OneThread()) {
   vga_ = std::make_unique<Vga>(host_);
   memory_ = std::make_unique<Memory>(*vga_);
   pic_ = std::make_unique<InterruptController>();

@@ -9,6 +9,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth sox
   xdotool x11-apps netpbm
+  libdeflate-dev
+  # for the benchmark only: the module players the player's speed is measured against
+  xmp openmpt123
 )
 missing=()
 for p in "${packages[@]}"; do
