@@ -90,18 +90,13 @@ int32_t GusVoice::Sample(const Dram& dram) const {
   return here * (1 << kFractionBits) + (next - here) * fraction;
 }
 
-void GusVoice::Mix(const Dram& dram, MixColumns sums, size_t count, MixSums& constant, MixPath path) {
-  if (!Moving() && !Ramping()) {
-    // A parked voice still sounds the sample it rests on, the same in every frame.
-    if (parkedGeneration_ != dram.Generation()) {
-      const int64_t sample = Sample(dram);
-      parked_ = {sample * gainLeft_, sample * gainRight_};
-      parkedGeneration_ = dram.Generation();
-    }
-    constant.left += parked_.left;
-    constant.right += parked_.right;
-    return;
-  }
+void GusVoice::Park(const Dram& dram) {
+  const int64_t sample = Sample(dram);
+  parked_ = {sample * gainLeft_, sample * gainRight_};
+  parkedGeneration_ = dram.Generation();
+}
+
+void GusVoice::MixMoving(const Dram& dram, MixColumns sums, size_t count, MixPath path) {
   parkedGeneration_ = kNoParkedSums;
   size_t i = 0;
   while (i < count) {

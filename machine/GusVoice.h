@@ -65,9 +65,20 @@ class GusVoice {
 
   // Adds this voice's next `count` frames to `sums` and moves it on by as many frames; what is the
   // same in every frame (a parked voice) goes to `constant` instead. `path` does the long runs.
-  void Mix(const Dram& dram, MixColumns sums, size_t count, MixSums& constant, MixPath path);
+  void Mix(const Dram& dram, MixColumns sums, size_t count, MixSums& constant, MixPath path) {
+    if (Moving() || Ramping()) {
+      MixMoving(dram, sums, count, path);
+      return;
+    }
+    // A parked voice still sounds the sample it rests on, the same in every frame.
+    if (parkedGeneration_ != dram.Generation()) Park(dram);
+    constant.left += parked_.left;
+    constant.right += parked_.right;
+  }
 
  private:
+  void MixMoving(const Dram& dram, MixColumns sums, size_t count, MixPath path);
+  void Park(const Dram& dram);
   bool Moving() const { return (control_ & (kStopped | kStop)) == 0; }
   bool Ramping() const { return (rampControl_ & (kStopped | kStop)) == 0; }
   int32_t Sample(const Dram& dram) const;
