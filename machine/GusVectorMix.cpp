@@ -65,9 +65,10 @@ __attribute__((target("avx2"))) void AddProducts4(int64_t* out, __m128i panned, 
   _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), product));
 }
 
-__attribute__((target("avx512f"))) void AddProducts8(int64_t* out, __m256i panned, __m256i gain) {
+// The same for the frames of `lanes` among out[0..7].
+__attribute__((target("avx512f"))) void AddProducts8(int64_t* out, __m256i panned, __m256i gain, __mmask8 lanes) {
   const __m512i product = _mm512_mul_epi32(_mm512_cvtepi32_epi64(panned), _mm512_cvtepi32_epi64(gain));
-  _mm512_storeu_si512(out, _mm512_add_epi64(_mm512_loadu_si512(out), product));
+  _mm512_mask_storeu_epi64(out, lanes, _mm512_add_epi64(_mm512_maskz_loadu_epi64(lanes, out), product));
 }
 
 // Eight frames a round, each lane's two bytes fetched by a gather: any step works.
@@ -120,7 +121,6 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
                                                                         int64_t* left, int64_t* right,
                                                                         size_t count) {
   constexpr size_t kLanes = 16;
-  const size_t frames = count - count % kLanes;
   const uint32_t delta = run.backwards ? 0u - run.step : run.step;
   const uint32_t span = (kLanes - 1) * run.step;
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -134,7 +134,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
   const __m512i panRight = _mm512_set1_epi32(run.panRight);
   __m512i gain = _mm512_set1_epi32(static_cast<int>(VolumeGain(run.volume)));
   uint32_t position = run.position;
-  for (size_t i = 0; i < frames; i += kLanes) {
+  // The last round may be short: its lanes beyond the run are computed but not added.
+  for (size_t i = 0; i < count; i += kLanes) {
+    const size_t left16 = count - i;
+    const auto lanes = static_cast<__mmask16>(left16 >= kLanes ? 0xFFFFu : (1u << left16) - 1u);
     const uint32_t lowest = run.backwards ? position - span : position;
     const __m512i window = _mm512_loadu_si512(dram.Window(lowest >> kFractionBits));
     const __m512i within = _mm512_add_epi32(laneOffset, _mm512_set1_epi32(static_cast<int>(lowest & kFractionMask)));
@@ -153,13 +156,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
     const __m512i pannedRight = _mm512_mullo_epi32(sample, panRight);
     const __m256i gainLow = _mm512_castsi512_si256(gain);
     const __m256i gainHigh = _mm512_extracti64x4_epi64(gain, 1);
-    AddProducts8(left + i, _mm512_castsi512_si256(pannedLeft), gainLow);
-    AddProducts8(left + i + 8, _mm512_extracti64x4_epi64(pannedLeft, 1), gainHigh);
-    AddProducts8(right + i, _mm512_castsi512_si256(pannedRight), gainLow);
-    AddProducts8(right + i + 8, _mm512_extracti64x4_epi64(pannedRight, 1), gainHigh);
+    const auto lowLanes = static_cast<__mmask8>(lanes);
+    const auto highLanes = static_cast<__mmask8>(lanes >> 8);
+    AddProducts8(left + i, _mm512_castsi512_si256(pannedLeft), gainLow, lowLanes);
+    AddProducts8(left + i + 8, _mm512_extracti64x4_epi64(pannedLeft, 1), gainHigh, highLanes);
+    AddProducts8(right + i, _mm512_castsi512_si256(pannedRight), gainLow, lowLanes);
+    AddProducts8(right + i + 8, _mm512_extracti64x4_epi64(pannedRight, 1), gainHigh, highLanes);
     position += static_cast<uint32_t>(kLanes) * delta;
   }
-  return frames;
+  return count;
 }
 
 // Eight frames a round; the saturating narrowing is the clamp.

@@ -32,9 +32,10 @@ struct VoiceRun {
   unsigned periodShift = 0;
 };
 
-// Adds the first frames of the run to left[] and right[] with `path`, as many as its width divides of
-// `count` (none when the step is too large for the path); returns how many. The caller moves the
-// voice on by them and mixes the rest.
+// Adds the first frames of the run to left[] and right[] with `path`: all `count` with AVX-512, as many
+// as its width divides of them with AVX2 (which also takes AVX-512's steps too large for its window);
+// returns how many. The caller moves the voice on by them and
+// mixes the rest.
 size_t VectorMix(MixPath path, const Dram& dram, const VoiceRun& run, int64_t* left, int64_t* right, size_t count);
 
 // The first output samples of a batch, left and right in turn: each side's sum plus its constant,
