@@ -5,7 +5,9 @@
 
 // GCC 12's AVX-512 intrinsics start from a deliberately undefined register, which its flow analysis
 // reports as used uninitialised once they are inlined here.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #endif
 
 #include "machine/GusVolume.h"
