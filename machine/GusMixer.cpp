@@ -34,8 +34,13 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
     std::fill_n(out, count, StereoFrame{});
     return;
   }
-  std::fill_n(sumsLeft_.begin(), count, 0);
-  std::fill_n(sumsRight_.begin(), count, 0);
+  // With every voice parked all frames are alike, and the columns are not needed.
+  const bool moving = std::any_of(voices_.begin(), voices_.begin() + activeVoices_,
+                                  [](const gus::GusVoice& voice) { return !voice.Parked(); });
+  if (moving) {
+    std::fill_n(sumsLeft_.begin(), count, 0);
+    std::fill_n(sumsRight_.begin(), count, 0);
+  }
   const gus::MixColumns sums{sumsLeft_.data(), sumsRight_.data()};
   gus::MixSums constant;
   // Where a voice's share goes: the one place that decides whether it is heard.
@@ -44,6 +49,10 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
   }
   if (!Audible()) {
     std::fill_n(out, count, StereoFrame{});
+    return;
+  }
+  if (!moving) {
+    std::fill_n(out, count, StereoFrame{ToOutput(constant.left), ToOutput(constant.right)});
     return;
   }
   static_assert(sizeof(StereoFrame) == 2 * sizeof(int16_t));

@@ -60,13 +60,16 @@ class GusVoice {
   void Write(uint8_t index, uint16_t value);
   uint16_t Read(uint8_t index) const;
 
+  // Neither moving nor ramping: the voice adds the same to every frame.
+  bool Parked() const { return !Moving() && !Ramping(); }
+
   // What the card's reset does to a voice: it stops, and so does its ramp.
   void Halt();
 
   // Adds this voice's next `count` frames to `sums` and moves it on by as many frames; what is the
   // same in every frame (a parked voice) goes to `constant` instead. `path` does the long runs.
   void Mix(const Dram& dram, MixColumns sums, size_t count, MixSums& constant, MixPath path) {
-    if (Moving() || Ramping()) {
+    if (!Parked()) {
       MixMoving(dram, sums, count, path);
       return;
     }

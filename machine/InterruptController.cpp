@@ -1,7 +1,5 @@
 #include "machine/InterruptController.h"
 
-#include <bit>
-
 namespace virdanix::machine {
 namespace {
 
@@ -30,16 +28,6 @@ void InterruptController::Out8(uint16_t port, uint8_t value) {
   } else if ((value & 0xE0) == kSpecificEoi) {
     isr_ = static_cast<uint8_t>(isr_ & ~(1u << (value & 7u)));
   }
-}
-
-// Line 0 ranks highest, so a lower bit outranks a higher one: a request counts when its bit lies
-// below the lowest bit in service.
-std::optional<unsigned> InterruptController::Pending() const {
-  const unsigned requests = irr_ & ~imr_ & 0xFFu;
-  if (requests == 0) return std::nullopt;
-  const unsigned line = static_cast<unsigned>(std::countr_zero(requests));
-  if (isr_ != 0 && std::countr_zero(isr_) <= static_cast<int>(line)) return std::nullopt;
-  return line;
 }
 
 void InterruptController::Acknowledge(unsigned line) {
