@@ -1,5 +1,6 @@
 // The card's output: the active voices summed into stereo frames.
 #include <algorithm>
+#include <cstring>
 
 #include "machine/GusCard.h"
 
@@ -52,7 +53,11 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
     return;
   }
   if (!moving) {
-    std::fill_n(out, count, StereoFrame{ToOutput(constant.left), ToOutput(constant.right)});
+    // One frame, then copies of what is there, doubling.
+    out[0] = {ToOutput(constant.left), ToOutput(constant.right)};
+    for (size_t filled = 1; filled < count; filled *= 2) {
+      std::memcpy(out + filled, out, std::min(filled, count - filled) * sizeof(StereoFrame));
+    }
     return;
   }
   static_assert(sizeof(StereoFrame) == 2 * sizeof(int16_t));
