@@ -15,7 +15,7 @@ struct FrameFacts {
   uint32_t dacCrc = 0;      // of the 768 DAC bytes
 };
 
-// zlib's CRC-32 of the bytes.
+// The CRC-32 of the bytes (the one of zlib and PNG).
 uint32_t Crc32(std::span<const uint8_t> bytes);
 
 // "frame<TAB>text|planar<TAB>start (4 hex digits)<TAB>picture CRC<TAB>DAC CRC (8 hex digits)\n".

@@ -75,10 +75,9 @@ void WavWriter::PutFrames(const machine::StereoFrame* frames, size_t count) {
 }
 
 void WavWriter::Buffer(const machine::StereoFrame* frames, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    pending_.push_back(frames[i].left);
-    pending_.push_back(frames[i].right);
-  }
+  static_assert(sizeof(machine::StereoFrame) == 2 * sizeof(int16_t));
+  const auto* samples = reinterpret_cast<const int16_t*>(frames);
+  pending_.insert(pending_.end(), samples, samples + 2 * count);
   if (pending_.size() >= 2 * kFlushFrames) Flush();
 }
 

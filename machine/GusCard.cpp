@@ -47,6 +47,10 @@ GusCard::~GusCard() = default;
 
 bool GusCard::Decodes(uint16_t port) { return OffsetOf(port) != kNotOurs; }
 
+void GusCard::CatchUp() {
+  if (timeline_ != nullptr) timeline_->RenderDue();
+}
+
 Ticks GusCard::FrameTicks() const { return TicksPerGusFrame(activeVoices_); }
 
 bool GusCard::Audible() const {
@@ -55,6 +59,7 @@ bool GusCard::Audible() const {
 }
 
 uint8_t GusCard::In8(uint16_t port) {
+  CatchUp();
   switch (OffsetOf(port)) {
     case kIrqStatus: return 0;
     case kVoiceSelect: return voiceSelect_;
@@ -67,6 +72,7 @@ uint8_t GusCard::In8(uint16_t port) {
 }
 
 void GusCard::Out8(uint16_t port, uint8_t value) {
+  CatchUp();
   switch (OffsetOf(port)) {
     case kMixControl:
       mixControl_ = value;
@@ -84,12 +90,14 @@ void GusCard::Out8(uint16_t port, uint8_t value) {
 // Only +104h is a true 16-bit port; elsewhere a word is the byte pair, low byte first (a word to
 // +102h thus selects the voice and the register at once).
 uint16_t GusCard::In16(uint16_t port) {
+  CatchUp();
   if (OffsetOf(port) == kDataLow) return ReadData(DataAccess::kWord);
   const uint8_t low = In8(port);
   return static_cast<uint16_t>(low | In8(static_cast<uint16_t>(port + 1)) << 8);
 }
 
 void GusCard::Out16(uint16_t port, uint16_t value) {
+  CatchUp();
   if (OffsetOf(port) == kDataLow) {
     WriteData(DataAccess::kWord, value);
     return;

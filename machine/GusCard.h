@@ -59,6 +59,10 @@ class GusCard {
   // The same for `count` frames in a row.
   void RenderFrames(StereoFrame* out, size_t count);
 
+  // How the voices' long runs are mixed; every path gives the same sums. The fastest the processor
+  // runs unless set.
+  void SetMixPath(gus::MixPath path) { mixPath_ = path; }
+
   unsigned ActiveVoices() const { return activeVoices_; }
   double OutputRate() const { return static_cast<double>(kGusClockHz) / activeVoices_; }
   // Out of reset: the voices move.
@@ -69,11 +73,15 @@ class GusCard {
   // One observer at most; null (the default) costs one test per data-port access.
   void SetObserver(GusObserver* observer) { observer_ = observer; }
 
+  // The timeline that mixes this card's frames lazily: every port access first has it render the
+  // frames due by then, so that an access sees, and a write shapes, the card as it stands now.
+  void SetTimeline(Timeline* timeline) { timeline_ = timeline; }
+
  private:
   static constexpr uint8_t kResetRun = 0x01;
   static constexpr uint8_t kResetDac = 0x02;
   static constexpr uint8_t kMixLineOutOff = 0x02;
-  static constexpr size_t kBatch = 256;
+  static constexpr size_t kBatch = 512;
 
   enum class DataAccess { kLowByte, kHighByte, kWord };
   static bool IsWordRegister(uint8_t index);
@@ -82,11 +90,14 @@ class GusCard {
   void WriteData(DataAccess access, uint16_t value);
   uint16_t ReadData(DataAccess access);
   uint32_t DramAddress() const;
+  void CatchUp();
   void RenderBatch(StereoFrame* out, size_t count);
 
   gus::Dram dram_;
   std::array<gus::GusVoice, kVoiceCount> voices_{};
-  std::array<gus::MixSums, kBatch> sums_{};
+  alignas(64) std::array<int64_t, kBatch> sumsLeft_{};
+  alignas(64) std::array<int64_t, kBatch> sumsRight_{};
+  gus::MixPath mixPath_ = gus::BestMixPath();
   unsigned activeVoices_ = kMinActiveVoices;
   uint8_t activeVoicesRegister_ = kMinActiveVoices - 1;
   uint8_t voiceSelect_ = 0;
@@ -99,6 +110,7 @@ class GusCard {
   uint16_t dramAddressLow_ = 0;
   uint8_t dramAddressHigh_ = 0;
   GusObserver* observer_ = nullptr;
+  Timeline* timeline_ = nullptr;
 };
 
 }  // namespace virdanix::machine

@@ -11,13 +11,21 @@ class Dram {
   static constexpr uint32_t kSize = 1u << 20;
   static constexpr uint32_t kMask = kSize - 1;
 
-  Dram() : bytes_(kSize, 0) {}
+  // Past its end the storage repeats the first kWindow bytes, so that a vector load of kWindow bytes
+  // from any address reads what a voice crossing the wrap reads.
+  static constexpr uint32_t kWindow = 64;
+
+  Dram() : bytes_(kSize + kWindow, 0) {}
 
   uint8_t Read(uint32_t address) const { return bytes_[address & kMask]; }
   void Write(uint32_t address, uint8_t value) {
-    bytes_[address & kMask] = value;
+    address &= kMask;
+    bytes_[address] = value;
+    if (address < kWindow) bytes_[kSize + address] = value;
     ++generation_;
   }
+  // kWindow bytes from `address` on, wrapping at 1 MiB.
+  const uint8_t* Window(uint32_t address) const { return &bytes_[address & kMask]; }
   // Changes with every write, so that a voice can tell whether the byte it rests on may have changed.
   uint64_t Generation() const { return generation_; }
   int32_t Signed(uint32_t address) const { return static_cast<int8_t>(bytes_[address & kMask]); }

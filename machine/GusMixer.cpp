@@ -1,5 +1,6 @@
 // The card's output: the active voices summed into stereo frames.
 #include <algorithm>
+#include <cstring>
 
 #include "machine/GusCard.h"
 
@@ -34,17 +35,36 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
     std::fill_n(out, count, StereoFrame{});
     return;
   }
-  std::fill_n(sums_.begin(), count, gus::MixSums{});
+  // With every voice parked all frames are alike, and the columns are not needed.
+  const bool moving = std::any_of(voices_.begin(), voices_.begin() + activeVoices_,
+                                  [](const gus::GusVoice& voice) { return !voice.Parked(); });
+  if (moving) {
+    std::fill_n(sumsLeft_.begin(), count, 0);
+    std::fill_n(sumsRight_.begin(), count, 0);
+  }
+  const gus::MixColumns sums{sumsLeft_.data(), sumsRight_.data()};
   gus::MixSums constant;
+  // Where a voice's share goes: the one place that decides whether it is heard.
   for (unsigned voice = 0; voice < activeVoices_; ++voice) {
-    voices_[voice].Mix(dram_, sums_.data(), count, constant);
+    voices_[voice].Mix(dram_, sums, count, constant, mixPath_);
   }
   if (!Audible()) {
     std::fill_n(out, count, StereoFrame{});
     return;
   }
-  for (size_t i = 0; i < count; ++i) {
-    out[i] = {ToOutput(sums_[i].left + constant.left), ToOutput(sums_[i].right + constant.right)};
+  if (!moving) {
+    // One frame, then copies of what is there, doubling.
+    out[0] = {ToOutput(constant.left), ToOutput(constant.right)};
+    for (size_t filled = 1; filled < count; filled *= 2) {
+      std::memcpy(out + filled, out, std::min(filled, count - filled) * sizeof(StereoFrame));
+    }
+    return;
+  }
+  static_assert(sizeof(StereoFrame) == 2 * sizeof(int16_t));
+  const size_t done = gus::VectorOutput(mixPath_, sumsLeft_.data(), sumsRight_.data(), constant.left, constant.right,
+                                        kMixShift, reinterpret_cast<int16_t*>(out), count);
+  for (size_t i = done; i < count; ++i) {
+    out[i] = {ToOutput(sumsLeft_[i] + constant.left), ToOutput(sumsRight_[i] + constant.right)};
   }
 }
 

@@ -90,18 +90,13 @@ int32_t GusVoice::Sample(const Dram& dram) const {
   return here * (1 << kFractionBits) + (next - here) * fraction;
 }
 
-void GusVoice::Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& constant) {
-  if (!Moving() && !Ramping()) {
-    // A parked voice still sounds the sample it rests on, the same in every frame.
-    if (parkedGeneration_ != dram.Generation()) {
-      const int64_t sample = Sample(dram);
-      parked_ = {sample * gainLeft_, sample * gainRight_};
-      parkedGeneration_ = dram.Generation();
-    }
-    constant.left += parked_.left;
-    constant.right += parked_.right;
-    return;
-  }
+void GusVoice::Park(const Dram& dram) {
+  const int64_t sample = Sample(dram);
+  parked_ = {sample * gainLeft_, sample * gainRight_};
+  parkedGeneration_ = dram.Generation();
+}
+
+void GusVoice::MixMoving(const Dram& dram, MixColumns sums, size_t count, MixPath path) {
   parkedGeneration_ = kNoParkedSums;
   size_t i = 0;
   while (i < count) {
@@ -111,10 +106,11 @@ void GusVoice::Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& const
     if (Moving()) run = PlainSteps(run);
     if (Ramping()) run = PlainRampFrames(run);
     if (run > 0) {
+      const MixColumns from{sums.left + i, sums.right + i};
       if (Ramping()) {
-        MixRun<true>(dram, sums + i, run);
+        MixRun<true>(dram, from, run, path);
       } else if (gainLeft_ != 0 || gainRight_ != 0) {
-        MixRun<false>(dram, sums + i, run);
+        MixRun<false>(dram, from, run, path);
       } else {
         // Silent and no ramp to change that: the position moves on, nothing to hear. No end lies
         // within the run, so the steps add up without wrapping.
@@ -125,8 +121,8 @@ void GusVoice::Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& const
       if (i == count) break;
     }
     const int64_t sample = Sample(dram);
-    sums[i].left += sample * gainLeft_;
-    sums[i].right += sample * gainRight_;
+    sums.left[i] += sample * gainLeft_;
+    sums.right[i] += sample * gainRight_;
     if (Moving()) Step();
     if (Ramping() && --rampCountdown_ == 0) StepRamp();
     ++i;
@@ -158,10 +154,12 @@ size_t GusVoice::PlainRampFrames(size_t limit) const {
   return beforeFirstStep + (size_t{static_cast<uint32_t>(room) / step} << periodShift);
 }
 
-// The inner loop: no end and no bound in sight. It works on locals, since the stores into `sums`
+// The inner loop: no end and no bound in sight. The vector path takes the frames its width divides;
+// the scalar loop, the reference, takes the rest. It works on locals, since the stores into `sums`
 // could alias the members and would make the compiler reload them every frame.
 template <bool kRamping>
-void GusVoice::MixRun(const Dram& dram, MixSums* sums, size_t count) {
+void GusVoice::MixRun(const Dram& dram, MixColumns sums, size_t count, MixPath path) {
+  const size_t done = MixRunVector<kRamping>(dram, sums, count, path);
   const bool forward = (control_ & kBackwards) == 0;
   const uint32_t step = Moving() ? frequency_ >> 1 : 0;
   const uint32_t delta = forward ? step : 0u - step;
@@ -176,7 +174,7 @@ void GusVoice::MixRun(const Dram& dram, MixSums* sums, size_t count) {
       static_cast<uint16_t>((rampControl_ & kBackwards) == 0 ? rampRate_ & 0x3Fu : 0u - (rampRate_ & 0x3Fu));
   uint16_t countdown = rampCountdown_;
   uint16_t volume = volume_;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = done; i < count; ++i) {
     const uint32_t address = position >> kFractionBits;
     const int32_t here = dram.Signed(address);
     const int32_t next = dram.Signed(address + 1);
@@ -186,16 +184,16 @@ void GusVoice::MixRun(const Dram& dram, MixSums* sums, size_t count) {
     if constexpr (kRamping) {
       // The gain changes as the ramp goes: one product with it, then the pan.
       const int64_t mono = sample * gain;
-      sums[i].left += mono * panLeft;
-      sums[i].right += mono * panRight;
+      sums.left[i] += mono * panLeft;
+      sums.right[i] += mono * panRight;
       if (--countdown == 0) {
         countdown = period;
         volume = static_cast<uint16_t>(volume + rampDelta);
         gain = kVolumeGains[volume & 0x0FFFu];
       }
     } else {
-      sums[i].left += sample * left;
-      sums[i].right += sample * right;
+      sums.left[i] += sample * left;
+      sums.right[i] += sample * right;
     }
   }
   position_ = position;
@@ -204,6 +202,44 @@ void GusVoice::MixRun(const Dram& dram, MixSums* sums, size_t count) {
     volume_ = volume;
     UpdateGains();
   }
+}
+
+// The vector path's share of a run; the voice is moved on past the frames it mixed.
+template <bool kRamping>
+size_t GusVoice::MixRunVector(const Dram& dram, MixColumns sums, size_t count, MixPath path) {
+  if (path == MixPath::kScalar) return 0;
+  VoiceRun run;
+  run.position = position_;
+  run.step = Moving() ? frequency_ >> 1 : 0;
+  run.backwards = (control_ & kBackwards) != 0;
+  run.panLeft = PanLeftGain(pan_);
+  run.panRight = PanRightGain(pan_);
+  run.volume = volume_;
+  const unsigned periodShift = 3u * (rampRate_ >> 6);
+  if constexpr (kRamping) {
+    run.ramping = true;
+    run.countdown = rampCountdown_;
+    run.rampDelta =
+        static_cast<uint16_t>((rampControl_ & kBackwards) == 0 ? rampRate_ & 0x3Fu : 0u - (rampRate_ & 0x3Fu));
+    run.periodShift = periodShift;
+  }
+  const size_t done = VectorMix(path, dram, run, sums.left, sums.right, count);
+  if (done == 0) return 0;
+  const uint32_t moved = static_cast<uint32_t>(done) * run.step;
+  position_ = run.backwards ? position_ - moved : position_ + moved;
+  if constexpr (kRamping) {
+    // The ramp steps once the countdown runs out, then once a period.
+    if (done < run.countdown) {
+      rampCountdown_ = static_cast<uint16_t>(run.countdown - done);
+    } else {
+      const size_t since = done - run.countdown;
+      const size_t steps = 1 + (since >> periodShift);
+      rampCountdown_ = static_cast<uint16_t>((size_t{1} << periodShift) - (since & ((size_t{1} << periodShift) - 1)));
+      volume_ = static_cast<uint16_t>(volume_ + steps * run.rampDelta);
+    }
+    UpdateGains();
+  }
+  return done;
 }
 
 void GusVoice::Step() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/GusDram.h"
+#include "machine/GusVectorMix.h"
 
 namespace virdanix::machine::gus {
 
@@ -46,6 +47,12 @@ struct MixSums {
   int64_t right = 0;
 };
 
+// A batch of frames' sums, a column per side, so that consecutive frames sit side by side.
+struct MixColumns {
+  int64_t* left = nullptr;
+  int64_t* right = nullptr;
+};
+
 class GusVoice {
  public:
   GusVoice();
@@ -53,20 +60,37 @@ class GusVoice {
   void Write(uint8_t index, uint16_t value);
   uint16_t Read(uint8_t index) const;
 
+  // Neither moving nor ramping: the voice adds the same to every frame.
+  bool Parked() const { return !Moving() && !Ramping(); }
+
   // What the card's reset does to a voice: it stops, and so does its ramp.
   void Halt();
 
-  // Adds this voice's next `count` frames to `sums` and moves it on by as many frames.
-  void Mix(const Dram& dram, MixSums* sums, size_t count, MixSums& constant);
+  // Adds this voice's next `count` frames to `sums` and moves it on by as many frames; what is the
+  // same in every frame (a parked voice) goes to `constant` instead. `path` does the long runs.
+  void Mix(const Dram& dram, MixColumns sums, size_t count, MixSums& constant, MixPath path) {
+    if (!Parked()) {
+      MixMoving(dram, sums, count, path);
+      return;
+    }
+    // A parked voice still sounds the sample it rests on, the same in every frame.
+    if (parkedGeneration_ != dram.Generation()) Park(dram);
+    constant.left += parked_.left;
+    constant.right += parked_.right;
+  }
 
  private:
+  void MixMoving(const Dram& dram, MixColumns sums, size_t count, MixPath path);
+  void Park(const Dram& dram);
   bool Moving() const { return (control_ & (kStopped | kStop)) == 0; }
   bool Ramping() const { return (rampControl_ & (kStopped | kStop)) == 0; }
   int32_t Sample(const Dram& dram) const;
   size_t PlainSteps(size_t limit) const;
   size_t PlainRampFrames(size_t limit) const;
   template <bool kRamping>
-  void MixRun(const Dram& dram, MixSums* sums, size_t count);
+  void MixRun(const Dram& dram, MixColumns sums, size_t count, MixPath path);
+  template <bool kRamping>
+  size_t MixRunVector(const Dram& dram, MixColumns sums, size_t count, MixPath path);
   void Step();
   void PassEnd();
   void PassStart(uint32_t step);

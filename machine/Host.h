@@ -14,6 +14,10 @@ class Host {
   // Returns once something a polling loop may be waiting for can have changed: a retrace edge,
   // an interrupt, a key. Recorded hosts advance virtual time to that event; live hosts sleep.
   virtual void WaitForEvent() = 0;
+
+  // True when no thread but the one that creates the machine ever runs it: its CPU lock need not
+  // guard against another.
+  virtual bool OneThread() const { return false; }
 };
 
 }  // namespace virdanix::machine

@@ -24,23 +24,10 @@ void InterruptController::Out8(uint16_t port, uint8_t value) {
   }
   if ((value & 0x18) != 0) return;  // an initialisation word
   if ((value & 0xE0) == kNonSpecificEoi) {
-    for (unsigned line = 0; line < 8; ++line) {  // the highest-priority line in service ends
-      if ((isr_ >> line & 1u) != 0) {
-        isr_ = static_cast<uint8_t>(isr_ & ~(1u << line));
-        break;
-      }
-    }
+    isr_ = static_cast<uint8_t>(isr_ & (isr_ - 1u));  // the highest-priority line in service ends
   } else if ((value & 0xE0) == kSpecificEoi) {
     isr_ = static_cast<uint8_t>(isr_ & ~(1u << (value & 7u)));
   }
-}
-
-std::optional<unsigned> InterruptController::Pending() const {
-  for (unsigned line = 0; line < 8; ++line) {
-    if ((isr_ >> line & 1u) != 0) return std::nullopt;  // this and every lower priority must wait
-    if ((irr_ >> line & 1u) != 0 && (imr_ >> line & 1u) == 0) return line;
-  }
-  return std::nullopt;
 }
 
 void InterruptController::Acknowledge(unsigned line) {

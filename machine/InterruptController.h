@@ -3,6 +3,7 @@
 // highest, edge requests held in the IRR until the CPU takes them. Port 20h takes the end-of-interrupt
 // commands and OCW3's IRR/ISR read select; port 21h is the mask register. Initialisation words are
 // not taken: nothing on this machine reprograms the controller.
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -20,7 +21,15 @@ class InterruptController {
   void Request(unsigned line) { irr_ |= static_cast<uint8_t>(1u << (line & 7u)); }
   // The line the CPU would be interrupted for now: the highest-priority request that is not masked
   // and outranks every line in service.
-  std::optional<unsigned> Pending() const;
+  // Line 0 ranks highest, so a lower bit outranks a higher one: a request counts when its bit lies
+  // below the lowest bit in service.
+  std::optional<unsigned> Pending() const {
+    const unsigned requests = irr_ & ~imr_ & 0xFFu;
+    if (requests == 0) return std::nullopt;
+    const auto line = static_cast<unsigned>(std::countr_zero(requests));
+    if (isr_ != 0 && std::countr_zero(isr_) <= static_cast<int>(line)) return std::nullopt;
+    return line;
+  }
   // The CPU takes the interrupt: the request moves from the IRR to the ISR.
   void Acknowledge(unsigned line);
 

@@ -1,5 +1,7 @@
 #include "machine/Pc.h"
 
+#include <array>
+#include <mutex>
 #include <stdexcept>
 
 #include "machine/Bios.h"
@@ -34,7 +36,7 @@ uint32_t LinearOf(FarPtr address) { return Memory::Linear({address.segment, addr
 
 }  // namespace
 
-Pc::Pc(Host& host, std::filesystem::path dosCurrentDirectory) : host_(host) {
+Pc::Pc(Host& host, std::filesystem::path dosCurrentDirectory) : host_(host), cpuLock_(host.OneThread()) {
   vga_ = std::make_unique<Vga>(host_);
   memory_ = std::make_unique<Memory>(*vga_);
   pic_ = std::make_unique<InterruptController>();
@@ -51,45 +53,78 @@ Pc::~Pc() = default;
 
 // --- Ports
 
+namespace {
+
+enum class Device : uint8_t { kNone, kVga, kKeyboard, kPic, kPit, kGus };
+
+// Every device answers below 400h, so the device of a port is one look in a table.
+constexpr uint16_t kDecodedPorts = 0x400;
+
+const std::array<Device, kDecodedPorts> kPortDevices = [] {
+  std::array<Device, kDecodedPorts> devices{};
+  for (uint16_t port = 0; port < kDecodedPorts; ++port) {
+    // In order of precedence, should two devices ever claim one port.
+    if (GusCard::Decodes(port)) devices[port] = Device::kGus;
+    if (Pit::Decodes(port)) devices[port] = Device::kPit;
+    if (InterruptController::Decodes(port)) devices[port] = Device::kPic;
+    if (KeyboardController::Decodes(port)) devices[port] = Device::kKeyboard;
+    if (Vga::Decodes(port)) devices[port] = Device::kVga;
+  }
+  return devices;
+}();
+
+Device DeviceAt(uint16_t port) { return port < kDecodedPorts ? kPortDevices[port] : Device::kNone; }
+
+}  // namespace
+
 uint8_t Pc::In8(uint16_t port) {
-  if (Vga::Decodes(port)) return vga_->In8(port);
-  if (KeyboardController::Decodes(port)) return keyboard_->In8(port);
-  if (InterruptController::Decodes(port)) {
-    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
-    return pic_->In8(port);
-  }
-  if (Pit::Decodes(port)) {
-    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
-    return pit_->In8(port);
-  }
-  if (GusCard::Decodes(port)) {
-    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
-    return gus_->In8(port);
+  switch (DeviceAt(port)) {
+    case Device::kVga: return vga_->In8(port);
+    case Device::kKeyboard: return keyboard_->In8(port);
+    case Device::kPic: {
+      const std::lock_guard<CpuLock> guard(cpuLock_);
+      return pic_->In8(port);
+    }
+    case Device::kPit: {
+      const std::lock_guard<CpuLock> guard(cpuLock_);
+      return pit_->In8(port);
+    }
+    case Device::kGus: {
+      const std::lock_guard<CpuLock> guard(cpuLock_);
+      return gus_->In8(port);
+    }
+    case Device::kNone: break;
   }
   return 0xFF;  // nothing answers: the bus floats high
 }
 
 void Pc::Out8(uint16_t port, uint8_t value) {
-  if (Vga::Decodes(port)) {
-    vga_->Out8(port, value);
-  } else if (KeyboardController::Decodes(port)) {
-    keyboard_->Out8(port, value);
-  } else if (InterruptController::Decodes(port)) {
-    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
-    pic_->Out8(port, value);
-    DeliverPendingInterrupts();  // an EOI or an unmask may let a waiting request through
-  } else if (Pit::Decodes(port)) {
-    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
-    pit_->Out8(port, value);
-  } else if (GusCard::Decodes(port)) {
-    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
-    gus_->Out8(port, value);
+  switch (DeviceAt(port)) {
+    case Device::kVga: vga_->Out8(port, value); break;
+    case Device::kKeyboard: keyboard_->Out8(port, value); break;
+    case Device::kPic: {
+      const std::lock_guard<CpuLock> guard(cpuLock_);
+      pic_->Out8(port, value);
+      DeliverPendingInterrupts();  // an EOI or an unmask may let a waiting request through
+      break;
+    }
+    case Device::kPit: {
+      const std::lock_guard<CpuLock> guard(cpuLock_);
+      pit_->Out8(port, value);
+      break;
+    }
+    case Device::kGus: {
+      const std::lock_guard<CpuLock> guard(cpuLock_);
+      gus_->Out8(port, value);
+      break;
+    }
+    case Device::kNone: break;
   }
 }
 
 uint16_t Pc::In16(uint16_t port) {
-  if (GusCard::Decodes(port)) {
-    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  if (DeviceAt(port) == Device::kGus) {
+    const std::lock_guard<CpuLock> guard(cpuLock_);
     return gus_->In16(port);
   }
   const uint8_t low = In8(port);
@@ -97,8 +132,8 @@ uint16_t Pc::In16(uint16_t port) {
 }
 
 void Pc::Out16(uint16_t port, uint16_t value) {
-  if (GusCard::Decodes(port)) {
-    const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  if (DeviceAt(port) == Device::kGus) {
+    const std::lock_guard<CpuLock> guard(cpuLock_);
     gus_->Out16(port, value);
     return;
   }
@@ -118,7 +153,7 @@ void Pc::Write16(SegOff address, uint16_t value) { memory_->Write16(Memory::Line
 FarPtr Pc::InstallCode(Handler handler) { return InstallCodeIn(kProgramSegment, std::move(handler)); }
 
 FarPtr Pc::InstallCodeIn(uint16_t segment, Handler handler) {
-  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const std::lock_guard<CpuLock> guard(cpuLock_);
   uint16_t& next = segment == kBiosSegment ? nextBiosOffset_ : nextProgramOffset_;
   if (next > 0xFFFF - kHandlerSpacing) throw std::length_error("Pc::InstallCode: the code segment is full");
   const FarPtr address{next, segment};
@@ -128,7 +163,7 @@ FarPtr Pc::InstallCodeIn(uint16_t segment, Handler handler) {
 }
 
 void Pc::CallFar(FarPtr target) {
-  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const std::lock_guard<CpuLock> guard(cpuLock_);
   const auto it = handlers_.find(LinearOf(target));
   if (it == handlers_.end()) return;  // no code there: it returns at once, like a bare IRET
   const HandlerScope scope;
@@ -140,7 +175,7 @@ void Pc::DispatchInterrupt(uint8_t vector) {
 }
 
 void Pc::DeliverPendingInterrupts() {
-  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const std::lock_guard<CpuLock> guard(cpuLock_);
   if (tHandlerDepth > 0 || interruptsDisabled_) return;
   while (const std::optional<unsigned> line = pic_->Pending()) {
     pic_->Acknowledge(*line);
@@ -174,13 +209,13 @@ void Pc::EnableInterrupts() {
 }
 
 void Pc::RaiseIrq(unsigned line) {
-  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const std::lock_guard<CpuLock> guard(cpuLock_);
   pic_->Request(line);
   DeliverPendingInterrupts();
 }
 
 void Pc::DeliverPendingKeys() {
-  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const std::lock_guard<CpuLock> guard(cpuLock_);
   constexpr unsigned kKeyboardLine = 1;
   while ((pic_->Irr() >> kKeyboardLine & 1u) == 0) {
     if (!keyboard_->OfferNext()) break;
@@ -201,14 +236,14 @@ void Pc::DosPrintString(std::string_view dollarTerminated) { dos_->PrintString(d
 DosResult Pc::DosWrite(uint16_t handle, std::span<const uint8_t> bytes) { return dos_->Write(handle, bytes); }
 
 void Pc::DosSetVector(uint8_t vector, FarPtr handler) {
-  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const std::lock_guard<CpuLock> guard(cpuLock_);
   const uint16_t entry = static_cast<uint16_t>(vector * 4u);
   Write16({0, entry}, handler.offset);
   Write16({0, static_cast<uint16_t>(entry + 2)}, handler.segment);
 }
 
 FarPtr Pc::DosGetVector(uint8_t vector) {
-  const std::lock_guard<std::recursive_mutex> guard(cpuLock_);
+  const std::lock_guard<CpuLock> guard(cpuLock_);
   const uint16_t entry = static_cast<uint16_t>(vector * 4u);
   return {Read16({0, entry}), Read16({0, static_cast<uint16_t>(entry + 2)})};
 }

@@ -6,10 +6,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
 
+#include "machine/CpuLock.h"
 #include "machine/Host.h"
 
 namespace virdanix::machine {
@@ -121,7 +121,7 @@ class Pc {
 
   // The lock that stands for the CPU's interrupt flag: held while interrupts are disabled and while a
   // handler runs. Device state shared with the audio thread (the GF1, the PIT) is touched under it.
-  std::recursive_mutex& cpuLock() { return cpuLock_; }
+  CpuLock& cpuLock() { return cpuLock_; }
 
   // Offers the keyboard bytes a host has pushed, one IRQ1 each, as long as the CPU takes them: a
   // byte waits while the previous one's interrupt is still pending.
@@ -136,7 +136,7 @@ class Pc {
   void DeliverPendingInterrupts();
 
   Host& host_;
-  std::recursive_mutex cpuLock_;
+  CpuLock cpuLock_;
   std::unique_ptr<Memory> memory_;
   std::unique_ptr<InterruptController> pic_;
   std::unique_ptr<Pit> pit_;

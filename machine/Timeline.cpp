@@ -10,7 +10,7 @@
 
 namespace virdanix::machine {
 
-Timeline::Timeline(Pc& pc) : pc_(pc) {}
+Timeline::Timeline(Pc& pc) : pc_(pc) { pc_.gus().SetTimeline(this); }
 
 Ticks Timeline::NextIrq0() const { return pc_.pit().NextIrq(); }
 
@@ -20,35 +20,50 @@ void Timeline::AdvanceFrames(size_t count) {
   if (count > 0) Run(std::numeric_limits<Ticks>::max(), count);
 }
 
-// Events in time order. An IRQ0 due at a frame's start is raised before that frame is rendered, so
-// the handler's writes shape it. Between two IRQ0s the frames go out in batches; a handler can change
-// the frame length only between batches, and it applies from the next frame on.
+// Events in time order. An IRQ0 due at a frame's start is raised before that frame, so the handler's
+// writes shape it: its first port access of the card renders the frames that started before the
+// interrupt. A handler can thus change the frame length only between frames, from the next one on.
 void Timeline::Run(Ticks until, size_t frameBudget) {
   std::lock_guard lock(pc_.cpuLock());
   Pit& pit = pc_.pit();
-  GusCard& gus = pc_.gus();
-  size_t rendered = 0;
+  const GusCard& gus = pc_.gus();
+  const bool budgeted = frameBudget != std::numeric_limits<size_t>::max();
+  if (budgeted) RenderDue();
+  const uint64_t first = framesRendered_;
   for (;;) {
-    if (rendered == frameBudget) until = std::min(until, nextFrame_ - 1);  // the IRQ0s before the next frame
-    const Ticks irq = pit.NextIrq();
-    if (irq <= nextFrame_ && irq <= until) {
-      now_ = std::max(now_, irq);
-      pit.TakeIrq();
-      pc_.RaiseIrq(0);
-      continue;
+    Ticks limit = until;
+    if (budgeted) {
+      // The frames still wanted end where the frame after them starts; the length stays until a
+      // port write, which renders what is owed first.
+      const uint64_t wanted = frameBudget - (framesRendered_ - first);
+      limit = std::min(limit, nextFrame_ + wanted * gus.FrameTicks() - 1);
     }
-    if (nextFrame_ >= until) break;
-    const Ticks frameTicks = gus.FrameTicks();
-    const Ticks limit = std::min(irq, until);
-    const Ticks due = (limit - nextFrame_ + frameTicks - 1) / frameTicks;
-    const size_t count = std::min(static_cast<size_t>(std::min<Ticks>(due, kBatch)), frameBudget - rendered);
+    const Ticks irq = pit.NextIrq();
+    if (irq > limit) {
+      due_ = std::max(due_, budgeted ? limit + 1 : limit);
+      now_ = std::max(now_, limit);
+      break;
+    }
+    due_ = std::max(due_, irq);
+    now_ = std::max(now_, irq);
+    pit.TakeIrq();
+    pc_.RaiseIrq(0);
+  }
+  if (budgeted) RenderDue();
+}
+
+void Timeline::RenderOwed() {
+  GusCard& gus = pc_.gus();
+  const Ticks frameTicks = gus.FrameTicks();
+  Ticks owed = (due_ - nextFrame_ + frameTicks - 1) / frameTicks;
+  while (owed > 0) {
+    const size_t count = static_cast<size_t>(std::min<Ticks>(owed, kBatch));
     gus.RenderFrames(frames_.data(), count);
     nextFrame_ += count * frameTicks;
-    now_ = std::max(now_, nextFrame_ - frameTicks);
-    rendered += count;
+    framesRendered_ += count;
+    owed -= count;
     if (sink_ != nullptr) sink_->PutFrames(frames_.data(), count);
   }
-  now_ = std::max(now_, until);
 }
 
 }  // namespace virdanix::machine

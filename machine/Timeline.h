@@ -24,6 +24,10 @@ class FrameSink {
   virtual void PutFrames(const StereoFrame* frames, size_t count) = 0;
 };
 
+// The card's state changes only through its ports, so its frames are mixed lazily: frames fall due as
+// time passes and are rendered, in long runs, when a port of the card is next touched or when output
+// is taken (RenderDue, SetSink, AdvanceFrames). The samples are the same as if each frame were mixed
+// at its own time.
 class Timeline {
  public:
   explicit Timeline(Pc& pc);
@@ -31,30 +35,44 @@ class Timeline {
   Ticks Now() const { return now_; }
 
   // Runs the machine's clocked devices up to `until`: every IRQ0 due at or before it is raised in
-  // order (Pc::RaiseIrq(0)), and every card frame that starts before it is rendered to the sink.
-  // Holds the CPU lock while it runs.
+  // order (Pc::RaiseIrq(0)), and every card frame that starts before it falls due. Holds the CPU lock
+  // while it runs.
   void AdvanceTo(Ticks until);
 
-  // Runs until `count` more card frames have been rendered, and on to just before the frame after
-  // them: what a consumer of frames (the sound device) asks for. Holds the CPU lock while it runs.
+  // Runs until `count` more card frames have reached the sink, and on to just before the frame after
+  // them: what a consumer of frames (the sound device) asks for. Frames already due go out first.
+  // Holds the CPU lock while it runs.
   void AdvanceFrames(size_t count);
+
+  // Renders the frames due so far and hands them to the sink. The card calls it before every port
+  // access; a host calls it where it needs the output up to now. Call it with the CPU lock held.
+  void RenderDue() {
+    if (due_ > nextFrame_) RenderOwed();
+  }
 
   // When the next IRQ0 is due.
   Ticks NextIrq0() const;
 
-  // When the next card frame starts (the sink is fed one frame per call of this length).
+  // When the first frame not rendered yet starts.
   Ticks NextFrameStart() const { return nextFrame_; }
 
-  // The sink is called with the CPU lock held, on the thread that advances the timeline.
-  void SetSink(FrameSink* sink) { sink_ = sink; }
+  // The sink is called with the CPU lock held, on the thread that renders. The frames due so far go
+  // to the sink that was set when they fell due.
+  void SetSink(FrameSink* sink) {
+    RenderDue();
+    sink_ = sink;
+  }
 
  private:
   static constexpr size_t kBatch = 512;
   void Run(Ticks until, size_t frameBudget);
+  void RenderOwed();
 
   Pc& pc_;
   Ticks now_ = 0;
   Ticks nextFrame_ = 0;
+  Ticks due_ = 0;  // the frames that start before it are owed
+  uint64_t framesRendered_ = 0;
   FrameSink* sink_ = nullptr;
   std::array<StereoFrame, kBatch> frames_{};
 };

@@ -4,10 +4,47 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "machine/TextFont.h"
 
 namespace virdanix::machine {
 namespace {
+
+// Four pixels a character clock, plane 0 leftmost, from `clocks` consecutive bytes of each plane.
+void InterleavePlanes(const std::array<std::array<uint8_t, Vga::kPlaneSize>, 4>& planes, uint16_t address,
+                      unsigned clocks, uint8_t* pixels) {
+  const uint8_t* p0 = planes[0].data() + address;
+  const uint8_t* p1 = planes[1].data() + address;
+  const uint8_t* p2 = planes[2].data() + address;
+  const uint8_t* p3 = planes[3].data() + address;
+  unsigned clock = 0;
+#if defined(__SSE2__)
+  for (; clock + 16 <= clocks; clock += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + clock));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + clock));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + clock));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + clock));
+    const __m128i abLow = _mm_unpacklo_epi8(a, b);
+    const __m128i abHigh = _mm_unpackhi_epi8(a, b);
+    const __m128i cdLow = _mm_unpacklo_epi8(c, d);
+    const __m128i cdHigh = _mm_unpackhi_epi8(c, d);
+    auto* out = reinterpret_cast<__m128i*>(pixels + 4 * clock);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(abLow, cdLow));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(abLow, cdLow));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(abHigh, cdHigh));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(abHigh, cdHigh));
+  }
+#endif
+  for (; clock < clocks; ++clock) {
+    pixels[4 * clock] = p0[clock];
+    pixels[4 * clock + 1] = p1[clock];
+    pixels[4 * clock + 2] = p2[clock];
+    pixels[4 * clock + 3] = p3[clock];
+  }
+}
 
 constexpr uint16_t kAttributePort = 0x3C0;
 constexpr uint16_t kAttributeRead = 0x3C1;
@@ -240,6 +277,11 @@ void Vga::RenderIndexed(std::span<uint8_t> out) const {
       continue;
     }
     if (line != 0) rowAddress = static_cast<uint16_t>(rowAddress + rowStep);
+    constexpr unsigned kClocks = kIndexedWidth / 4;
+    if (byteMode && !doubleWord && rowAddress <= kPlaneSize - kClocks) {  // a row of consecutive bytes
+      InterleavePlanes(planes_, rowAddress, kClocks, pixels);
+      continue;
+    }
     // Each character clock fetches one byte of each plane: four pixels, plane 0 leftmost.
     for (unsigned clock = 0; clock < kIndexedWidth / 4; ++clock) {
       const uint16_t address = planeAddress(static_cast<uint16_t>(rowAddress + clock));

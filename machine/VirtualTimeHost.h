@@ -22,6 +22,8 @@ class VirtualTimeHost : public Host {
   Ticks Now() const { return now_; }
   uint64_t VideoDotsNow() override { return DotsFromTicks(now_); }
   void WaitForEvent() override;
+  // Virtual time runs on the thread that waits.
+  bool OneThread() const override { return true; }
 
   // Runs `action` at the first wait that reaches `when` (never before), after the timeline's IRQ0s
   // due by then; actions for the same time run in the order they were scheduled.

@@ -10,6 +10,9 @@ packages=(
   xvfb xauth sox
   xdotool x11-apps netpbm
   emscripten chromium chromium-driver python3-selenium python3-pil
+  libdeflate-dev
+  # for the benchmark only: the module players the player's speed is measured against
+  xmp openmpt123
 )
 missing=()
 for p in "${packages[@]}"; do

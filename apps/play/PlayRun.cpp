@@ -128,7 +128,7 @@ int PlayLive(const PlayOptions& options, std::ostream& out, std::ostream& err, c
       double seconds = 0;
       bool finished = false;
       {
-        const std::lock_guard<std::recursive_mutex> lock(machine.pc.cpuLock());
+        const std::lock_guard lock(machine.pc.cpuLock());
         place = PlaceOf(machine.music.State());
         seconds = machine.SecondsSince(start);
         finished = machine.Finished(options, seconds);

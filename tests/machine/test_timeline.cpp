@@ -98,12 +98,14 @@ TEST_F(TimelineTest, FramesStartingBeforeTheTargetAreRenderedOnce) {
   const Ticks frame = card.FrameTicks();
   for (const Ticks until : {Ticks{1}, frame, frame + 1, 1000 * frame - 1, 123457 * frame / 7}) {
     pc.timeline().AdvanceTo(until);
+    pc.timeline().RenderDue();
     EXPECT_EQ(sink.frames.size(), (until + frame - 1) / frame) << until;
     EXPECT_GE(pc.timeline().NextFrameStart(), until);
   }
   // AdvanceTo never goes back.
   const size_t rendered = sink.frames.size();
   pc.timeline().AdvanceTo(5);
+  pc.timeline().RenderDue();
   EXPECT_EQ(sink.frames.size(), rendered);
 }
 
@@ -136,12 +138,13 @@ TEST_F(TimelineTest, HandlersWriteTakesEffectAtTheFrameWhereItsInterruptFalls) {
   });
   ProgramPit(1193);
   pc.timeline().AdvanceTo(kTicksPerSecond / 10);
+  pc.timeline().RenderDue();
   const Ticks third = 65536 * kTicksPerPitClock + 2 * 1193 * kTicksPerPitClock;
   const size_t firstLoud = static_cast<size_t>((third + card.FrameTicks() - 1) / card.FrameTicks());
   ASSERT_GT(sink.frames.size(), firstLoud);
   EXPECT_EQ(sink.frames[firstLoud - 1].left, 0);
   EXPECT_NE(sink.frames[firstLoud].left, 0);
-  EXPECT_GT(sink.calls, 1u) << "frames go out in batches between interrupts";
+  EXPECT_GT(sink.calls, 1u) << "the handler's write renders the frames before it first";
 }
 
 TEST_F(TimelineTest, HandlerChangingTheVoiceCountChangesTheFrameLengthFromTheNextFrame) {
@@ -152,11 +155,13 @@ TEST_F(TimelineTest, HandlerChangingTheVoiceCountChangesTheFrameLengthFromTheNex
   ProgramPit(1193);
   const Ticks irq = 65536 * kTicksPerPitClock;
   pc.timeline().AdvanceTo(irq + 1);
+  pc.timeline().RenderDue();
   const Ticks at20 = 20 * kPitHz;
   const size_t before = (irq + at20 - 1) / at20;  // frames that started before the interrupt
   EXPECT_EQ(sink.frames.size(), before);
   EXPECT_EQ(pc.timeline().NextFrameStart(), before * at20) << "the frame under way keeps its length";
   pc.timeline().AdvanceTo(before * at20 + 1);
+  pc.timeline().RenderDue();
   EXPECT_EQ(pc.timeline().NextFrameStart(), before * at20 + 32 * kPitHz);
 }
 
