@@ -1,5 +1,7 @@
 #include "host/web/WebSound.h"
 
+#include <mutex>
+
 #include "host/web/Page.h"
 #include "machine/GusCard.h"
 #include "machine/Pc.h"
@@ -18,6 +20,10 @@ void WebSound::Advance(machine::Ticks pageTicks) {
   if (ahead < 0) {
     const int64_t target = static_cast<int64_t>(pageTicks) - pageAhead_;
     if (target > static_cast<int64_t>(timeline.Now())) timeline.AdvanceTo(static_cast<machine::Ticks>(target));
+    // The card mixes lazily: take what the held card owes now, so that it is dropped here rather
+    // than played at the head of the first chunk.
+    const std::lock_guard lock(pc_.cpuLock());
+    timeline.RenderDue();
   }
   // The page's sound can stop running within this loop (a new context for a changed rate may start
   // suspended): then the page's clock takes over at the next wait.
