@@ -43,8 +43,10 @@ uint64_t LiveHost::VideoDotsNow() {
 }
 
 void LiveHost::WaitForEvent() {
-  pressedThisWait_.clear();
-  for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
+  if (std::exchange(retraceReached_, false)) {
+    pressedSinceRetrace_.clear();
+    for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
+  }
   PumpEvents();
   // The wake-up time comes from the dot clock, so sleeps that overrun do not add up to drift.
   const uint64_t edge = Vga::NextEdgeAfter(dots_);
@@ -64,6 +66,7 @@ void LiveHost::WaitForEvent() {
   // behind catches up without showing.
   dots_ = edge;
   edgeUnseen_ = true;
+  if (Vga::InRetrace(edge)) retraceReached_ = true;
   if (Vga::InRetrace(edge) && wall < edge + Vga::kDotsPerFrame) {
     frames_ = (edge - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1;
     PresentNow();
@@ -92,13 +95,17 @@ void LiveHost::PumpEvents() {
         HandleKey(event.key);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          quitFollowsClose_ = true;
+          RequestQuit();
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           window_.Redraw();
         }
         break;
       case SDL_QUIT:
-        RequestQuit();
+        // Closing the last window also sends this; one close is one request.
+        if (!std::exchange(quitFollowsClose_, false)) RequestQuit();
         break;
       default:
         break;
@@ -121,12 +128,12 @@ void LiveHost::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void LiveHost::Deliver(PcKey key, bool down) {
-  if (!held_.empty() || (!down && std::ranges::find(pressedThisWait_, key) != pressedThisWait_.end())) {
+  if (!held_.empty() || (!down && std::ranges::find(pressedSinceRetrace_, key) != pressedSinceRetrace_.end())) {
     held_.push_back({key, down});
     return;
   }
   for (uint8_t byte : KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
-  if (down) pressedThisWait_.push_back(key);
+  if (down) pressedSinceRetrace_.push_back(key);
 }
 
 // Ending a run takes the program's own way out: Escape, held down, which its frame loop reads. In

@@ -57,15 +57,18 @@ class LiveHost : public machine::Host {
   uint64_t frames_ = 0;   // the retrace last presented
   unsigned quitRequests_ = 0;
   bool quitSignalSeen_ = false;
+  bool quitFollowsClose_ = false;
   std::vector<uint8_t> picture_;
-  // A key pressed and released within one wait would be gone before the program polls: its release,
-  // and whatever follows, waits for the next wait.
+  // A key pressed and released between two of the program's looks at its key table would never be
+  // seen. The program looks after each retrace it waits for, so a release, and whatever follows it,
+  // is held until the first wait after a wait that reached the start of a retrace.
   struct KeyChange {
     PcKey key;
     bool down = false;
   };
-  std::vector<PcKey> pressedThisWait_;
+  std::vector<PcKey> pressedSinceRetrace_;
   std::vector<KeyChange> held_;
+  bool retraceReached_ = false;
 };
 
 }  // namespace virdanix::host

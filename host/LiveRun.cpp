@@ -1,10 +1,11 @@
 #include "host/LiveRun.h"
 
 #include <SDL.h>
-
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <optional>
+#include <iterator>
 #include <ostream>
 
 #include "host/CardTrace.h"
@@ -19,11 +20,36 @@
 namespace virdanix::host {
 namespace {
 
-// Ctrl+C in the terminal: the handler only raises the flag; the next wait takes the way out.
+// Ctrl+C in the terminal, and a request to end from outside (SIGTERM, a closed terminal's SIGHUP): the
+// handler only raises the flag; the next wait takes the way out, as Escape does.
 std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> interruptingSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
+extern "C" void OnInterrupt(int signal) {
+  interruptingSignal.store(signal);
+  interrupted.store(true);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Our handler for the signals that end a show, the previous ones given back on leaving.
+class EndingSignals {
+ public:
+  EndingSignals() {
+    interrupted.store(false);
+    interruptingSignal.store(0);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) previous_[i] = std::signal(kEndingSignals[i], OnInterrupt);
+  }
+  ~EndingSignals() {
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) std::signal(kEndingSignals[i], previous_[i]);
+  }
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+
+ private:
+  std::array<void (*)(int), std::size(kEndingSignals)> previous_{};
+};
 
 // How long the end screen stays in the window before it closes.
 constexpr uint32_t kEndScreenMilliseconds = 1000;
@@ -83,26 +109,29 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return kExitFailed;
   }
 
-  interrupted.store(false);
-  const auto previousHandler = std::signal(SIGINT, OnInterrupt);
-  LiveAudio audio(pc);
-  audio.Start();
   int code = 0;
-  try {
-    shell::RunProgram(pc);
-  } catch (const machine::ProgramExit& exit) {
-    code = exit.code;
-  } catch (const RunEndedByUser&) {
+  {
+    const EndingSignals endingSignals;
+    LiveAudio audio(pc);
+    audio.Start();
+    try {
+      shell::RunProgram(pc);
+    } catch (const machine::ProgramExit& exit) {
+      code = exit.code;
+    } catch (const RunEndedByUser&) {
+    }
+    audio.Stop();
   }
-  audio.Stop();
-  std::signal(SIGINT, previousHandler);
+  // A run ended by a signal says so in its exit code, as a shell reports a process the signal killed.
+  if (const int signal = interruptingSignal.load(); signal != 0) code = 128 + signal;
 
   host.PresentNow();
   if (!host.QuitRequested()) host.HoldLastFrame(kEndScreenMilliseconds);
   window.reset();
 
   const machine::Vga& vga = pc.vga();
-  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn());
+  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+                      options.plain ? TextStyle::kPlain : TextStyle::kColour);
   out.flush();
   if (cardTrace) {
     try {

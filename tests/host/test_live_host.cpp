@@ -2,15 +2,20 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "display/Screen.h"
 #include "host/LiveHost.h"
 #include "host/Window.h"
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"
 #include "machine/Vga.h"
+#include "shell/Keyboard.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -83,23 +88,73 @@ TEST_F(LiveHostTest, HostKeysReachTheKeyboardAsSet1Bytes) {
   EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x31, 0xE0, 0x48}));
   PushKey(SDL_KEYUP, SDLK_n, SDL_SCANCODE_N);
   PushKey(SDL_KEYUP, SDLK_UP, SDL_SCANCODE_UP);
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0xB1, 0xE0, 0xC8}));
+  // Releases come once the program has had a retrace to see the presses.
+  std::vector<uint8_t> released;
+  for (int wait = 0; wait < 20 && released.size() < 3; ++wait) {
+    host_->WaitForEvent();
+    std::ranges::copy(BytesWaiting(), std::back_inserter(released));
+  }
+  EXPECT_EQ(released, (std::vector<uint8_t>{0xB1, 0xE0, 0xC8}));
 }
 
-TEST_F(LiveHostTest, ATapWithinOneWaitStaysDownForOnePoll) {
+TEST_F(LiveHostTest, ATapsReleaseAndWhatFollowsItWaitForARetrace) {
+  // Start at the end of a retrace, so that the next wait reaches the start of one.
+  while (!machine::Vga::InRetrace(host_->VideoDotsNow())) host_->WaitForEvent();
+  host_->WaitForEvent();
+  ASSERT_FALSE(machine::Vga::InRetrace(host_->VideoDotsNow()));
   PushKey(SDL_KEYDOWN, SDLK_y, SDL_SCANCODE_Y);
   PushKey(SDL_KEYUP, SDLK_y, SDL_SCANCODE_Y);
   PushKey(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1);
   PushKey(SDL_KEYUP, SDLK_1, SDL_SCANCODE_1);
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x15}));
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x95, 0x02}));
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x82}));
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), std::vector<uint8_t>{});
+  // The bytes in the order the waits delivered them, and where the clock went into a retrace.
+  constexpr int kRetrace = -1;
+  std::vector<int> log;
+  bool inRetrace = false;
+  for (int wait = 0; wait < 20 && std::ranges::count(log, 0x82) == 0; ++wait) {
+    host_->WaitForEvent();
+    for (const uint8_t byte : BytesWaiting()) log.push_back(byte);
+    const bool now = machine::Vga::InRetrace(host_->VideoDotsNow());
+    if (now && !inRetrace) log.push_back(kRetrace);
+    inRetrace = now;
+  }
+  EXPECT_EQ(log, (std::vector<int>{0x15, kRetrace, 0x95, 0x02, kRetrace, 0x82}));
+}
+
+// Taps as short as a script's or a remote desktop's reach the program's key table, whether it looks
+// after every interrupt (the dialogue) or after every retrace (the show).
+TEST_F(LiveHostTest, QuickTapsReachTheProgramsKeyTable) {
+  shell::Keyboard keyboard(*pc_);
+  keyboard.HookKeyboard();
+  display::Screen screen(*pc_);
+  constexpr int kTaps = 5;
+  for (const bool show : {false, true}) {
+    for (const uint32_t tapMilliseconds : {0u, 1u, 6u}) {
+      std::thread typist([tapMilliseconds] {
+        for (uint32_t tap = 0; tap < kTaps; ++tap) {
+          SDL_Delay(40 + 7 * tap);  // taps at varied points of the frame
+          PushKey(SDL_KEYDOWN, SDLK_y, SDL_SCANCODE_Y);
+          SDL_Delay(tapMilliseconds);
+          PushKey(SDL_KEYUP, SDLK_y, SDL_SCANCODE_Y);
+        }
+      });
+      int seen = 0;
+      bool wasDown = false;
+      const uint64_t end = SDL_GetTicks64() + kTaps * 100 + 200;
+      while (SDL_GetTicks64() < end) {
+        if (show) {
+          screen.WaitRetrace();
+        } else {
+          pc_->WaitForInterrupt();
+        }
+        const bool down = keyboard.KeyDownTable[shell::kKeyY] == 1;
+        if (down && !wasDown) ++seen;
+        wasDown = down;
+      }
+      typist.join();
+      EXPECT_EQ(seen, kTaps) << (show ? "show" : "dialogue") << ", taps of " << tapMilliseconds << " ms";
+    }
+  }
+  keyboard.UnhookKeyboard();
 }
 
 TEST_F(LiveHostTest, AQuitInTextModeEndsTheRunWhereItStands) {
@@ -118,6 +173,23 @@ TEST_F(LiveHostTest, AQuitDuringTheShowHoldsEscapeAndASecondOneEndsTheRun) {
 
   SDL_Event close{};
   close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  EXPECT_THROW(host_->WaitForEvent(), RunEndedByUser);
+}
+
+TEST_F(LiveHostTest, ClosingTheWindowIsOneRequest) {
+  pc_->BiosSetMode(0x13);
+  // SDL follows the close of the last window with a quit event of its own.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = window_->Id();
+  SDL_PushEvent(&close);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  host_->WaitForEvent();
+  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x01}));
   SDL_PushEvent(&close);
   EXPECT_THROW(host_->WaitForEvent(), RunEndedByUser);
 }
