@@ -93,11 +93,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   std::string vsync = "on";
   app.add_option("--vsync", vsync, "Show frames at the display's vertical blank (on, the default) or at once (off)")
       ->check(CLI::IsMember({"on", "off"}));
-  double refresh = 0;
+  int refresh = 0;
   CLI::Option* refreshOption =
       app.add_option("--refresh", refresh, "In fullscreen, ask for a display mode of this refresh rate, e.g. 70")
           ->type_name("HZ")
-          ->check(CLI::Range(20.0, 500.0));
+          ->check(CLI::Range(20, 500));
   bool verbose = false;
   app.add_flag("-v,--verbose", verbose, "Say on stderr how the window shows the frames");
   keysOption->needs(recordOption);

@@ -4,13 +4,16 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <exception>
 #include <optional>
 #include <iterator>
 #include <ostream>
+#include <thread>
 
 #include "host/CardTrace.h"
 #include "host/LiveAudio.h"
 #include "host/LiveHost.h"
+#include "host/Presenter.h"
 #include "host/TerminalScreen.h"
 #include "host/Window.h"
 #include "machine/Pc.h"
@@ -89,16 +92,18 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return noWindow("no display found");
   }
 
-  std::optional<Size> size;
-  if (options.window) size = Size{options.window->width, options.window->height};
+  WindowOptions windowOptions;
+  if (options.window) windowOptions.size = Size{options.window->width, options.window->height};
+  windowOptions.vsync = options.vsync;
+  windowOptions.refreshHz = options.refresh;
   std::optional<Window> window;
   try {
-    window.emplace(size);
+    window.emplace(windowOptions);
   } catch (const NoWindowError& e) {
     return noWindow(e.what());
   }
 
-  LiveHost host(*window, interrupted);
+  LiveHost host(interrupted);
   machine::Pc pc(host, dataDir);
   host.Attach(pc);
   std::optional<CardTrace> cardTrace;
@@ -109,24 +114,40 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return kExitFailed;
   }
 
+  std::optional<Presenter> presenter(std::in_place, *window, host, err, options.verbose);
   int code = 0;
   {
     const EndingSignals endingSignals;
     LiveAudio audio(pc);
     audio.Start();
-    try {
-      shell::RunProgram(pc);
-    } catch (const machine::ProgramExit& exit) {
-      code = exit.code;
-    } catch (const RunEndedByUser&) {
-    }
+    // The machine on a thread of its own, the window on this one (SDL wants its events and drawing
+    // on the main thread).
+    std::atomic<bool> ended{false};
+    std::exception_ptr failure;
+    std::thread machineThread([&] {
+      try {
+        shell::RunProgram(pc);
+      } catch (const machine::ProgramExit& exit) {
+        code = exit.code;
+      } catch (const RunEndedByUser&) {
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      ended.store(true);
+      presenter->Wake();
+    });
+    presenter->Run(ended);
+    machineThread.join();
     audio.Stop();
+    if (failure) std::rethrow_exception(failure);
   }
   // A run ended by a signal says so in its exit code, as a shell reports a process the signal killed.
   if (const int signal = interruptingSignal.load(); signal != 0) code = 128 + signal;
 
-  host.PresentNow();
-  if (!host.QuitRequested()) host.HoldLastFrame(kEndScreenMilliseconds);
+  host.CompleteFrameNow();
+  presenter->ShowNewest();
+  if (!host.QuitRequested()) presenter->HoldLastFrame(kEndScreenMilliseconds);
+  presenter.reset();
   window.reset();
 
   const machine::Vga& vga = pc.vga();

@@ -32,16 +32,18 @@ Size InitialSize(std::optional<Size> size) {
 
 }  // namespace
 
-Window::Window(std::optional<Size> size) {
+Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   // Whole-number enlargement is nearest-neighbour; only the final step to 4:3 smooths.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // The emulated retrace paces the show; waiting for the host's as well would beat against it.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  const Size initial = InitialSize(size);
+  // The machine runs on a thread of its own, so a present that waits for the display's blank holds up
+  // only the window.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
+  const Size initial = InitialSize(options.size);
   window_ = SDL_CreateWindow("virdanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initial.width,
                              initial.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) Fail("cannot open a window");
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  renderer_ = SDL_CreateRenderer(window_, -1,
+                                 SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u));
   if (renderer_ == nullptr) {
     SDL_DestroyWindow(window_);
     Fail("cannot draw in the window");
@@ -120,9 +122,47 @@ void Window::Redraw() {
   }
 }
 
-void Window::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+bool Window::ToggleFullscreen() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_ShowCursor(SDL_ENABLE);
+    fullscreenMode_.clear();
+    return SDL_SetWindowFullscreen(window_, 0) == 0;
+  }
+  uint32_t flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fullscreenMode_ = "the desktop's display mode";
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_DisplayMode desktop{};
+  if (refreshHz_ && display >= 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
+    SDL_DisplayMode wanted = desktop;
+    wanted.refresh_rate = *refreshHz_;
+    SDL_DisplayMode closest{};
+    if (SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr && closest.refresh_rate == *refreshHz_ &&
+        SDL_SetWindowDisplayMode(window_, &closest) == 0) {
+      flags = SDL_WINDOW_FULLSCREEN;
+      fullscreenMode_ = std::to_string(closest.w) + "x" + std::to_string(closest.h) + " at " +
+                        std::to_string(closest.refresh_rate) + " Hz";
+    } else {
+      fullscreenMode_ = "the desktop's display mode: the display offers no " + std::to_string(*refreshHz_) + " Hz mode";
+    }
+  }
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) return false;
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+int Window::DisplayHz() const {
+  SDL_DisplayMode mode{};
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) {
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0) return mode.refresh_rate;
+  }
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+bool Window::Vsync() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
 std::string Window::RendererName() const {

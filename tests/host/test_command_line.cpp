@@ -101,7 +101,7 @@ TEST(CommandLine, ALiveRunTakesHowToShowItsFrames) {
   ASSERT_FALSE(parsed.commandLine.exitCode) << parsed.err;
   const Options& options = parsed.commandLine.options;
   EXPECT_FALSE(options.vsync);
-  EXPECT_EQ(options.refresh, 70.0);
+  EXPECT_EQ(options.refresh, 70);
   EXPECT_TRUE(options.verbose);
   EXPECT_TRUE(options.plain);
 }

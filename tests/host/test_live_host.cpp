@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "display/Screen.h"
 #include "host/LiveHost.h"
+#include "host/Presenter.h"
 #include "host/Window.h"
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"
+#include "machine/Time.h"
 #include "machine/Vga.h"
 #include "shell/Keyboard.h"
 
@@ -32,7 +36,8 @@ namespace virdanix::host {
 namespace {
 
 // The live host on SDL's offscreen video driver and software renderer: a real window and renderer that
-// need neither a display nor OpenGL.
+// need neither a display nor OpenGL. As in the program, the window's side runs on the test's main
+// thread; the machine's waits run on the main thread too where nothing else runs, else on a thread.
 class LiveHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,18 +46,43 @@ class LiveHostTest : public ::testing::Test {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     [[maybe_unused]] const IgnoreSdlAllocations ignore;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-    window_.emplace(Size{320, 240});
-    host_.emplace(*window_, quitSignal_);
+    OpenWindow(false);
+    host_.emplace(quitSignal_);
     pc_.emplace(*host_, VIRDANIX_DATA_DIR);
     host_->Attach(*pc_);
+    presenter_.emplace(*window_, *host_, err_, false);
   }
   void TearDown() override {
+    presenter_.reset();
     pc_.reset();
     host_.reset();
     [[maybe_unused]] const IgnoreSdlAllocations ignore;
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+
+  void OpenWindow(bool vsync) {
+    [[maybe_unused]] const IgnoreSdlAllocations ignore;
+    presenter_.reset();
+    window_.reset();
+    window_.emplace(WindowOptions{Size{320, 240}, vsync, std::nullopt});
+    if (host_) presenter_.emplace(*window_, *host_, err_, false);
+  }
+
+  // Runs the window's side while `machine` runs on a thread of its own.
+  void RunBeside(const std::function<void()>& machine) {
+    std::atomic<bool> ended{false};
+    std::thread machineThread([&] {
+      machine();
+      ended.store(true);
+      presenter_->Wake();
+    });
+    presenter_->Run(ended);
+    machineThread.join();
+  }
+
+  // Lets the window's side take the events waiting.
+  void PumpWindow() { RunBeside([] { SDL_Delay(20); }); }
 
   std::vector<uint8_t> BytesWaiting() {
     std::vector<uint8_t> bytes;
@@ -75,6 +105,8 @@ class LiveHostTest : public ::testing::Test {
   std::optional<Window> window_;
   std::optional<LiveHost> host_;
   std::optional<machine::Pc> pc_;
+  std::ostringstream err_;
+  std::optional<Presenter> presenter_;
 };
 
 TEST_F(LiveHostTest, HostKeysReachTheKeyboardAsSet1Bytes) {
@@ -84,10 +116,12 @@ TEST_F(LiveHostTest, HostKeysReachTheKeyboardAsSet1Bytes) {
   PushKey(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11);
   PushKey(SDL_KEYUP, SDLK_F11, SDL_SCANCODE_F11);
   PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  PumpWindow();
   host_->WaitForEvent();
   EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x31, 0xE0, 0x48}));
   PushKey(SDL_KEYUP, SDLK_n, SDL_SCANCODE_N);
   PushKey(SDL_KEYUP, SDLK_UP, SDL_SCANCODE_UP);
+  PumpWindow();
   // Releases come once the program has had a retrace to see the presses.
   std::vector<uint8_t> released;
   for (int wait = 0; wait < 20 && released.size() < 3; ++wait) {
@@ -102,10 +136,12 @@ TEST_F(LiveHostTest, ATapsReleaseAndWhatFollowsItWaitForARetrace) {
   while (!machine::Vga::InRetrace(host_->VideoDotsNow())) host_->WaitForEvent();
   host_->WaitForEvent();
   ASSERT_FALSE(machine::Vga::InRetrace(host_->VideoDotsNow()));
-  PushKey(SDL_KEYDOWN, SDLK_y, SDL_SCANCODE_Y);
-  PushKey(SDL_KEYUP, SDLK_y, SDL_SCANCODE_Y);
-  PushKey(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1);
-  PushKey(SDL_KEYUP, SDLK_1, SDL_SCANCODE_1);
+  constexpr PcKey kY{0x15, false};
+  constexpr PcKey k1{0x02, false};
+  host_->PostKey(kY, true);
+  host_->PostKey(kY, false);
+  host_->PostKey(k1, true);
+  host_->PostKey(k1, false);
   // The bytes in the order the waits delivered them, and where the clock went into a retrace.
   constexpr int kRetrace = -1;
   std::vector<int> log;
@@ -138,18 +174,20 @@ TEST_F(LiveHostTest, QuickTapsReachTheProgramsKeyTable) {
         }
       });
       int seen = 0;
-      bool wasDown = false;
-      const uint64_t end = SDL_GetTicks64() + kTaps * 100 + 200;
-      while (SDL_GetTicks64() < end) {
-        if (show) {
-          screen.WaitRetrace();
-        } else {
-          pc_->WaitForInterrupt();
+      RunBeside([&] {
+        bool wasDown = false;
+        const uint64_t end = SDL_GetTicks64() + kTaps * 100 + 200;
+        while (SDL_GetTicks64() < end) {
+          if (show) {
+            screen.WaitRetrace();
+          } else {
+            pc_->WaitForInterrupt();
+          }
+          const bool down = keyboard.KeyDownTable[shell::kKeyY] == 1;
+          if (down && !wasDown) ++seen;
+          wasDown = down;
         }
-        const bool down = keyboard.KeyDownTable[shell::kKeyY] == 1;
-        if (down && !wasDown) ++seen;
-        wasDown = down;
-      }
+      });
       typist.join();
       EXPECT_EQ(seen, kTaps) << (show ? "show" : "dialogue") << ", taps of " << tapMilliseconds << " ms";
     }
@@ -171,9 +209,7 @@ TEST_F(LiveHostTest, AQuitDuringTheShowHoldsEscapeAndASecondOneEndsTheRun) {
   host_->WaitForEvent();  // the signal counts once
   EXPECT_EQ(BytesWaiting(), std::vector<uint8_t>{});
 
-  SDL_Event close{};
-  close.type = SDL_QUIT;
-  SDL_PushEvent(&close);
+  host_->PostQuit();
   EXPECT_THROW(host_->WaitForEvent(), RunEndedByUser);
 }
 
@@ -184,13 +220,15 @@ TEST_F(LiveHostTest, ClosingTheWindowIsOneRequest) {
   close.type = SDL_WINDOWEVENT;
   close.window.event = SDL_WINDOWEVENT_CLOSE;
   close.window.windowID = window_->Id();
-  SDL_PushEvent(&close);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
+  SDL_PushEvent(&close);
   SDL_PushEvent(&quit);
+  PumpWindow();
   host_->WaitForEvent();
   EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x01}));
   SDL_PushEvent(&close);
+  PumpWindow();
   EXPECT_THROW(host_->WaitForEvent(), RunEndedByUser);
 }
 
@@ -208,6 +246,31 @@ TEST_F(LiveHostTest, TheClockNeverStepsOverARetraceEdge) {
     if (machine::Vga::InRetrace(now) && !machine::Vga::InRetrace(previous)) ++retracesSeen;
     previous = now;
   }
+}
+
+// Waiting for the display's blank holds up the window's thread only: the program still sees every
+// retrace on time, and the window shows frames as they complete.
+TEST_F(LiveHostTest, WithVsyncEveryRetraceReachesTheProgramOnTime) {
+  OpenWindow(true);
+  ASSERT_TRUE(window_->Vsync());
+  pc_->BiosSetMode(0x13);
+  display::Screen screen(*pc_);
+  constexpr double kFrameHz = double{machine::kDotHz} / machine::Vga::kDotsPerFrame;
+  uint64_t retraces = 0;
+  double seconds = 0;
+  RunBeside([&] {
+    // The clock first catches up with the time the set-up took.
+    while (host_->WallDots() > host_->VideoDotsNow() + machine::Vga::kDotsPerFrame) screen.WaitRetrace();
+    screen.WaitRetrace();
+    const uint64_t start = SDL_GetPerformanceCounter();
+    while (SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 2) {
+      screen.WaitRetrace();
+      ++retraces;
+    }
+    seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+              static_cast<double>(SDL_GetPerformanceFrequency());
+  });
+  EXPECT_NEAR(static_cast<double>(retraces), kFrameHz * seconds, 1.0);
 }
 
 }  // namespace
