@@ -93,7 +93,19 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   }
 
   WindowOptions windowOptions;
-  if (options.window) windowOptions.size = Size{options.window->width, options.window->height};
+  if (options.window) {
+    // Larger than the desktop, a window would only take memory (a 16384-pixel square takes gigabytes).
+    const Size asked{options.window->width, options.window->height};
+    windowOptions.size = asked;
+    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      windowOptions.size = FitWindow(asked, {usable.w, usable.h});
+      if (*windowOptions.size != asked) {
+        err << "virdanix: --window " << asked.width << "x" << asked.height << " is larger than the desktop ("
+            << usable.w << "x" << usable.h << " usable); the window opens at " << windowOptions.size->width << "x"
+            << windowOptions.size->height << "\n";
+      }
+    }
+  }
   windowOptions.vsync = options.vsync;
   windowOptions.refreshHz = options.refresh;
   std::optional<Window> window;

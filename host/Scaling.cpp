@@ -4,7 +4,23 @@
 
 namespace virdanix::host {
 
-ScalePlan PlanScaling(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight) {
+namespace {
+
+// The smallest whole number that enlarges the source to at least the target, and one more where a
+// source pixel could otherwise be left without a target pixel of its own colour between its two
+// blurred edges (a factor f keeps one where (f - 1) * target >= f * source). From 1.5 times up, a
+// one-pixel stroke of a letter so stays a stroke.
+int EnlargementFactor(int source, int target, int maxTexture) {
+  source = std::max(1, source);
+  if (target <= source) return 1;
+  const int covering = (target + source - 1) / source;
+  const int factor = (covering - 1) * target >= covering * source ? covering : covering + 1;
+  return std::max(1, std::min(factor, maxTexture / source));
+}
+
+}  // namespace
+
+ScalePlan PlanScaling(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int maxTexture) {
   ScalePlan plan;
   // The largest 4:3 rectangle: full width if the output is taller than 4:3, else full height.
   if (outputWidth * 3 <= outputHeight * 4) {
@@ -16,8 +32,8 @@ ScalePlan PlanScaling(int sourceWidth, int sourceHeight, int outputWidth, int ou
   }
   plan.target.x = (outputWidth - plan.target.width) / 2;
   plan.target.y = (outputHeight - plan.target.height) / 2;
-  plan.factorX = std::max(1, plan.target.width / std::max(1, sourceWidth));
-  plan.factorY = std::max(1, plan.target.height / std::max(1, sourceHeight));
+  plan.factorX = EnlargementFactor(sourceWidth, plan.target.width, maxTexture);
+  plan.factorY = EnlargementFactor(sourceHeight, plan.target.height, maxTexture);
   return plan;
 }
 
@@ -26,6 +42,10 @@ Size DefaultWindowSize(int usableWidth, int usableHeight) {
   if (usableWidth >= kPreferred.width && usableHeight >= kPreferred.height) return kPreferred;
   const int units = std::max(1, std::min(usableWidth / 4, usableHeight / 3));
   return {units * 4, units * 3};
+}
+
+Size FitWindow(Size asked, Size usable) {
+  return {std::min(asked.width, usable.width), std::min(asked.height, usable.height)};
 }
 
 }  // namespace virdanix::host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace virdanix::host {
 namespace {
@@ -174,7 +175,12 @@ std::string Window::RendererName() const {
 ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  return PlanScaling(sourceWidth, sourceHeight, outputWidth, outputHeight);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  int maxTexture = std::numeric_limits<int>::max();  // 0: the renderer sets no limit
+  if (info.max_texture_width > 0) maxTexture = std::min(maxTexture, info.max_texture_width);
+  if (info.max_texture_height > 0) maxTexture = std::min(maxTexture, info.max_texture_height);
+  return PlanScaling(sourceWidth, sourceHeight, outputWidth, outputHeight, maxTexture);
 }
 
 // Gives the texture the size asked for, making it anew when the size changes.
