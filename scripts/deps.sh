@@ -4,11 +4,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libsoxr-dev libsndfile1-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   librsvg2-bin libimagequant-dev unifont
   clang libclang-rt-14-dev
   xvfb xauth sox
-  xdotool x11-apps netpbm
+  xdotool x11-apps netpbm openbox
 )
 missing=()
 for p in "${packages[@]}"; do
