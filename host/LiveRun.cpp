@@ -1,15 +1,19 @@
 #include "host/LiveRun.h"
 
 #include <SDL.h>
+
 #include <array>
 #include <atomic>
 #include <csignal>
 #include <exception>
-#include <optional>
+#include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <thread>
+#include <vector>
 
+#include "content/Content.h"
 #include "host/CardTrace.h"
 #include "host/LiveAudio.h"
 #include "host/LiveHost.h"
@@ -53,6 +57,15 @@ class EndingSignals {
  private:
   std::array<void (*)(int), std::size(kEndingSignals)> previous_{};
 };
+
+// The bytes of a regular file of no more than `limit` bytes; none for anything else (a FIFO would
+// never end the read).
+std::vector<uint8_t> ReadSmallFile(const std::filesystem::path& file, uintmax_t limit) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > limit) return {};
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // How long the end screen stays in the window before it closes.
 constexpr uint32_t kEndScreenMilliseconds = 1000;
@@ -113,6 +126,10 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     window.emplace(windowOptions);
   } catch (const NoWindowError& e) {
     return noWindow(e.what());
+  }
+
+  if (const auto icon = IconFromPicture(ReadSmallFile(dataDir / "virdanix.001", 64000), content::kPictureColours)) {
+    window->SetIcon(*icon);
   }
 
   LiveHost host(interrupted);

@@ -60,7 +60,7 @@ void Presenter::RunAtRefreshes(const std::atomic<bool>& ended) {
   while (!ended.load()) {
     if (std::exchange(displayChanged_, false)) {
       displayHz_ = window_.DisplayHz();
-      SayHowFramesAreShown();
+      if (!std::exchange(saidHow_, true) || std::exchange(sayFullscreen_, false)) SayHowFramesAreShown();
       hz = displayHz_ > 0 ? displayHz_ : kAssumedHz;
       period = RefreshDots(1, hz, 0);
       phase = host_.WallDots() + period;
@@ -138,6 +138,7 @@ void Presenter::HandleKey(const SDL_KeyboardEvent& key) {
     if (!down || key.repeat != 0) return;
     if (window_.ToggleFullscreen()) {
       displayChanged_ = true;
+      sayFullscreen_ = !window_.FullscreenMode().empty() && !std::exchange(fullscreenSaid_, true);
     } else if (!std::exchange(fullscreenFailureSaid_, true)) {
       err_ << "virdanix: cannot switch to fullscreen: " << SDL_GetError() << "\n";
     }

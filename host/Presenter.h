@@ -49,6 +49,10 @@ class Presenter {
   bool displayChanged_ = true;
   bool quitFollowsClose_ = false;
   bool fullscreenFailureSaid_ = false;
+  // -v says how frames are shown at the start, and again for the first switch to fullscreen.
+  bool saidHow_ = false;
+  bool fullscreenSaid_ = false;
+  bool sayFullscreen_ = false;
 };
 
 }  // namespace virdanix::host

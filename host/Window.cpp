@@ -1,5 +1,7 @@
 #include "host/Window.h"
 
+#include "host/WindowManager.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -123,25 +125,41 @@ void Window::Redraw() {
   }
 }
 
+void Window::SetIcon(const Icon& icon) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                                            icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;  // the window keeps the desktop's icon
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
 bool Window::ToggleFullscreen() {
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
     SDL_ShowCursor(SDL_ENABLE);
     fullscreenMode_.clear();
     return SDL_SetWindowFullscreen(window_, 0) == 0;
   }
+  if (!CanGoFullscreen(window_)) {
+    SDL_SetError("no window manager on this X display carries out the request");
+    return false;
+  }
   uint32_t flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
   fullscreenMode_ = "the desktop's display mode";
   const int display = SDL_GetWindowDisplayIndex(window_);
   SDL_DisplayMode desktop{};
   if (refreshHz_ && display >= 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
-    SDL_DisplayMode wanted = desktop;
-    wanted.refresh_rate = *refreshHz_;
-    SDL_DisplayMode closest{};
-    if (SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr && closest.refresh_rate == *refreshHz_ &&
-        SDL_SetWindowDisplayMode(window_, &closest) == 0) {
+    // Of the display's own modes at that rate, the desktop's size, else the largest (SDL lists the
+    // modes largest first).
+    std::optional<SDL_DisplayMode> chosen;
+    for (int i = 0, count = SDL_GetNumDisplayModes(display); i < count; ++i) {
+      SDL_DisplayMode mode{};
+      if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.refresh_rate != *refreshHz_) continue;
+      if (!chosen || (mode.w == desktop.w && mode.h == desktop.h)) chosen = mode;
+    }
+    if (chosen && SDL_SetWindowDisplayMode(window_, &*chosen) == 0) {
       flags = SDL_WINDOW_FULLSCREEN;
-      fullscreenMode_ = std::to_string(closest.w) + "x" + std::to_string(closest.h) + " at " +
-                        std::to_string(closest.refresh_rate) + " Hz";
+      fullscreenMode_ = std::to_string(chosen->w) + "x" + std::to_string(chosen->h) + " at " +
+                        std::to_string(chosen->refresh_rate) + " Hz";
     } else {
       fullscreenMode_ = "the desktop's display mode: the display offers no " + std::to_string(*refreshHz_) + " Hz mode";
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/Scaling.h"
+#include "host/WindowIcon.h"
 
 namespace virdanix::host {
 
@@ -40,6 +41,7 @@ class Window {
   void ShowRgb(std::span<const uint8_t> rgb);
   // Draws the last picture again, for a resized or uncovered window.
   void Redraw();
+  void SetIcon(const Icon& icon);
   // Fullscreen without the mouse pointer, and back. With a refresh rate asked for, fullscreen takes a
   // display mode of that rate when the display offers one. False when SDL refused (see SDL_GetError).
   bool ToggleFullscreen();
