@@ -43,7 +43,7 @@ uint64_t LiveHost::VideoDotsNow() {
 
 void LiveHost::WaitForEvent() {
   if (std::exchange(retraceReached_, false)) {
-    pressedSinceRetrace_.clear();
+    changedSinceRetrace_.clear();
     for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
   }
   TakePosted();
@@ -138,12 +138,12 @@ void LiveHost::TakePosted() {
 }
 
 void LiveHost::Deliver(PcKey key, bool down) {
-  if (!held_.empty() || (!down && std::ranges::find(pressedSinceRetrace_, key) != pressedSinceRetrace_.end())) {
+  if (!held_.empty() || std::ranges::find(changedSinceRetrace_, key) != changedSinceRetrace_.end()) {
     held_.push_back({key, down});
     return;
   }
   for (uint8_t byte : KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
-  if (down) pressedSinceRetrace_.push_back(key);
+  changedSinceRetrace_.push_back(key);
 }
 
 // Ending a run takes the program's own way out: Escape, held down, which its frame loop reads. In

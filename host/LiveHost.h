@@ -93,10 +93,11 @@ class LiveHost : public machine::Host {
   std::mutex newestLock_;
   Frame newest_;
 
-  // A key pressed and released between two of the program's looks at its key table would never be
-  // seen. The program looks after each retrace it waits for, so a release, and whatever follows it,
-  // is held until the first wait after a wait that reached the start of a retrace.
-  std::vector<PcKey> pressedSinceRetrace_;
+  // A key pressed and released (or released and pressed again) between two of the program's looks
+  // at its key table would never be seen. The program looks after each retrace it waits for, so a
+  // key changes at most once a retrace: a second change, and whatever follows it, is held until the
+  // first wait after a wait that reached the start of a retrace.
+  std::vector<PcKey> changedSinceRetrace_;
   std::vector<KeyChange> held_;
   bool retraceReached_ = false;
 };

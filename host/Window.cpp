@@ -1,10 +1,10 @@
 #include "host/Window.h"
 
-#include "host/WindowManager.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "host/WindowManager.h"
 
 namespace virdanix::host {
 namespace {

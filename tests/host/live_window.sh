@@ -5,6 +5,10 @@
 #   live_window.sh VIRDANIX
 set -euo pipefail
 program=${1:?usage: live_window.sh VIRDANIX}
+# In a sanitizer build, memory errors count; leaks are left to the unit tests: the system libraries
+# behind SDL (D-Bus, the GL driver) keep memory until the process ends, from code built without frame
+# pointers, so their allocations cannot be told apart from the program's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 if [ -z "${LIVE_WINDOW_INNER:-}" ]; then
   LIVE_WINDOW_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/Screen.h"
@@ -131,29 +132,35 @@ TEST_F(LiveHostTest, HostKeysReachTheKeyboardAsSet1Bytes) {
   EXPECT_EQ(released, (std::vector<uint8_t>{0xB1, 0xE0, 0xC8}));
 }
 
-TEST_F(LiveHostTest, ATapsReleaseAndWhatFollowsItWaitForARetrace) {
-  // Start at the end of a retrace, so that the next wait reaches the start of one.
-  while (!machine::Vga::InRetrace(host_->VideoDotsNow())) host_->WaitForEvent();
-  host_->WaitForEvent();
-  ASSERT_FALSE(machine::Vga::InRetrace(host_->VideoDotsNow()));
+// A key changes at most once between two retraces; what comes after a held change waits with it.
+TEST_F(LiveHostTest, ASecondChangeOfAKeyAndWhatFollowsItWaitForARetrace) {
   constexpr PcKey kY{0x15, false};
   constexpr PcKey k1{0x02, false};
-  host_->PostKey(kY, true);
-  host_->PostKey(kY, false);
-  host_->PostKey(k1, true);
-  host_->PostKey(k1, false);
-  // The bytes in the order the waits delivered them, and where the clock went into a retrace.
   constexpr int kRetrace = -1;
-  std::vector<int> log;
-  bool inRetrace = false;
-  for (int wait = 0; wait < 20 && std::ranges::count(log, 0x82) == 0; ++wait) {
+  const struct {
+    std::vector<std::pair<PcKey, bool>> changes;
+    std::vector<int> delivered;  // bytes, and where the clock went into a retrace
+  } cases[] = {
+      {{{kY, true}, {kY, false}, {k1, true}, {k1, false}}, {0x15, kRetrace, 0x95, 0x02, kRetrace, 0x82}},
+      {{{kY, true}, {kY, false}, {kY, true}, {kY, false}}, {0x15, kRetrace, 0x95, kRetrace, 0x15, kRetrace, 0x95}},
+  };
+  for (const auto& c : cases) {
+    // Start at the end of a retrace, so that the next wait reaches the start of one.
+    while (!machine::Vga::InRetrace(host_->VideoDotsNow())) host_->WaitForEvent();
     host_->WaitForEvent();
-    for (const uint8_t byte : BytesWaiting()) log.push_back(byte);
-    const bool now = machine::Vga::InRetrace(host_->VideoDotsNow());
-    if (now && !inRetrace) log.push_back(kRetrace);
-    inRetrace = now;
+    ASSERT_FALSE(machine::Vga::InRetrace(host_->VideoDotsNow()));
+    for (const auto& [key, down] : c.changes) host_->PostKey(key, down);
+    std::vector<int> log;
+    bool inRetrace = false;
+    for (int wait = 0; wait < 20 && log.size() < c.delivered.size(); ++wait) {
+      host_->WaitForEvent();
+      for (const uint8_t byte : BytesWaiting()) log.push_back(byte);
+      const bool now = machine::Vga::InRetrace(host_->VideoDotsNow());
+      if (now && !inRetrace && !log.empty()) log.push_back(kRetrace);
+      inRetrace = now;
+    }
+    EXPECT_EQ(log, c.delivered);
   }
-  EXPECT_EQ(log, (std::vector<int>{0x15, kRetrace, 0x95, 0x02, kRetrace, 0x82}));
 }
 
 // Taps as short as a script's or a remote desktop's reach the program's key table, whether it looks
@@ -176,8 +183,8 @@ TEST_F(LiveHostTest, QuickTapsReachTheProgramsKeyTable) {
       int seen = 0;
       RunBeside([&] {
         bool wasDown = false;
-        const uint64_t end = SDL_GetTicks64() + kTaps * 100 + 200;
-        while (SDL_GetTicks64() < end) {
+        const uint64_t end = SDL_GetTicks64() + 5000;
+        while (SDL_GetTicks64() < end && (seen < kTaps || wasDown)) {
           if (show) {
             screen.WaitRetrace();
           } else {
