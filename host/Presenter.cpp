@@ -20,7 +20,9 @@ constexpr uint64_t kLeadDots = machine::kDotHz * 2 / 1000;
 
 Presenter::Presenter(Window& window, LiveHost& host, std::ostream& err, bool verbose)
     : window_(window), host_(host), err_(err), verbose_(verbose), wakeEvent_(SDL_RegisterEvents(1)) {
-  host_.OnFrameCompleted([this] { Wake(); });
+  // With vsync the refreshes wake the window's thread; a wake-up for each frame as well would only
+  // cost time.
+  if (!window_.Vsync()) host_.OnFrameCompleted([this] { Wake(); });
 }
 
 Presenter::~Presenter() { host_.OnFrameCompleted(nullptr); }

@@ -22,7 +22,7 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Runs until `ended` is set and Wake() called (from any thread).
+  // Runs until `ended` is set; Wake(), from any thread, has it look at once.
   void Run(const std::atomic<bool>& ended);
   void Wake() const;
 

@@ -6,15 +6,16 @@ namespace virdanix::host {
 
 namespace {
 
-// The smallest whole number that enlarges the source to at least the target, and one more where a
-// source pixel could otherwise be left without a target pixel of its own colour between its two
-// blurred edges (a factor f keeps one where (f - 1) * target >= f * source). From 1.5 times up, a
-// one-pixel stroke of a letter so stays a stroke.
+// The smallest whole number that enlarges the source to at least the target, or one more where that
+// keeps a target pixel of each source pixel's own colour between its two blurred edges, which the
+// smallest does not (a factor f keeps one where (f - 1) * target >= f * source). A one-pixel stroke
+// of a letter so stays a stroke from 1.5 times up; below, no factor short of many would keep it.
 int EnlargementFactor(int source, int target, int maxTexture) {
   source = std::max(1, source);
   if (target <= source) return 1;
+  const auto keepsItsColour = [&](int factor) { return (factor - 1) * target >= factor * source; };
   const int covering = (target + source - 1) / source;
-  const int factor = (covering - 1) * target >= covering * source ? covering : covering + 1;
+  const int factor = !keepsItsColour(covering) && keepsItsColour(covering + 1) ? covering + 1 : covering;
   return std::max(1, std::min(factor, maxTexture / source));
 }
 

@@ -13,8 +13,8 @@ TEST(Scaling, EnlargedByWholeNumbersToAtLeastTheLetterboxedTarget) {
   } cases[] = {
       {320, 400, 1280, 960, kNoLimit, {4, 3, {0, 0, 1280, 960}}},
       {720, 400, 1280, 960, kNoLimit, {3, 3, {0, 0, 1280, 960}}},  // 2 would leave strokes without their colour
-      {320, 400, 640, 480, kNoLimit, {2, 3, {0, 0, 640, 480}}},
-      {720, 400, 640, 480, kNoLimit, {1, 3, {0, 0, 640, 480}}},  // smaller than the source: never below 1
+      {320, 400, 640, 480, kNoLimit, {2, 2, {0, 0, 640, 480}}},
+      {720, 400, 640, 480, kNoLimit, {1, 2, {0, 0, 640, 480}}},  // smaller than the source: never below 1
       {320, 400, 1920, 1080, kNoLimit, {5, 3, {240, 0, 1440, 1080}}},  // wide: bars left and right
       {320, 400, 800, 1000, kNoLimit, {3, 3, {0, 200, 800, 600}}},     // tall: bars above and below
       {320, 400, 2560, 1920, kNoLimit, {8, 5, {0, 0, 2560, 1920}}},
