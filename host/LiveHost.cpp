@@ -3,6 +3,7 @@
 #include <SDL_timer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "host/Cadence.h"

@@ -5,7 +5,6 @@
 // display is ready. Showing a frame never holds up the machine.
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
