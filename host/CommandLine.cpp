@@ -5,6 +5,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "host/CliFailure.h"
 #include "host/Keys.h"
 
 namespace virdanix::host {
@@ -45,8 +46,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "virdanix: a small PC intro on an emulated PC.\n"
       "Without --record it opens a window and plays the show with sound; Escape ends it.",
       "virdanix"};
+  app.failure_message(CliFailureLine);
   app.set_version_flag("--version", std::string("virdanix ") + kVersion);
   app.footer(
+      "Keys in the window: Y or N answers the question about the sound card, 1 to 6 chooses its port,\n"
+      "Escape ends the show (and shows the end screen), F11 or Alt+Enter switches to fullscreen and back.\n"
+      "The end screen is written to the terminal in colour, or as plain UTF-8 text when the output is\n"
+      "not a terminal, with --plain, or when NO_COLOR is set.\n\n"
       "Recorded runs (--record DIR) need no display or sound device and write DIR/frames.tsv (one line a\n"
       "frame: number, text or planar, start address, CRC-32 of the picture, CRC-32 of the DAC),\n"
       "DIR/console.txt (what the program printed), DIR/audio.wav and DIR/frames/NNNNNN.png.\n"
@@ -82,7 +88,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* windowOption =
       app.add_option("--window", window, "Open the window at this size, e.g. 640x480 (default: as large as fits)")
           ->type_name("WxH");
+  bool plain = false;
+  app.add_flag("--plain", plain, "Write the end screen as plain text, without colours");
+  std::string vsync = "on";
+  app.add_option("--vsync", vsync, "Show frames at the display's vertical blank (on, the default) or at once (off)")
+      ->check(CLI::IsMember({"on", "off"}));
+  int refresh = 0;
+  CLI::Option* refreshOption =
+      app.add_option("--refresh", refresh, "In fullscreen, ask for a display mode of this refresh rate, e.g. 70")
+          ->type_name("HZ")
+          ->check(CLI::Range(20, 500));
+  bool verbose = false;
+  app.add_flag("-v,--verbose", verbose, "Say on stderr how the window shows the frames");
   keysOption->needs(recordOption);
+  refreshOption->excludes(recordOption);
   pngOption->needs(recordOption);
   untilOption->needs(recordOption);
   windowOption->excludes(recordOption);
@@ -109,6 +128,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     result.exitCode = 2;
     return result;
   }
+  options.plain = plain;
+  options.vsync = vsync == "on";
+  if (*refreshOption) options.refresh = refresh;
+  options.verbose = verbose;
   if (*untilOption) options.until = until;
   if (*cardTraceOption) options.cardTrace = cardTrace;
   if (*dataOption) options.dataDir = data;

@@ -25,6 +25,10 @@ struct Options {
   std::optional<std::filesystem::path> cardTrace;
   std::optional<std::filesystem::path> dataDir;
   std::optional<WindowSize> window;
+  bool plain = false;                   // the end screen without colours (--plain, or not to a terminal)
+  bool vsync = true;                    // frames shown at the display's vertical blank
+  std::optional<int> refresh;           // the fullscreen display mode's refresh rate asked for, in Hz
+  bool verbose = false;                 // say how the frames are shown
 };
 
 struct CommandLine {

@@ -1,9 +1,12 @@
 #include "host/LiveHost.h"
 
+#include <SDL_timer.h>
+
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
-#include "host/KeyMap.h"
+#include "host/Cadence.h"
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"
 #include "machine/Time.h"
@@ -19,11 +22,8 @@ constexpr PcKey kEscape{0x01, false};
 
 }  // namespace
 
-LiveHost::LiveHost(Window& window, const std::atomic<bool>& quitSignal)
-    : window_(window),
-      quitSignal_(quitSignal),
-      startCounter_(SDL_GetPerformanceCounter()),
-      counterHz_(SDL_GetPerformanceFrequency()) {}
+LiveHost::LiveHost(const std::atomic<bool>& quitSignal)
+    : quitSignal_(quitSignal), startCounter_(SDL_GetPerformanceCounter()), counterHz_(SDL_GetPerformanceFrequency()) {}
 
 uint64_t LiveHost::WallDots() const {
   const uint64_t elapsed = SDL_GetPerformanceCounter() - startCounter_;
@@ -43,112 +43,117 @@ uint64_t LiveHost::VideoDotsNow() {
 }
 
 void LiveHost::WaitForEvent() {
-  pressedThisWait_.clear();
-  for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
-  PumpEvents();
+  if (std::exchange(retraceReached_, false)) {
+    changedSinceRetrace_.clear();
+    for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
+  }
+  TakePosted();
   // The wake-up time comes from the dot clock, so sleeps that overrun do not add up to drift.
   const uint64_t edge = Vga::NextEdgeAfter(dots_);
   uint64_t wall = WallDots();
   if (wall < edge) {
-    const uint64_t milliseconds = ((edge - wall) * 1000 + machine::kDotHz - 1) / machine::kDotHz;
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
-    PumpEvents();
+    const auto nanoseconds = static_cast<int64_t>(static_cast<machine::Uint128>(edge - wall) * 1'000'000'000 /
+                                                  machine::kDotHz);
+    std::unique_lock lock(postedLock_);
+    posted_.wait_for(lock, std::chrono::nanoseconds(nanoseconds),
+                     [this] { return !postedKeys_.empty() || postedQuits_ > 0; });
+    lock.unlock();
+    TakePosted();
     wall = WallDots();
   }
-  if (wall < edge) {  // woken by a host event before the edge
+  if (wall < edge) {  // woken by the window's thread before the edge
     dots_ = std::max(dots_, wall);
     return;
   }
   // The clock stands at the edge until the next poll has seen it. If the edge begins a retrace, the
-  // frame is shown now, as the program has left it for that retrace; a clock more than a frame
-  // behind catches up without showing.
+  // frame is complete as the program has left it for that retrace; a clock more than a frame behind
+  // catches up without completing frames it has passed.
   dots_ = edge;
   edgeUnseen_ = true;
-  if (Vga::InRetrace(edge) && wall < edge + Vga::kDotsPerFrame) {
-    frames_ = (edge - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1;
-    PresentNow();
+  if (Vga::InRetrace(edge)) {
+    retraceReached_ = true;
+    if (wall < edge + Vga::kDotsPerFrame) CompleteFrame(FrameCompletedBy(edge));
   }
 }
 
-void LiveHost::PresentNow() {
+// Numbered after the last, so that a frame made again (the end screen) still counts as new.
+void LiveHost::CompleteFrameNow() { CompleteFrame(lastCompleted_ + 1); }
+
+void LiveHost::CompleteFrame(uint64_t number) {
+  lastCompleted_ = std::max(number, lastCompleted_ + 1);
+  making_.number = lastCompleted_;
   const Vga& vga = pc_->vga();
-  if (vga.IsTextMode()) {
-    picture_.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
-    vga.RenderTextRgb(picture_, frames_);
-    window_.ShowRgb(picture_);
+  making_.text = vga.IsTextMode();
+  if (making_.text) {
+    making_.pixels.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
+    vga.RenderTextRgb(making_.pixels, making_.number);
   } else {
-    picture_.resize(size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight);
-    vga.RenderIndexed(picture_);
-    window_.ShowIndexed(picture_, vga.Dac());
+    making_.pixels.resize(size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight);
+    vga.RenderIndexed(making_.pixels);
+    std::ranges::copy(vga.Dac(), making_.dac.begin());
   }
+  {
+    const std::lock_guard lock(newestLock_);
+    std::swap(making_, newest_);
+  }
+  if (onFrame_) onFrame_();
 }
 
-void LiveHost::PumpEvents() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    switch (event.type) {
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        HandleKey(event.key);
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          window_.Redraw();
-        }
-        break;
-      case SDL_QUIT:
-        RequestQuit();
-        break;
-      default:
-        break;
-    }
+bool LiveHost::TakeNewestFrame(Frame& frame) {
+  const std::lock_guard lock(newestLock_);
+  if (newest_.number <= frame.number) return false;
+  std::swap(frame, newest_);
+  return true;
+}
+
+void LiveHost::PostKey(PcKey key, bool down) {
+  {
+    const std::lock_guard lock(postedLock_);
+    postedKeys_.push_back({key, down});
   }
+  posted_.notify_one();
+}
+
+void LiveHost::PostQuit() {
+  {
+    const std::lock_guard lock(postedLock_);
+    ++postedQuits_;
+  }
+  posted_.notify_one();
+}
+
+void LiveHost::TakePosted() {
+  std::vector<KeyChange> keys;
+  unsigned quits = 0;
+  {
+    const std::lock_guard lock(postedLock_);
+    keys.swap(postedKeys_);
+    quits = std::exchange(postedQuits_, 0u);
+  }
+  for (const KeyChange& change : keys) Deliver(change.key, change.down);
   if (quitSignal_.load() && !quitSignalSeen_) {
     quitSignalSeen_ = true;
-    RequestQuit();
+    ++quits;
   }
-}
-
-void LiveHost::HandleKey(const SDL_KeyboardEvent& key) {
-  const bool down = key.type == SDL_KEYDOWN;
-  const bool altEnter = key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0;
-  if (key.keysym.sym == SDLK_F11 || altEnter) {
-    if (down && key.repeat == 0) window_.ToggleFullscreen();
-    return;
-  }
-  if (const auto pcKey = PcKeyOf(key.keysym.sym, key.keysym.scancode)) Deliver(*pcKey, down);
+  for (unsigned i = 0; i < quits; ++i) RequestQuit();
 }
 
 void LiveHost::Deliver(PcKey key, bool down) {
-  if (!held_.empty() || (!down && std::ranges::find(pressedThisWait_, key) != pressedThisWait_.end())) {
+  if (!held_.empty() || std::ranges::find(changedSinceRetrace_, key) != changedSinceRetrace_.end()) {
     held_.push_back({key, down});
     return;
   }
   for (uint8_t byte : KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
-  if (down) pressedThisWait_.push_back(key);
+  changedSinceRetrace_.push_back(key);
 }
 
 // Ending a run takes the program's own way out: Escape, held down, which its frame loop reads. In
 // the dialogue and the start-up, which are in text mode and do not look at Escape, and when the user
 // asks twice, the run ends where it stands.
 void LiveHost::RequestQuit() {
-  ++quitRequests_;
-  if (quitRequests_ > 1 || pc_->vga().IsTextMode()) throw RunEndedByUser{};
+  const unsigned requests = ++quitRequests_;
+  if (requests > 1 || pc_->vga().IsTextMode()) throw RunEndedByUser{};
   Deliver(kEscape, true);
-}
-
-void LiveHost::HoldLastFrame(uint32_t milliseconds) {
-  const uint64_t deadline = SDL_GetTicks64() + milliseconds;
-  SDL_Event event;
-  for (uint64_t now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64()) {
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now)) == 0) continue;
-    if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT ||
-        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-      return;
-    }
-    if (event.type == SDL_WINDOWEVENT) window_.Redraw();
-  }
 }
 
 }  // namespace virdanix::host

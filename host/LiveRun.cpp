@@ -2,14 +2,22 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
+#include <exception>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <thread>
+#include <vector>
 
+#include "content/Content.h"
 #include "host/CardTrace.h"
 #include "host/LiveAudio.h"
 #include "host/LiveHost.h"
+#include "host/Presenter.h"
 #include "host/TerminalScreen.h"
 #include "host/Window.h"
 #include "machine/Pc.h"
@@ -19,11 +27,45 @@
 namespace virdanix::host {
 namespace {
 
-// Ctrl+C in the terminal: the handler only raises the flag; the next wait takes the way out.
+// Ctrl+C in the terminal, and a request to end from outside (SIGTERM, a closed terminal's SIGHUP): the
+// handler only raises the flag; the next wait takes the way out, as Escape does.
 std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> interruptingSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
+extern "C" void OnInterrupt(int signal) {
+  interruptingSignal.store(signal);
+  interrupted.store(true);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Our handler for the signals that end a show, the previous ones given back on leaving.
+class EndingSignals {
+ public:
+  EndingSignals() {
+    interrupted.store(false);
+    interruptingSignal.store(0);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) previous_[i] = std::signal(kEndingSignals[i], OnInterrupt);
+  }
+  ~EndingSignals() {
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) std::signal(kEndingSignals[i], previous_[i]);
+  }
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+
+ private:
+  std::array<void (*)(int), std::size(kEndingSignals)> previous_{};
+};
+
+// The bytes of a regular file of no more than `limit` bytes; none for anything else (a FIFO would
+// never end the read).
+std::vector<uint8_t> ReadSmallFile(const std::filesystem::path& file, uintmax_t limit) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > limit) return {};
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // How long the end screen stays in the window before it closes.
 constexpr uint32_t kEndScreenMilliseconds = 1000;
@@ -63,16 +105,34 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return noWindow("no display found");
   }
 
-  std::optional<Size> size;
-  if (options.window) size = Size{options.window->width, options.window->height};
+  WindowOptions windowOptions;
+  if (options.window) {
+    // Larger than the desktop, a window would only take memory (a 16384-pixel square takes gigabytes).
+    const Size asked{options.window->width, options.window->height};
+    windowOptions.size = asked;
+    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      windowOptions.size = FitWindow(asked, {usable.w, usable.h});
+      if (*windowOptions.size != asked) {
+        err << "virdanix: --window " << asked.width << "x" << asked.height << " is larger than the desktop ("
+            << usable.w << "x" << usable.h << " usable); the window opens at " << windowOptions.size->width << "x"
+            << windowOptions.size->height << "\n";
+      }
+    }
+  }
+  windowOptions.vsync = options.vsync;
+  windowOptions.refreshHz = options.refresh;
   std::optional<Window> window;
   try {
-    window.emplace(size);
+    window.emplace(windowOptions);
   } catch (const NoWindowError& e) {
     return noWindow(e.what());
   }
 
-  LiveHost host(*window, interrupted);
+  if (const auto icon = IconFromPicture(ReadSmallFile(dataDir / "virdanix.001", 64000), content::kPictureColours)) {
+    window->SetIcon(*icon);
+  }
+
+  LiveHost host(interrupted);
   machine::Pc pc(host, dataDir);
   host.Attach(pc);
   std::optional<CardTrace> cardTrace;
@@ -83,26 +143,45 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return kExitFailed;
   }
 
-  interrupted.store(false);
-  const auto previousHandler = std::signal(SIGINT, OnInterrupt);
-  LiveAudio audio(pc);
-  audio.Start();
+  std::optional<Presenter> presenter(std::in_place, *window, host, err, options.verbose);
   int code = 0;
-  try {
-    shell::RunProgram(pc);
-  } catch (const machine::ProgramExit& exit) {
-    code = exit.code;
-  } catch (const RunEndedByUser&) {
+  {
+    const EndingSignals endingSignals;
+    LiveAudio audio(pc);
+    audio.Start();
+    // The machine on a thread of its own, the window on this one (SDL wants its events and drawing
+    // on the main thread).
+    std::atomic<bool> ended{false};
+    std::exception_ptr failure;
+    std::thread machineThread([&] {
+      try {
+        shell::RunProgram(pc);
+      } catch (const machine::ProgramExit& exit) {
+        code = exit.code;
+      } catch (const RunEndedByUser&) {
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      ended.store(true);
+      presenter->Wake();
+    });
+    presenter->Run(ended);
+    machineThread.join();
+    audio.Stop();
+    if (failure) std::rethrow_exception(failure);
   }
-  audio.Stop();
-  std::signal(SIGINT, previousHandler);
+  // A run ended by a signal says so in its exit code, as a shell reports a process the signal killed.
+  if (const int signal = interruptingSignal.load(); signal != 0) code = 128 + signal;
 
-  host.PresentNow();
-  if (!host.QuitRequested()) host.HoldLastFrame(kEndScreenMilliseconds);
+  host.CompleteFrameNow();
+  presenter->ShowNewest();
+  if (!host.QuitRequested()) presenter->HoldLastFrame(kEndScreenMilliseconds);
+  presenter.reset();
   window.reset();
 
   const machine::Vga& vga = pc.vga();
-  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn());
+  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+                      options.plain ? TextStyle::kPlain : TextStyle::kColour);
   out.flush();
   if (cardTrace) {
     try {

@@ -60,8 +60,8 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
       return kExitStopped;
     }
     const machine::Vga& vga = pc.vga();
-    out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(),
-                        vga.CursorRow(), vga.CursorColumn());
+    out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+                        options.plain ? TextStyle::kPlain : TextStyle::kColour);
     return result.code;
   } catch (const std::runtime_error& e) {
     err << "virdanix: " << e.what() << "\n";

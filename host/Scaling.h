@@ -1,7 +1,9 @@
 #pragma once
 // Where the emulated screen goes in the window. The PC shows both of its screens (320x400 and
-// 720x400) on a 4:3 monitor, so pixels are not square: the picture is first enlarged by whole
-// numbers with nearest-neighbour (sharp pixel edges), then smoothed to the final 4:3 rectangle.
+// 720x400) on a 4:3 monitor, so pixels are not square. The picture is first enlarged by whole
+// numbers with nearest-neighbour to at least the size it is shown at, then scaled down smoothly to
+// the final 4:3 rectangle: each edge between two pixels blurs over at most one pixel of the window,
+// whatever its size.
 namespace virdanix::host {
 
 struct Rect {
@@ -19,7 +21,8 @@ struct ScalePlan {
   friend bool operator==(const ScalePlan&, const ScalePlan&) = default;
 };
 
-ScalePlan PlanScaling(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight);
+// `maxTexture` bounds the enlarged picture's width and height (the renderer's largest texture).
+ScalePlan PlanScaling(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int maxTexture);
 
 struct Size {
   int width = 0;
@@ -29,5 +32,8 @@ struct Size {
 
 // 1280x960 where it fits in the usable desktop, else the largest 4:3 size that fits.
 Size DefaultWindowSize(int usableWidth, int usableHeight);
+
+// A window size asked for, made to fit the usable desktop.
+Size FitWindow(Size asked, Size usable);
 
 }  // namespace virdanix::host

@@ -3,33 +3,29 @@
 #include <algorithm>
 #include <array>
 
+#include "machine/Cp437.h"
+
 namespace virdanix::host {
 namespace {
 
-constexpr std::array<std::string_view, 256> kCp437{
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
-    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
-    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
-};
 
 constexpr unsigned kColumns = 80;
 constexpr unsigned kRows = 25;
 
 // The display numbers its colours blue-green-red (bit 0 blue); ANSI numbers them red-green-blue.
 constexpr std::array<unsigned, 8> kAnsiOfDisplayColour{0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) {
+    out += byte(c);
+  } else if (c < 0x800) {
+    out += {byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F))};
+  } else {
+    // The display's characters are all in the Basic Multilingual Plane.
+    out += {byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F))};
+  }
+}
 
 bool IsInvisible(uint8_t character, uint8_t attribute) {
   const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
@@ -49,34 +45,45 @@ unsigned VisibleWidth(std::span<const uint8_t> row, unsigned width) {
 }
 
 // The row's first `width` cells as one terminal line.
-void AppendLine(std::string& out, std::span<const uint8_t> row, unsigned width) {
+void AppendLine(std::string& out, std::span<const uint8_t> row, unsigned width, TextStyle style) {
   int current = -1;
   for (unsigned column = 0; column < width; ++column) {
     const uint8_t attribute = row[column * 2 + 1];
-    if (attribute != current) {
+    if (style == TextStyle::kColour && attribute != current) {
       out += Sgr(attribute);
       current = attribute;
     }
-    out += kCp437[row[column * 2]];
+    AppendUtf8(out, machine::kCp437[row[column * 2]]);
   }
-  out += "\x1b[0m\n";
+  if (style == TextStyle::kColour) out += "\x1b[0m";
+  out += '\n';
 }
 
 }  // namespace
 
-std::string_view Cp437ToUtf8(uint8_t character) { return kCp437[character]; }
+std::string Cp437ToUtf8(uint8_t character) {
+  std::string utf8;
+  AppendUtf8(utf8, machine::kCp437[character]);
+  return utf8;
+}
 
-std::string TerminalText(std::span<const uint8_t, 4000> cells, unsigned cursorRow, unsigned cursorColumn) {
+TextStyle ChooseTextStyle(bool plainAsked, bool toTerminal, const char* noColor) {
+  const bool noColorSet = noColor != nullptr && noColor[0] != '\0';
+  return !plainAsked && toTerminal && !noColorSet ? TextStyle::kColour : TextStyle::kPlain;
+}
+
+std::string TerminalText(std::span<const uint8_t, 4000> cells, unsigned cursorRow, unsigned cursorColumn,
+                         TextStyle style) {
   std::string out;
   const unsigned rowsAbove = std::min(cursorRow, kRows);
   for (unsigned row = 0; row < rowsAbove; ++row) {
     const std::span<const uint8_t> cellsOfRow = cells.subspan(row * kColumns * 2, kColumns * 2);
-    AppendLine(out, cellsOfRow, VisibleWidth(cellsOfRow, kColumns));
+    AppendLine(out, cellsOfRow, VisibleWidth(cellsOfRow, kColumns), style);
   }
   if (cursorRow < kRows) {
     const std::span<const uint8_t> row = cells.subspan(cursorRow * kColumns * 2, kColumns * 2);
     const unsigned width = VisibleWidth(row, std::min(cursorColumn, kColumns));
-    if (width > 0) AppendLine(out, row, width);
+    if (width > 0) AppendLine(out, row, width, style);
   }
   return out;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#include "host/WindowManager.h"
 
 namespace virdanix::host {
 namespace {
@@ -32,16 +35,18 @@ Size InitialSize(std::optional<Size> size) {
 
 }  // namespace
 
-Window::Window(std::optional<Size> size) {
+Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   // Whole-number enlargement is nearest-neighbour; only the final step to 4:3 smooths.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // The emulated retrace paces the show; waiting for the host's as well would beat against it.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  const Size initial = InitialSize(size);
+  // The machine runs on a thread of its own, so a present that waits for the display's blank holds up
+  // only the window.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
+  const Size initial = InitialSize(options.size);
   window_ = SDL_CreateWindow("virdanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initial.width,
                              initial.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) Fail("cannot open a window");
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  renderer_ = SDL_CreateRenderer(window_, -1,
+                                 SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u));
   if (renderer_ == nullptr) {
     SDL_DestroyWindow(window_);
     Fail("cannot draw in the window");
@@ -120,9 +125,63 @@ void Window::Redraw() {
   }
 }
 
-void Window::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void Window::SetIcon(const Icon& icon) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                                            icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;  // the window keeps the desktop's icon
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
+bool Window::ToggleFullscreen() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_ShowCursor(SDL_ENABLE);
+    fullscreenMode_.clear();
+    return SDL_SetWindowFullscreen(window_, 0) == 0;
+  }
+  if (!CanGoFullscreen(window_)) {
+    SDL_SetError("no window manager on this X display carries out the request");
+    return false;
+  }
+  uint32_t flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fullscreenMode_ = "the desktop's display mode";
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_DisplayMode desktop{};
+  if (refreshHz_ && display >= 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
+    // Of the display's own modes at that rate, the desktop's size, else the largest (SDL lists the
+    // modes largest first).
+    std::optional<SDL_DisplayMode> chosen;
+    for (int i = 0, count = SDL_GetNumDisplayModes(display); i < count; ++i) {
+      SDL_DisplayMode mode{};
+      if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.refresh_rate != *refreshHz_) continue;
+      if (!chosen || (mode.w == desktop.w && mode.h == desktop.h)) chosen = mode;
+    }
+    if (chosen && SDL_SetWindowDisplayMode(window_, &*chosen) == 0) {
+      flags = SDL_WINDOW_FULLSCREEN;
+      fullscreenMode_ = std::to_string(chosen->w) + "x" + std::to_string(chosen->h) + " at " +
+                        std::to_string(chosen->refresh_rate) + " Hz";
+    } else {
+      fullscreenMode_ = "the desktop's display mode: the display offers no " + std::to_string(*refreshHz_) + " Hz mode";
+    }
+  }
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) return false;
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+int Window::DisplayHz() const {
+  SDL_DisplayMode mode{};
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) {
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0) return mode.refresh_rate;
+  }
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+bool Window::Vsync() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
 std::string Window::RendererName() const {
@@ -134,7 +193,12 @@ std::string Window::RendererName() const {
 ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  return PlanScaling(sourceWidth, sourceHeight, outputWidth, outputHeight);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  int maxTexture = std::numeric_limits<int>::max();  // 0: the renderer sets no limit
+  if (info.max_texture_width > 0) maxTexture = std::min(maxTexture, info.max_texture_width);
+  if (info.max_texture_height > 0) maxTexture = std::min(maxTexture, info.max_texture_height);
+  return PlanScaling(sourceWidth, sourceHeight, outputWidth, outputHeight, maxTexture);
 }
 
 // Gives the texture the size asked for, making it anew when the size changes.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/Scaling.h"
+#include "host/WindowIcon.h"
 
 namespace virdanix::host {
 
@@ -20,10 +21,16 @@ class NoWindowError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct WindowOptions {
+  std::optional<Size> size;       // as large as fits when not given
+  bool vsync = true;              // present at the display's vertical blank
+  std::optional<int> refreshHz;   // the display mode asked for in fullscreen
+};
+
 class Window {
  public:
   // Opens the window titled "virdanix"; needs SDL's video subsystem. Throws NoWindowError.
-  explicit Window(std::optional<Size> size);
+  explicit Window(const WindowOptions& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -34,7 +41,17 @@ class Window {
   void ShowRgb(std::span<const uint8_t> rgb);
   // Draws the last picture again, for a resized or uncovered window.
   void Redraw();
-  void ToggleFullscreen();
+  void SetIcon(const Icon& icon);
+  // Fullscreen without the mouse pointer, and back. With a refresh rate asked for, fullscreen takes a
+  // display mode of that rate when the display offers one. False when SDL refused (see SDL_GetError).
+  bool ToggleFullscreen();
+
+  // The display's refresh rate in Hz as SDL reports it (0 when unknown), and whether presenting waits
+  // for its vertical blank.
+  int DisplayHz() const;
+  bool Vsync() const;
+  // What the last fullscreen switch chose, for -v.
+  const std::string& FullscreenMode() const { return fullscreenMode_; }
 
   uint32_t Id() const { return SDL_GetWindowID(window_); }
   std::string RendererName() const;
@@ -56,6 +73,8 @@ class Window {
   Source indexed_;   // the planar picture, already enlarged by whole numbers
   Source text_;      // the text screen as drawn
   Source enlarged_;  // the text screen enlarged by whole numbers
+  std::optional<int> refreshHz_;
+  std::string fullscreenMode_;
   bool shown_ = false;
   bool showingText_ = false;
   std::array<uint8_t, 320 * 400> lastIndices_{};

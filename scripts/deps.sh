@@ -4,13 +4,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libsoxr-dev libsndfile1-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   librsvg2-bin libimagequant-dev unifont
   clang libclang-rt-14-dev
   xvfb xauth sox
-  xdotool x11-apps netpbm
+  xdotool x11-apps netpbm openbox
   emscripten chromium chromium-driver python3-selenium python3-pil
-  libdeflate-dev
+  libdeflate-dev libx11-dev
   # for the benchmark only: the module players the player's speed is measured against
   xmp openmpt123
 )

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "host/CliFailure.h"
+
 namespace virdanix::play {
 
 PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -13,6 +15,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       "instruments) through the intro's player on the emulated sound card.\n"
       "Live it plays to the sound device with a progress line; Ctrl+C stops it.",
       "virdanix-play"};
+  app.failure_message(host::CliFailureLine);
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
   app.footer(
       "Length: one pass of the song (until it first goes back to its restart position), at most 10\n"

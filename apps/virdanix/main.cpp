@@ -1,4 +1,7 @@
 // virdanix: the intro in a window, or recorded in virtual time with --record.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -6,12 +9,14 @@
 #include "host/DataDir.h"
 #include "host/LiveRun.h"
 #include "host/Recorder.h"
+#include "host/TerminalScreen.h"
 
 int main(int argc, char** argv) {
   using namespace virdanix::host;
   const CommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
-  const Options& options = commandLine.options;
+  Options options = commandLine.options;
+  options.plain = ChooseTextStyle(options.plain, isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")) == TextStyle::kPlain;
 
   std::error_code error;
   const std::filesystem::path candidates[] = {std::filesystem::current_path(error), VIRDANIX_DATA_DIR,

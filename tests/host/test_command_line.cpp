@@ -44,11 +44,17 @@ TEST(CommandLine, BadCommandLinesExitWithCode2AndSayWhy) {
       {{"--record"}, "--record"},
       {{"--window", "640"}, "640"},
       {{"--window", "640x480", "--record", "d"}, "--window"},
+      {{"--vsync", "maybe"}, "--vsync"},
+      {{"--refresh", "0"}, "--refresh"},
+      {{"--refresh", "70", "--record", "d"}, "--refresh"},
   };
   for (const auto& c : cases) {
     const Parsed parsed = Parse(c.args);
     EXPECT_EQ(parsed.commandLine.exitCode, 2) << c.args.front();
     EXPECT_NE(parsed.err.find(c.says), std::string::npos) << c.args.front() << ": " << parsed.err;
+    // One line, named like every message of the program, whoever found the fault.
+    EXPECT_EQ(parsed.err.rfind("virdanix: ", 0), 0u) << parsed.err;
+    EXPECT_EQ(parsed.err.find('\n'), parsed.err.size() - 1) << parsed.err;
   }
 }
 
@@ -56,6 +62,7 @@ TEST(CommandLine, HelpListsTheKeyNamesAndVersionNamesTheProgram) {
   const Parsed help = Parse({"--help"});
   EXPECT_EQ(help.commandLine.exitCode, 0);
   for (const char* word : {"--record", "--keys", "--png-frames", "--until", "--card-trace", "--data", "--window",
+                           "--plain", "--vsync", "--refresh", "F11", "Alt+Enter", "Y or N", "1 to 6",
                            "Esc", "Enter", "Space", "Backspace", "F12", "PageDown", "KpEnter"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
@@ -85,6 +92,18 @@ TEST(CommandLine, ALiveRunTakesAWindowSize) {
   EXPECT_EQ(parsed.commandLine.options.window->width, 640);
   EXPECT_EQ(parsed.commandLine.options.window->height, 480);
   EXPECT_FALSE(parsed.commandLine.options.recordDir);
+  EXPECT_TRUE(parsed.commandLine.options.vsync);
+  EXPECT_FALSE(parsed.commandLine.options.refresh);
+}
+
+TEST(CommandLine, ALiveRunTakesHowToShowItsFrames) {
+  const Parsed parsed = Parse({"--vsync", "off", "--refresh", "70", "-v", "--plain"});
+  ASSERT_FALSE(parsed.commandLine.exitCode) << parsed.err;
+  const Options& options = parsed.commandLine.options;
+  EXPECT_FALSE(options.vsync);
+  EXPECT_EQ(options.refresh, 70);
+  EXPECT_TRUE(options.verbose);
+  EXPECT_TRUE(options.plain);
 }
 
 TEST(DataDir, TheNamedFolderWinsThenTheFirstThatHoldsTheFiles) {

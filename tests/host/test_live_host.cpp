@@ -2,15 +2,25 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "display/Screen.h"
 #include "host/LiveHost.h"
+#include "host/Presenter.h"
 #include "host/Window.h"
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"
+#include "machine/Time.h"
 #include "machine/Vga.h"
+#include "shell/Keyboard.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -27,7 +37,8 @@ namespace virdanix::host {
 namespace {
 
 // The live host on SDL's offscreen video driver and software renderer: a real window and renderer that
-// need neither a display nor OpenGL.
+// need neither a display nor OpenGL. As in the program, the window's side runs on the test's main
+// thread; the machine's waits run on the main thread too where nothing else runs, else on a thread.
 class LiveHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,18 +47,43 @@ class LiveHostTest : public ::testing::Test {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     [[maybe_unused]] const IgnoreSdlAllocations ignore;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-    window_.emplace(Size{320, 240});
-    host_.emplace(*window_, quitSignal_);
+    OpenWindow(false);
+    host_.emplace(quitSignal_);
     pc_.emplace(*host_, VIRDANIX_DATA_DIR);
     host_->Attach(*pc_);
+    presenter_.emplace(*window_, *host_, err_, false);
   }
   void TearDown() override {
+    presenter_.reset();
     pc_.reset();
     host_.reset();
     [[maybe_unused]] const IgnoreSdlAllocations ignore;
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+
+  void OpenWindow(bool vsync) {
+    [[maybe_unused]] const IgnoreSdlAllocations ignore;
+    presenter_.reset();
+    window_.reset();
+    window_.emplace(WindowOptions{Size{320, 240}, vsync, std::nullopt});
+    if (host_) presenter_.emplace(*window_, *host_, err_, false);
+  }
+
+  // Runs the window's side while `machine` runs on a thread of its own.
+  void RunBeside(const std::function<void()>& machine) {
+    std::atomic<bool> ended{false};
+    std::thread machineThread([&] {
+      machine();
+      ended.store(true);
+      presenter_->Wake();
+    });
+    presenter_->Run(ended);
+    machineThread.join();
+  }
+
+  // Lets the window's side take the events waiting.
+  void PumpWindow() { RunBeside([] { SDL_Delay(20); }); }
 
   std::vector<uint8_t> BytesWaiting() {
     std::vector<uint8_t> bytes;
@@ -70,6 +106,8 @@ class LiveHostTest : public ::testing::Test {
   std::optional<Window> window_;
   std::optional<LiveHost> host_;
   std::optional<machine::Pc> pc_;
+  std::ostringstream err_;
+  std::optional<Presenter> presenter_;
 };
 
 TEST_F(LiveHostTest, HostKeysReachTheKeyboardAsSet1Bytes) {
@@ -79,27 +117,89 @@ TEST_F(LiveHostTest, HostKeysReachTheKeyboardAsSet1Bytes) {
   PushKey(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11);
   PushKey(SDL_KEYUP, SDLK_F11, SDL_SCANCODE_F11);
   PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  PumpWindow();
   host_->WaitForEvent();
   EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x31, 0xE0, 0x48}));
   PushKey(SDL_KEYUP, SDLK_n, SDL_SCANCODE_N);
   PushKey(SDL_KEYUP, SDLK_UP, SDL_SCANCODE_UP);
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0xB1, 0xE0, 0xC8}));
+  PumpWindow();
+  // Releases come once the program has had a retrace to see the presses.
+  std::vector<uint8_t> released;
+  for (int wait = 0; wait < 20 && released.size() < 3; ++wait) {
+    host_->WaitForEvent();
+    std::ranges::copy(BytesWaiting(), std::back_inserter(released));
+  }
+  EXPECT_EQ(released, (std::vector<uint8_t>{0xB1, 0xE0, 0xC8}));
 }
 
-TEST_F(LiveHostTest, ATapWithinOneWaitStaysDownForOnePoll) {
-  PushKey(SDL_KEYDOWN, SDLK_y, SDL_SCANCODE_Y);
-  PushKey(SDL_KEYUP, SDLK_y, SDL_SCANCODE_Y);
-  PushKey(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1);
-  PushKey(SDL_KEYUP, SDLK_1, SDL_SCANCODE_1);
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x15}));
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x95, 0x02}));
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x82}));
-  host_->WaitForEvent();
-  EXPECT_EQ(BytesWaiting(), std::vector<uint8_t>{});
+// A key changes at most once between two retraces; what comes after a held change waits with it.
+TEST_F(LiveHostTest, ASecondChangeOfAKeyAndWhatFollowsItWaitForARetrace) {
+  constexpr PcKey kY{0x15, false};
+  constexpr PcKey k1{0x02, false};
+  constexpr int kRetrace = -1;
+  const struct {
+    std::vector<std::pair<PcKey, bool>> changes;
+    std::vector<int> delivered;  // bytes, and where the clock went into a retrace
+  } cases[] = {
+      {{{kY, true}, {kY, false}, {k1, true}, {k1, false}}, {0x15, kRetrace, 0x95, 0x02, kRetrace, 0x82}},
+      {{{kY, true}, {kY, false}, {kY, true}, {kY, false}}, {0x15, kRetrace, 0x95, kRetrace, 0x15, kRetrace, 0x95}},
+  };
+  for (const auto& c : cases) {
+    // Start at the end of a retrace, so that the next wait reaches the start of one.
+    while (!machine::Vga::InRetrace(host_->VideoDotsNow())) host_->WaitForEvent();
+    host_->WaitForEvent();
+    ASSERT_FALSE(machine::Vga::InRetrace(host_->VideoDotsNow()));
+    for (const auto& [key, down] : c.changes) host_->PostKey(key, down);
+    std::vector<int> log;
+    bool inRetrace = false;
+    for (int wait = 0; wait < 20 && log.size() < c.delivered.size(); ++wait) {
+      host_->WaitForEvent();
+      for (const uint8_t byte : BytesWaiting()) log.push_back(byte);
+      const bool now = machine::Vga::InRetrace(host_->VideoDotsNow());
+      if (now && !inRetrace && !log.empty()) log.push_back(kRetrace);
+      inRetrace = now;
+    }
+    EXPECT_EQ(log, c.delivered);
+  }
+}
+
+// Taps as short as a script's or a remote desktop's reach the program's key table, whether it looks
+// after every interrupt (the dialogue) or after every retrace (the show).
+TEST_F(LiveHostTest, QuickTapsReachTheProgramsKeyTable) {
+  shell::Keyboard keyboard(*pc_);
+  keyboard.HookKeyboard();
+  display::Screen screen(*pc_);
+  constexpr int kTaps = 5;
+  for (const bool show : {false, true}) {
+    for (const uint32_t tapMilliseconds : {0u, 1u, 6u}) {
+      std::thread typist([tapMilliseconds] {
+        for (uint32_t tap = 0; tap < kTaps; ++tap) {
+          SDL_Delay(40 + 7 * tap);  // taps at varied points of the frame
+          PushKey(SDL_KEYDOWN, SDLK_y, SDL_SCANCODE_Y);
+          SDL_Delay(tapMilliseconds);
+          PushKey(SDL_KEYUP, SDLK_y, SDL_SCANCODE_Y);
+        }
+      });
+      int seen = 0;
+      RunBeside([&] {
+        bool wasDown = false;
+        const uint64_t end = SDL_GetTicks64() + 5000;
+        while (SDL_GetTicks64() < end && (seen < kTaps || wasDown)) {
+          if (show) {
+            screen.WaitRetrace();
+          } else {
+            pc_->WaitForInterrupt();
+          }
+          const bool down = keyboard.KeyDownTable[shell::kKeyY] == 1;
+          if (down && !wasDown) ++seen;
+          wasDown = down;
+        }
+      });
+      typist.join();
+      EXPECT_EQ(seen, kTaps) << (show ? "show" : "dialogue") << ", taps of " << tapMilliseconds << " ms";
+    }
+  }
+  keyboard.UnhookKeyboard();
 }
 
 TEST_F(LiveHostTest, AQuitInTextModeEndsTheRunWhereItStands) {
@@ -116,9 +216,26 @@ TEST_F(LiveHostTest, AQuitDuringTheShowHoldsEscapeAndASecondOneEndsTheRun) {
   host_->WaitForEvent();  // the signal counts once
   EXPECT_EQ(BytesWaiting(), std::vector<uint8_t>{});
 
+  host_->PostQuit();
+  EXPECT_THROW(host_->WaitForEvent(), RunEndedByUser);
+}
+
+TEST_F(LiveHostTest, ClosingTheWindowIsOneRequest) {
+  pc_->BiosSetMode(0x13);
+  // SDL follows the close of the last window with a quit event of its own.
   SDL_Event close{};
-  close.type = SDL_QUIT;
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = window_->Id();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
   SDL_PushEvent(&close);
+  SDL_PushEvent(&quit);
+  PumpWindow();
+  host_->WaitForEvent();
+  EXPECT_EQ(BytesWaiting(), (std::vector<uint8_t>{0x01}));
+  SDL_PushEvent(&close);
+  PumpWindow();
   EXPECT_THROW(host_->WaitForEvent(), RunEndedByUser);
 }
 
@@ -136,6 +253,31 @@ TEST_F(LiveHostTest, TheClockNeverStepsOverARetraceEdge) {
     if (machine::Vga::InRetrace(now) && !machine::Vga::InRetrace(previous)) ++retracesSeen;
     previous = now;
   }
+}
+
+// Waiting for the display's blank holds up the window's thread only: the program still sees every
+// retrace on time, and the window shows frames as they complete.
+TEST_F(LiveHostTest, WithVsyncEveryRetraceReachesTheProgramOnTime) {
+  OpenWindow(true);
+  ASSERT_TRUE(window_->Vsync());
+  pc_->BiosSetMode(0x13);
+  display::Screen screen(*pc_);
+  constexpr double kFrameHz = double{machine::kDotHz} / machine::Vga::kDotsPerFrame;
+  uint64_t retraces = 0;
+  double seconds = 0;
+  RunBeside([&] {
+    // The clock first catches up with the time the set-up took.
+    while (host_->WallDots() > host_->VideoDotsNow() + machine::Vga::kDotsPerFrame) screen.WaitRetrace();
+    screen.WaitRetrace();
+    const uint64_t start = SDL_GetPerformanceCounter();
+    while (SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 2) {
+      screen.WaitRetrace();
+      ++retraces;
+    }
+    seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+              static_cast<double>(SDL_GetPerformanceFrequency());
+  });
+  EXPECT_NEAR(static_cast<double>(retraces), kFrameHz * seconds, 1.0);
 }
 
 }  // namespace

@@ -139,6 +139,10 @@ TEST_F(PngWriter, FailuresNameTheFileAndLeaveNoPartialPicture) {
   EXPECT_THROW(WriteIndexedPng(dir_ / "short.png", 5, 4, indices, palette), std::runtime_error);
   EXPECT_THROW(WriteRgbPng(dir_ / "short.png", 4, 4, indices), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "short.png"));
+  // A disk that fills up while the picture is written.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_THROW(WriteIndexedPng("/dev/full", 4, 4, indices, palette), std::runtime_error);
+  }
 }
 
 }  // namespace

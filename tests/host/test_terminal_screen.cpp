@@ -50,7 +50,7 @@ TEST(TerminalScreen, AttributesBecomeAnsiColoursInTheirOrder) {
   for (const auto& c : cases) {
     Screen screen;
     screen.Put(0, 0, "X", c.attribute);
-    EXPECT_EQ(TerminalText(screen.cells, 1, 0), std::string(c.sgr) + "X\x1b[0m\n") << int{c.attribute};
+    EXPECT_EQ(TerminalText(screen.cells, 1, 0, TextStyle::kColour), std::string(c.sgr) + "X\x1b[0m\n") << int{c.attribute};
   }
 }
 
@@ -64,21 +64,44 @@ TEST(TerminalScreen, RowsAboveTheCursorAreShownUpToTheirLastVisibleCell) {
       "\x1b[92;40mHi\x1b[30;44m \x1b[0m\n"
       "\x1b[0m\n"
       "\x1b[37;40m   \x1b[31;40m█\x1b[0m\n";
-  EXPECT_EQ(TerminalText(screen.cells, 3, 0), expected);
+  EXPECT_EQ(TerminalText(screen.cells, 3, 0, TextStyle::kColour), expected);
 }
 
 TEST(TerminalScreen, TheCursorRowIsShownLeftOfTheCursorWhenItHoldsText) {
   Screen screen;
   screen.Put(0, 0, "Do you have it [Y/N]: ", 0x07);
-  EXPECT_EQ(TerminalText(screen.cells, 0, 22), "\x1b[37;40mDo you have it [Y/N]:\x1b[0m\n");
-  EXPECT_EQ(TerminalText(screen.cells, 0, 2), "\x1b[37;40mDo\x1b[0m\n");
-  EXPECT_EQ(TerminalText(Screen().cells, 0, 40), "");
+  EXPECT_EQ(TerminalText(screen.cells, 0, 22, TextStyle::kColour), "\x1b[37;40mDo you have it [Y/N]:\x1b[0m\n");
+  EXPECT_EQ(TerminalText(screen.cells, 0, 2, TextStyle::kColour), "\x1b[37;40mDo\x1b[0m\n");
+  EXPECT_EQ(TerminalText(Screen().cells, 0, 40, TextStyle::kColour), "");
   // A cursor beyond the screen shows all 25 rows.
-  EXPECT_EQ(TerminalText(Screen().cells, 200, 0), [] {
+  EXPECT_EQ(TerminalText(Screen().cells, 200, 0, TextStyle::kColour), [] {
     std::string all;
     for (int i = 0; i < 25; ++i) all += "\x1b[0m\n";
     return all;
   }());
+}
+
+TEST(TerminalScreen, PlainTextIsTheCharactersAlone) {
+  Screen screen;
+  screen.Put(0, 0, "\xC9\xCD\xBB", 0x1F);
+  screen.Put(1, 0, "Hi", 0x4E);
+  EXPECT_EQ(TerminalText(screen.cells, 2, 0, TextStyle::kPlain), "╔═╗\nHi\n");
+}
+
+TEST(TerminalScreen, ColoursOnlyForATerminalThatWantsThem) {
+  const struct {
+    bool plainAsked, toTerminal;
+    const char* noColor;
+    TextStyle style;
+  } cases[] = {
+      {false, true, nullptr, TextStyle::kColour},  {false, true, "", TextStyle::kColour},
+      {false, true, "1", TextStyle::kPlain},       {false, false, nullptr, TextStyle::kPlain},
+      {true, true, nullptr, TextStyle::kPlain},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseTextStyle(c.plainAsked, c.toTerminal, c.noColor), c.style)
+        << c.plainAsked << c.toTerminal << (c.noColor != nullptr ? c.noColor : "(unset)");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "host/CliFailure.h"
 #include "tools/compose/Instruments.h"
 #include "tools/compose/ModuleWriter.h"
 #include "tools/compose/Score.h"
@@ -45,14 +46,19 @@ void PrintSummary(const Song& song, const std::vector<ModuleInstrument>& instrum
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Builds the music module from its instrument definitions and its score."};
+  CLI::App app{"Builds the music module from its instrument definitions and its score.", "virdanix-compose"};
+  app.failure_message(virdanix::host::CliFailureLine);
   std::filesystem::path instrumentsPath, scorePath, outPath;
   bool summary = false;
   app.add_option("--instruments", instrumentsPath, "instrument definitions")->required();
   app.add_option("--score", scorePath, "the score in tracker notation")->required();
   app.add_option("--out", outPath, "module file to write")->required();
   app.add_flag("--summary", summary, "list the instruments and the size of the module");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
 
   try {
     const std::vector<ModuleInstrument> instruments = BuildInstruments(instrumentsPath);

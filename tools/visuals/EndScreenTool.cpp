@@ -79,16 +79,12 @@ std::vector<uint8_t> ReadAttributes(const std::string& path) {
   return attributes;
 }
 
-int Run(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: virdanix-endscreen SCREEN.txt ATTRIBUTES.txt OUT.002\n");
-    return 2;
-  }
-  const std::vector<uint8_t> characters = ReadCharacters(argv[1]);
-  const std::vector<uint8_t> attributes = ReadAttributes(argv[2]);
+int Run(const std::string& screen, const std::string& attributeMap, const std::string& out) {
+  const std::vector<uint8_t> characters = ReadCharacters(screen);
+  const std::vector<uint8_t> attributes = ReadAttributes(attributeMap);
   std::vector<uint8_t> cells;
   for (size_t i = 0; i < kRows * kColumns; ++i) cells.insert(cells.end(), {characters[i], attributes[i]});
-  WriteBinaryFile(argv[3], cells);
+  WriteBinaryFile(out, cells);
   return 0;
 }
 
@@ -96,5 +92,10 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  return virdanix::tools::RunTool("virdanix-endscreen", virdanix::tools::Run, argc, argv);
+  CLI::App app{"Builds the end screen file from its text and its colour map.", "virdanix-endscreen"};
+  std::string screen, attributeMap, out;
+  app.add_option("SCREEN", screen, "The end screen's characters, UTF-8")->required()->type_name("SCREEN.txt");
+  app.add_option("ATTRIBUTES", attributeMap, "Its colour map")->required()->type_name("ATTRIBUTES.txt");
+  app.add_option("OUT", out, "The end screen file to write")->required()->type_name("OUT.002");
+  return virdanix::tools::RunTool(app, [&] { return virdanix::tools::Run(screen, attributeMap, out); }, argc, argv);
 }

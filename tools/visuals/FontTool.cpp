@@ -85,12 +85,7 @@ std::map<char32_t, Shape> ReadShapes(const std::string& path) {
   return shapes;
 }
 
-int Run(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: virdanix-font FONT.txt OUT.cpp\n");
-    return 2;
-  }
-  const std::string path = argv[1];
+int Run(const std::string& path, const std::string& out) {
   const std::map<char32_t, Shape> shapes = ReadShapes(path);
   for (char32_t c : std::u32string(U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!?:\"+-.,();")) {
     if (!shapes.contains(c)) throw std::runtime_error(path + ": no glyph for " + Describe(c));
@@ -105,7 +100,7 @@ int Run(int argc, char** argv) {
       }
     }
   }
-  WriteArraySource(argv[2], "virdanix-font from assets/visual/font.txt", "kFontSheet", sheet);
+  WriteArraySource(out, "virdanix-font from assets/visual/font.txt", "kFontSheet", sheet);
   return 0;
 }
 
@@ -113,5 +108,9 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  return virdanix::tools::RunTool("virdanix-font", virdanix::tools::Run, argc, argv);
+  CLI::App app{"Shades the glyph shapes into the font sheet and writes its C++ source.", "virdanix-font"};
+  std::string path, out;
+  app.add_option("FONT", path, "The glyph shapes")->required()->type_name("FONT.txt");
+  app.add_option("OUT", out, "The C++ source to write")->required()->type_name("OUT.cpp");
+  return virdanix::tools::RunTool(app, [&] { return virdanix::tools::Run(path, out); }, argc, argv);
 }

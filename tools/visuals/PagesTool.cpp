@@ -105,12 +105,7 @@ std::u32string LayOutRunning(const std::string& path, const PageSource& page) {
   return text + std::u32string(kPageSize - text.size(), U' ');
 }
 
-int Run(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: virdanix-pages PAGES.txt OUT.cpp\n");
-    return 2;
-  }
-  const std::string path = argv[1];
+int Run(const std::string& path, const std::string& out) {
   const std::vector<SourceLine> lines = ReadSourceLines(path);
   for (const SourceLine& line : lines) {
     if (line.text.empty() || line.text[0] == U'#' || line.text.starts_with(U"===")) continue;
@@ -128,7 +123,7 @@ int Run(int argc, char** argv) {
     const std::u32string text = page.running ? LayOutRunning(path, page) : LayOutCentred(path, page);
     for (char32_t c : text) bytes.push_back(static_cast<uint8_t>(c));  // checked: all ASCII
   }
-  WriteArraySource(argv[2], "virdanix-pages from assets/visual/pages.txt", "kPageText", bytes);
+  WriteArraySource(out, "virdanix-pages from assets/visual/pages.txt", "kPageText", bytes);
   return 0;
 }
 
@@ -136,5 +131,9 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  return virdanix::tools::RunTool("virdanix-pages", virdanix::tools::Run, argc, argv);
+  CLI::App app{"Lays out the pages of text and writes their C++ source.", "virdanix-pages"};
+  std::string path, out;
+  app.add_option("PAGES", path, "The pages' text")->required()->type_name("PAGES.txt");
+  app.add_option("OUT", out, "The C++ source to write")->required()->type_name("OUT.cpp");
+  return virdanix::tools::RunTool(app, [&] { return virdanix::tools::Run(path, out); }, argc, argv);
 }

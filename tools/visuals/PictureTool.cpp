@@ -99,19 +99,15 @@ Quantised Quantise(const RgbaImage& image) {
   return out;
 }
 
-int Run(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: virdanix-picture PICTURE.png OUT.001 OUT.cpp\n");
-    return 2;
-  }
-  const RgbaImage image = ReadPng(argv[1]);
+int Run(const std::string& png, const std::string& out, const std::string& colours) {
+  const RgbaImage image = ReadPng(png);
   if (image.width != kWidth || image.height != kHeight) {
-    throw std::runtime_error(std::string(argv[1]) + ": the picture must be 320 x 200 pixels, not " +
+    throw std::runtime_error(png + ": the picture must be 320 x 200 pixels, not " +
                              std::to_string(image.width) + " x " + std::to_string(image.height));
   }
   const Quantised picture = Quantise(image);
-  WriteBinaryFile(argv[2], picture.pixels);
-  WriteArraySource(argv[3], "virdanix-picture from assets/visual/picture.svg", "kPictureColours",
+  WriteBinaryFile(out, picture.pixels);
+  WriteArraySource(colours, "virdanix-picture from assets/visual/picture.svg", "kPictureColours",
                    picture.colours);
   return 0;
 }
@@ -120,5 +116,10 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  return virdanix::tools::RunTool("virdanix-picture", virdanix::tools::Run, argc, argv);
+  CLI::App app{"Quantises the picture and writes its file and the C++ source of its colours.", "virdanix-picture"};
+  std::string png, out, colours;
+  app.add_option("PICTURE", png, "The rasterised picture, 320 x 200")->required()->type_name("PICTURE.png");
+  app.add_option("OUT", out, "The picture file to write")->required()->type_name("OUT.001");
+  app.add_option("COLOURS", colours, "The C++ source of its colours to write")->required()->type_name("OUT.cpp");
+  return virdanix::tools::RunTool(app, [&] { return virdanix::tools::Run(png, out, colours); }, argc, argv);
 }

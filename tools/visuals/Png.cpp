@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "host/Png.h"
+
 namespace virdanix::tools {
 
 RgbaImage ReadPng(const std::string& path) {
@@ -31,14 +33,7 @@ void WritePng(const std::string& path, const RgbaImage& image) {
   for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
     rgb.insert(rgb.end(), {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]});
   }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    throw std::runtime_error(path + ": cannot write PNG: " + png.message);
-  }
+  host::WriteRgbPng(path, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), rgb);
 }
 
 }  // namespace virdanix::tools

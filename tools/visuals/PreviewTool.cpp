@@ -168,24 +168,13 @@ RgbaImage StretchToFourThree(const RgbaImage& frame) {
   return image;
 }
 
-int Run(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--stretch") {
-    WritePng(argv[3], StretchToFourThree(ReadPng(argv[2])));
-    return 0;
-  }
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr,
-                 "usage: virdanix-visual-preview DATA_DIR OUT_DIR [PAGE]\n"
-                 "       virdanix-visual-preview --stretch FRAME.png OUT.png\n");
-    return 2;
-  }
-  const std::string data = argv[1];
-  const std::string out = argv[2];
+int Run(const std::string& data, const std::string& out, const std::string& pageNumber) {
   int page = FullestPage();
-  if (argc == 4) {
-    const std::string number = argv[3];
-    page = number.size() <= 2 && std::all_of(number.begin(), number.end(), ::isdigit) ? std::stoi(number) - 1 : -1;
-    if (page < 0 || page >= 14) throw std::runtime_error("PAGE is a number from 1 to 14, not \"" + number + "\"");
+  if (!pageNumber.empty()) {
+    page = pageNumber.size() <= 2 && std::all_of(pageNumber.begin(), pageNumber.end(), ::isdigit)
+               ? std::stoi(pageNumber) - 1
+               : -1;
+    if (page < 0 || page >= 14) throw std::runtime_error("PAGE is a number from 1 to 14, not \"" + pageNumber + "\"");
   }
   const Palette palette = ShowPalette();
 
@@ -203,5 +192,30 @@ int Run(int argc, char** argv) {
 }  // namespace virdanix::tools
 
 int main(int argc, char** argv) {
-  return virdanix::tools::RunTool("virdanix-visual-preview", virdanix::tools::Run, argc, argv);
+  CLI::App app{"Renders previews of the show's picture, a page, the font and the end screen.",
+               "virdanix-visual-preview"};
+  std::string data, out, page;
+  std::vector<std::string> stretch;
+  auto* dataOption = app.add_option("DATA_DIR", data, "The folder of the data files")->type_name("DATA_DIR");
+  app.add_option("OUT_DIR", out, "The folder to write the previews into")->type_name("OUT_DIR");
+  app.add_option("PAGE", page, "The page to type, 1 to 14 (default: the fullest)")->type_name("PAGE");
+  auto* stretchOption = app.add_option("--stretch", stretch, "Show a recorded 320 x 400 frame at 4:3 instead")
+                            ->expected(2)
+                            ->type_name("FRAME.png OUT.png");
+  stretchOption->excludes(dataOption);
+  app.callback([&] {
+    if (stretch.empty() && (data.empty() || out.empty())) {
+      throw CLI::ValidationError("DATA_DIR and OUT_DIR", "needed, unless --stretch is given");
+    }
+  });
+  return virdanix::tools::RunTool(
+      app,
+      [&] {
+        if (!stretch.empty()) {
+          virdanix::tools::WritePng(stretch[1], virdanix::tools::StretchToFourThree(virdanix::tools::ReadPng(stretch[0])));
+          return 0;
+        }
+        return virdanix::tools::Run(data, out, page);
+      },
+      argc, argv);
 }

@@ -2,14 +2,23 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
+
+#include "host/CliFailure.h"
 
 namespace virdanix::tools {
 
-int RunTool(const char* name, int (*run)(int, char**), int argc, char** argv) {
+int RunTool(CLI::App& app, const std::function<int()>& run, int argc, char** argv) {
+  app.failure_message(host::CliFailureLine);
   try {
-    return run(argc, argv);
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, std::cout, std::cerr) == 0 ? 0 : 2;
+  }
+  try {
+    return run();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), e.what());
     return 1;
   }
 }

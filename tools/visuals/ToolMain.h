@@ -1,9 +1,15 @@
 #pragma once
-// The frame of every content tool: its work, with any failure turned into one line on stderr.
+// The frame of every content tool: its command line parsed by CLI11 like the programs', then its
+// work, with any failure turned into one line on stderr.
+#include <CLI/CLI.hpp>
+
+#include <functional>
 
 namespace virdanix::tools {
 
-// Runs run(argc, argv) and returns its exit code; a thrown error becomes "NAME: message" and exit 1.
-int RunTool(const char* name, int (*run)(int, char**), int argc, char** argv);
+// Parses the command line into the options bound on `app` (named after the tool), then returns
+// run()'s exit code. --help prints the help and returns 0; a bad command line returns 2 and a thrown
+// error 1, each after one line "NAME: message".
+int RunTool(CLI::App& app, const std::function<int()>& run, int argc, char** argv);
 
 }  // namespace virdanix::tools
