@@ -17,6 +17,11 @@ namespace virdanix::host::web {
 
 using machine::Vga;
 
+namespace {
+// The enlarged picture is a canvas of its own; browsers take canvases of at least this on a side.
+constexpr int kLargestCanvas = 8192;
+}  // namespace
+
 WebHost::WebHost() : startMilliseconds_(emscripten_get_now()) {}
 
 uint64_t WebHost::PageDots() const {
@@ -97,7 +102,7 @@ void WebHost::PresentNow() {
     }
   }
   const CanvasSize canvas = PageCanvasSize();
-  const ScalePlan plan = PlanScaling(width, height, canvas.width, canvas.height);
+  const ScalePlan plan = PlanScaling(width, height, canvas.width, canvas.height, kLargestCanvas);
   PagePresent(rgba_.data(), width, height, plan.factorX, plan.factorY, plan.target.x, plan.target.y,
               plan.target.width, plan.target.height);
 }
