@@ -69,6 +69,11 @@ class GusCard {
   // One observer at most; null (the default) costs one test per data-port access.
   void SetObserver(GusObserver* observer) { observer_ = observer; }
 
+  // Voices a listener has silenced, bit n for voice n: they run exactly as usual, registers and
+  // position included, and add nothing to the mix.
+  void SetMutedVoices(uint32_t mask) { mutedVoices_ = mask; }
+  uint32_t MutedVoices() const { return mutedVoices_; }
+
  private:
   static constexpr uint8_t kResetRun = 0x01;
   static constexpr uint8_t kResetDac = 0x02;
@@ -87,6 +92,8 @@ class GusCard {
   gus::Dram dram_;
   std::array<gus::GusVoice, kVoiceCount> voices_{};
   std::array<gus::MixSums, kBatch> sums_{};
+  std::array<gus::MixSums, kBatch> unheard_{};  // where muted voices mix to
+  uint32_t mutedVoices_ = 0;
   unsigned activeVoices_ = kMinActiveVoices;
   uint8_t activeVoicesRegister_ = kMinActiveVoices - 1;
   uint8_t voiceSelect_ = 0;

@@ -36,8 +36,11 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
   }
   std::fill_n(sums_.begin(), count, gus::MixSums{});
   gus::MixSums constant;
+  gus::MixSums unheardConstant;
+  if (mutedVoices_ != 0) std::fill_n(unheard_.begin(), count, gus::MixSums{});
   for (unsigned voice = 0; voice < activeVoices_; ++voice) {
-    voices_[voice].Mix(dram_, sums_.data(), count, constant);
+    const bool muted = ((mutedVoices_ >> voice) & 1u) != 0;
+    voices_[voice].Mix(dram_, muted ? unheard_.data() : sums_.data(), count, muted ? unheardConstant : constant);
   }
   if (!Audible()) {
     std::fill_n(out, count, StereoFrame{});

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "PlayCommandLine.h"
-#include "PlayRun.h"
+#include "player/Player.h"
 
 namespace {
 
@@ -20,7 +20,5 @@ int main(int argc, char** argv) {
   if (commandLine.exitCode) return *commandLine.exitCode;
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
-  const PlayOptions& options = commandLine.options;
-  if (options.wav) return RenderWav(options, std::cerr, gStopRequested);
-  return PlayLive(options, std::cout, std::cerr, gStopRequested);
+  return PlayAll(commandLine.options, std::cout, std::cerr, gStopRequested);
 }

@@ -1,0 +1,32 @@
+#pragma once
+// One module made ready to play: checked, reachable by the emulated DOS, its length measured.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "player/ModuleFile.h"
+#include "player/ModuleFolder.h"
+#include "player/PlayMachine.h"
+
+namespace virdanix::play {
+
+struct Song {
+  std::filesystem::path path;
+  ModuleFile file;
+  std::unique_ptr<ModuleFolder> folder;
+  SongMeasure length;  // of all the passes asked for
+  uint32_t passes = 1;
+};
+
+// Null, after one line on `err` naming the file and why, when it cannot be played.
+std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::ostream& err);
+
+// What a player shows before playing, one fact a line.
+std::string HeaderText(const Song& song);
+
+// True when `output` is the module itself (the same file by device and inode, whatever the name).
+bool IsSameFile(const Song& song, const std::filesystem::path& output);
+
+}  // namespace virdanix::play
