@@ -1,0 +1,85 @@
+"""The live player on a terminal (a pty), keys pressed as a user would: pause stops the clock, Right
+moves to the next order position, a digit mutes its channel, q quits with the terminal as it was.
+Sound goes to SDL's dummy device, which consumes it in real time.
+Usage: live_keys.py VIRDANIX_PLAY MODS_FOLDER"""
+import os
+import pty
+import re
+import select
+import sys
+import termios
+import time
+
+PLAY, MODS = sys.argv[1], sys.argv[2]
+MODULE = os.path.join(MODS, 'debian-circuslinux', 'finally.mod')
+if not os.path.exists(MODULE):
+    print('no modules in', MODS)
+    sys.exit(77)
+
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ['SDL_AUDIODRIVER'] = 'dummy'
+    os.execv(PLAY, [PLAY, MODULE])
+
+screen = b''
+
+
+def read_for(seconds):
+    global screen
+    end = time.time() + seconds
+    while time.time() < end:
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                screen += os.read(fd, 65536)
+            except OSError:
+                return
+
+
+def last_status():
+    lines = re.findall(rb'pos (\d+)/\d+ +pattern \d+ +row +\d+ +(\d+:\d\d\.\d)([^\r\n\x1b]*)', screen)
+    return lines[-1] if lines else None
+
+
+failures = []
+read_for(1.5)
+before = last_status()
+if before is None:
+    failures.append('no progress line: %r' % screen[-400:])
+else:
+    echo_on = termios.tcgetattr(fd)[3] & termios.ECHO
+    if echo_on:
+        failures.append('the terminal echoes while playing')
+    os.write(fd, b' ')
+    read_for(0.4)
+    paused_at = last_status()
+    read_for(0.8)
+    still = last_status()
+    if paused_at[1] != still[1] or b'paused' not in still[2]:
+        failures.append(f'pause did not stop the clock: {paused_at} then {still}')
+    os.write(fd, b' ')
+    read_for(0.5)
+    if last_status()[1] == still[1]:
+        failures.append('the clock did not go on after the second space')
+    position = int(last_status()[0])
+    os.write(fd, b'\x1b[C')
+    read_for(0.5)
+    if int(last_status()[0]) != position + 1:
+        failures.append(f'Right went from position {position} to {last_status()[0]}')
+    os.write(fd, b'1')
+    read_for(0.4)
+    if b'mute 1' not in last_status()[2]:
+        failures.append('channel 1 is not shown muted: %r' % (last_status(),))
+    os.write(fd, b'q')
+read_for(1.0)
+_, status = os.waitpid(pid, 0)
+if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+    failures.append(f'q ended with status {status}')
+attributes = termios.tcgetattr(fd)
+if not (attributes[3] & termios.ECHO and attributes[3] & termios.ICANON):
+    failures.append('the terminal was not restored after q')
+
+for failure in failures:
+    print('FAIL', failure)
+print(f'{1 if not failures else 0} passed, {1 if failures else 0} failed')
+sys.exit(1 if failures else 0)
