@@ -54,8 +54,8 @@ class QuietStderr {
 
 }  // namespace
 
-LiveAudio::LiveAudio(machine::Pc& pc, std::string program, int rate)
-    : pc_(pc), program_(std::move(program)), wantedRate_(rate) {}
+LiveAudio::LiveAudio(machine::Pc& pc, std::string program, std::string what, int rate)
+    : pc_(pc), program_(std::move(program)), what_(std::move(what)), wantedRate_(rate) {}
 
 LiveAudio::~LiveAudio() { Stop(); }
 
@@ -93,8 +93,7 @@ void LiveAudio::Start() {
     audioInitialised_ = false;
   }
   quiet.reset();
-  std::cerr << program_ << ": no sound device (" << why << "); " << (program_ == "virdanix" ? "the show" : "it")
-            << " runs silent\n";
+  std::cerr << program_ << ": no sound device (" << why << "); " << what_ << " runs silent\n";
   StartWallClock();
 }
 

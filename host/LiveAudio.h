@@ -23,9 +23,9 @@ class AudioPump;
 
 class LiveAudio {
  public:
-  // `program` names the program in the one line said when there is no sound device; `rate` asks the
-  // device for that rate (0: the device's own).
-  explicit LiveAudio(machine::Pc& pc, std::string program = "virdanix", int rate = 0);
+  // `program` and `what` make the one line said when there is no sound device ("virdanix: no sound
+  // device (why); the show runs silent"); `rate` asks the device for that rate (0: the device's own).
+  explicit LiveAudio(machine::Pc& pc, std::string program = "virdanix", std::string what = "the show", int rate = 0);
   ~LiveAudio();
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
@@ -55,6 +55,7 @@ class LiveAudio {
 
   machine::Pc& pc_;
   std::string program_;
+  std::string what_;
   int wantedRate_ = 0;
   bool paused_ = false;
   std::atomic<float> gain_{1.0f};

@@ -68,7 +68,7 @@ LiveEnd PlaySongLive(const Song& song, const PlayOptions& options, LiveSettings&
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start();
-    host::LiveAudio audio(machine.pc, "virdanix-play", options.rate.value_or(0));
+    host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
     audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
     audio.Start();
     const double length = options.seconds.value_or(song.length.seconds);
@@ -137,7 +137,9 @@ LiveEnd PlaySongLive(const Song& song, const PlayOptions& options, LiveSettings&
     if (showProgress) err << '\n';
     if (trace) trace->Finish();
     if (end == LiveEnd::kStopped) {
-      err << "virdanix-play: stopped at " << TimeText(seconds) << " of " << TimeText(length) << '\n';
+      err << "virdanix-play: stopped at " << TimeText(seconds);
+      if (options.seconds || !options.loop) err << " of " << TimeText(length);
+      err << '\n';
     }
     return end;
   } catch (const std::runtime_error& error) {

@@ -58,7 +58,7 @@ int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptio
       code = std::max(code, kExitUnplayable);
       continue;
     }
-    if (options.verbosity == Verbosity::kVerbose) err << HeaderText(*song);
+    if (options.verbosity != Verbosity::kQuiet) err << HeaderText(*song);
     const int result = RenderSong(*song, *wav, options, err, stop);
     if (result == kExitInterrupted) return result;
     code = std::max(code, result);

@@ -66,6 +66,10 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     }
     writer.Finish();
     if (trace) trace->Finish();
+    if (options.verbosity == Verbosity::kVerbose) {
+      err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
+          << writer.FramesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';
+    }
     if (stopped) {
       err << "virdanix-play: stopped at " << TimeText(played) << " of " << TimeText(length) << "; "
           << (wav == "-" ? std::string("stdout") : wav.string()) << " holds what was rendered\n";

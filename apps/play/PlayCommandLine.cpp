@@ -72,8 +72,8 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   CLI::Option* traceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")->type_name("FILE");
   bool quiet = false, verbose = false;
-  CLI::Option* quietOption = app.add_flag("-q,--quiet", quiet, "Only errors on stderr");
-  app.add_flag("-v,--verbose", verbose, "The header before rendering too")->excludes(quietOption);
+  CLI::Option* quietOption = app.add_flag("-q,--quiet", quiet, "Only errors on stderr: no header, no progress");
+  app.add_flag("-v,--verbose", verbose, "Also what each rendering wrote")->excludes(quietOption);
 
   try {
     app.parse(argc, argv);

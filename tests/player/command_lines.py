@@ -59,24 +59,34 @@ CASES = [
      {'renders/song.wav': None, 'renders/hiscreen.wav': None}, []),
     (['--playlist', 'list.txt', '--wav', 'p%n-%f.wav', '-q'], 0, r'^$',
      {'p1-song.wav': None, 'p2-hiscreen.wav': None}, []),
-    (['song.mod', '--wav', 'plain.wav'], 0, r'^$',
+    (['song.mod', '--wav', 'plain.wav'], 0, r'^length   0:07\.7 \(one pass\)$',
      {'plain.wav': lambda p: wav_facts(p)[0] == 30870 and wav_facts(p)[1] == 2 and abs(wav_facts(p)[2] - 7.75) < 0.05},
      ['plain.wav.part']),
-    (['song.mod', '--wav', 'rated.wav', '--rate', '44100', '--gain', '-6', '--float'], 0, r'^$',
+    (['song.mod', '--wav', 'rated.wav', '--rate', '44100', '--gain', '-6', '--float', '-v'], 0,
+     r'wrote rated\.wav: \d+ frames at 44100 Hz',
      {'rated.wav': lambda p: wav_facts(p)[:2] == (44100, 4) and abs(wav_facts(p)[2] - 7.75) < 0.05}, []),
-    (['song.mod', '--wav', 'twice.wav', '--repeat', '1', '--seconds', '2'], 0, r'^$',
+    (['song.mod', '--wav', 'twice.wav', '--repeat', '1', '--seconds', '2', '-q'], 0, r'^$',
      {'twice.wav': lambda p: abs(wav_facts(p)[2] - 2.0) < 0.01}, []),
+    (['song.mod', '--wav', 'three.wav', '--repeat', '2'], 0, r'^length   0:23\.1 \(3 passes\)$',
+     {'three.wav': lambda p: abs(wav_facts(p)[2] - 23.11) < 0.01}, []),
     (['song.mod', '--info'], 0, r'^$', {}, []),
     (['song.mod', '--rate', '100'], 2, r'--rate', {}, []),
 ]
 
+# Live, with no sound device: one line of ours, none of the audio library's.
+NO_DEVICE = dict(os.environ, SDL_AUDIODRIVER='alsa', ALSA_CARD='virdanix-no-such-card')
+CASES.append((['song.mod', '--seconds', '0.3'], 0,
+              r'\A(?:(?!ALSA lib).)*^virdanix-play: no sound device \([^\n]*\); the module runs silent$(?:(?!ALSA lib).)*\Z',
+              {}, []))
+
 failures = 0
 for args, code, message, present, absent in CASES:
-    run = subprocess.run([PLAY] + args, capture_output=True, text=True, timeout=120)
+    env = NO_DEVICE if '--wav' not in args and '--info' not in args else None
+    run = subprocess.run([PLAY] + args, capture_output=True, text=True, timeout=120, env=env, stdin=subprocess.DEVNULL)
     problems = []
     if run.returncode != code:
         problems.append(f'exit {run.returncode}, expected {code}')
-    if not re.search(message, run.stderr, re.M):
+    if not re.search(message, run.stderr, re.M | re.S):
         problems.append(f'stderr {run.stderr!r} does not match {message!r}')
     for path, check in present.items():
         if not os.path.exists(path):
@@ -131,5 +141,4 @@ if not stopped_ok:
     print('FAIL Ctrl+C during a render:', long_run.returncode, err)
 
 shutil.rmtree(work)
-print(f'{len(CASES) + 3 - failures} passed, {failures} failed')
 sys.exit(1 if failures else 0)

@@ -1,5 +1,6 @@
 """The live player on a terminal (a pty), keys pressed as a user would: pause stops the clock, Right
-moves to the next order position, a digit mutes its channel, q quits with the terminal as it was.
+moves to the next order position, a digit mutes its channel, q and SIGTERM end it with the terminal
+as it was.
 Sound goes to SDL's dummy device, which consumes it in real time.
 Usage: live_keys.py VIRDANIX_PLAY MODS_FOLDER"""
 import os
@@ -79,7 +80,25 @@ attributes = termios.tcgetattr(fd)
 if not (attributes[3] & termios.ECHO and attributes[3] & termios.ICANON):
     failures.append('the terminal was not restored after q')
 
+# SIGTERM ends it the same way: the terminal as it was, and the place it stopped at.
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ['SDL_AUDIODRIVER'] = 'dummy'
+    os.execv(PLAY, [PLAY, MODULE])
+screen = b''
+read_for(1.0)
+os.kill(pid, 15)
+read_for(1.0)
+_, status = os.waitpid(pid, 0)
+if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 143:
+    failures.append(f'SIGTERM ended with status {status}')
+if not re.search(rb'stopped at 0:0\d of 1:41', screen):
+    failures.append('SIGTERM did not say where it stopped: %r' % screen[-300:])
+attributes = termios.tcgetattr(fd)
+if not (attributes[3] & termios.ECHO and attributes[3] & termios.ICANON):
+    failures.append('the terminal was not restored after SIGTERM')
+
 for failure in failures:
     print('FAIL', failure)
-print(f'{1 if not failures else 0} passed, {1 if failures else 0} failed')
+
 sys.exit(1 if failures else 0)
