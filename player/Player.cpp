@@ -24,6 +24,21 @@ constexpr int kExitInterrupted = 130;
 
 uint32_t PassesAsked(const PlayOptions& options) { return 1 + options.repeat; }
 
+// False, after saying why, when an output would destroy the module or, without --force, a file.
+bool OutputsAllowed(const Song& song, const std::vector<std::filesystem::path>& outputs, bool force, std::ostream& err) {
+  bool allowed = true;
+  for (const std::filesystem::path& output : outputs) {
+    if (IsSameFile(song, output)) {
+      err << "virdanix-play: " << output.string() << " is the module itself; it is left as it is\n";
+      allowed = false;
+    } else if (!force && std::filesystem::is_regular_file(output)) {
+      err << "virdanix-play: " << output.string() << " exists; --force replaces it\n";
+      allowed = false;
+    }
+  }
+  return allowed;
+}
+
 int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptions& options, std::ostream& err,
               const std::atomic<bool>& stop) {
   int code = 0;
@@ -38,23 +53,10 @@ int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptio
       code = std::max(code, kExitUnplayable);
       continue;
     }
-    const std::vector<std::filesystem::path> outputs = [&] {
-      std::vector<std::filesystem::path> paths;
-      if (*wav != "-") paths.push_back(*wav);
-      if (options.cardTrace) paths.push_back(*options.cardTrace);
-      return paths;
-    }();
-    bool refused = false;
-    for (const std::filesystem::path& output : outputs) {
-      if (IsSameFile(*song, output)) {
-        err << "virdanix-play: " << output.string() << " is the module itself; it is left as it is\n";
-        refused = true;
-      } else if (!options.force && std::filesystem::is_regular_file(output)) {
-        err << "virdanix-play: " << output.string() << " exists; --force replaces it\n";
-        refused = true;
-      }
-    }
-    if (refused) {
+    std::vector<std::filesystem::path> outputs;
+    if (*wav != "-") outputs.push_back(*wav);
+    if (options.cardTrace) outputs.push_back(*options.cardTrace);
+    if (!OutputsAllowed(*song, outputs, options.force, err)) {
       code = std::max(code, kExitUnplayable);
       continue;
     }
@@ -71,12 +73,14 @@ int PlayAllLive(const std::vector<std::filesystem::path>& modules, const PlayOpt
   std::optional<RawTerminal> terminal;
   if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) terminal.emplace(STDIN_FILENO);
   LiveSettings settings;
+  settings.gainDb = options.gainDb;
   int code = 0;
   size_t i = 0;
   int direction = 1;  // a file that cannot be played is passed over in the direction the user went
   while (i < modules.size()) {
     const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), err);
     LiveEnd end = LiveEnd::kFailed;
+    if (song && options.cardTrace && !OutputsAllowed(*song, {*options.cardTrace}, options.force, err)) return kExitUnplayable;
     if (song) {
       if (options.verbosity != Verbosity::kQuiet) err << HeaderText(*song);
       end = PlaySongLive(*song, options, settings, terminal ? &*terminal : nullptr, err, stop);
