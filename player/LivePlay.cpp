@@ -68,6 +68,9 @@ LiveEnd PlaySongLive(const Song& song, const PlayOptions& options, LiveSettings&
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start();
+    if (options.verbosity != Verbosity::kQuiet) {
+      err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
+    }
     host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
     audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
     audio.Start();

@@ -48,7 +48,7 @@ int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptio
       err << "virdanix-play: with several files, --wav takes a folder or a name with %n or %f\n";
       return kExitUsage;
     }
-    const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), err);
+    const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), options.seconds, err);
     if (!song) {
       code = std::max(code, kExitUnplayable);
       continue;
@@ -60,7 +60,6 @@ int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptio
       code = std::max(code, kExitUnplayable);
       continue;
     }
-    if (options.verbosity != Verbosity::kQuiet) err << HeaderText(*song);
     const int result = RenderSong(*song, *wav, options, err, stop);
     if (result == kExitInterrupted) return result;
     code = std::max(code, result);
@@ -78,11 +77,10 @@ int PlayAllLive(const std::vector<std::filesystem::path>& modules, const PlayOpt
   size_t i = 0;
   int direction = 1;  // a file that cannot be played is passed over in the direction the user went
   while (i < modules.size()) {
-    const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), err);
+    const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), options.seconds, err);
     LiveEnd end = LiveEnd::kFailed;
     if (song && options.cardTrace && !OutputsAllowed(*song, {*options.cardTrace}, options.force, err)) return kExitUnplayable;
     if (song) {
-      if (options.verbosity != Verbosity::kQuiet) err << HeaderText(*song);
       end = PlaySongLive(*song, options, settings, terminal ? &*terminal : nullptr, err, stop);
     }
     if (end == LiveEnd::kStopped) return kExitInterrupted;
@@ -166,12 +164,12 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
   if (options.info) {
     int code = 0;
     for (size_t i = 0; i < modules.size(); ++i) {
-      const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), err);
+      const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), std::nullopt, err);
       if (!song) {
         code = kExitUnplayable;
         continue;
       }
-      out << (i > 0 ? "\n" : "") << HeaderText(*song) << std::flush;
+      out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices) << std::flush;
     }
     return code;
   }

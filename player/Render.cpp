@@ -11,6 +11,7 @@
 
 #include "host/CardTrace.h"
 #include "host/WavWriter.h"
+#include "machine/GusCard.h"
 #include "machine/Time.h"
 #include "machine/Timeline.h"
 #include "machine/VirtualTimeHost.h"
@@ -42,6 +43,9 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return 1;
 
     machine.Start();
+    if (options.verbosity != Verbosity::kQuiet) {
+      err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
+    }
     const machine::Ticks start = timeline.Now();
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;

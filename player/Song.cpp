@@ -11,14 +11,20 @@
 
 namespace virdanix::play {
 
-std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::ostream& err) {
+std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::optional<double> seconds,
+                                  std::ostream& err) {
   try {
     auto song = std::make_unique<Song>();
     song->path = path;
     song->file = CheckModuleFile(path);
     song->folder = std::make_unique<ModuleFolder>(path);
     song->passes = passes;
-    song->length = MeasurePasses(*song->folder, passes);
+    song->lengthAsked = seconds.has_value();
+    if (seconds) {
+      song->length.seconds = *seconds;
+    } else {
+      song->length = MeasurePasses(*song->folder, passes);
+    }
     return song;
   } catch (const std::runtime_error& error) {
     err << "virdanix-play: " << error.what() << '\n';
@@ -26,7 +32,7 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
   }
 }
 
-std::string HeaderText(const Song& song) {
+std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices) {
   const ModuleHeader& h = song.file.header;
   std::ostringstream text;
   text << "file     " << song.path.string() << '\n';
@@ -35,8 +41,12 @@ std::string HeaderText(const Song& song) {
        << h.instrumentsWithData << " with data)\n";
   text << "orders   " << h.songLength << '\n';
   text << "length   " << (song.length.cut ? "over " : "") << TimeText(song.length.seconds, true);
-  text << (song.passes == 1 ? " (one pass)" : " (" + std::to_string(song.passes) + " passes)") << '\n';
-  text << "card     " << std::lround(song.length.cardRate) << " Hz, " << song.length.activeVoices << " active voices\n";
+  if (song.lengthAsked) {
+    text << " (as asked)\n";
+  } else {
+    text << (song.passes == 1 ? " (one pass)" : " (" + std::to_string(song.passes) + " passes)") << '\n';
+  }
+  text << "card     " << std::lround(cardRate) << " Hz, " << activeVoices << " active voices\n";
   return text.str();
 }
 

@@ -56,7 +56,7 @@ TEST(Mute, SilencesTheVoiceOnly) {
       std::filesystem::path(VIRDANIX_SOURCE_DIR) / ".." / "shared" / "mods" / "debian-circuslinux" / "finally.mod";
   if (!std::filesystem::exists(module)) GTEST_SKIP() << "no modules in ../shared/mods";
   std::ostringstream err;
-  const std::unique_ptr<Song> song = PrepareSong(module, 1, err);
+  const std::unique_ptr<Song> song = PrepareSong(module, 1, std::nullopt, err);
   ASSERT_NE(song, nullptr) << err.str();
   const Heard all = Play(*song, 0);
   const Heard first = Play(*song, 0b0001);

@@ -67,7 +67,7 @@ TEST(SongLength, RealModulesAgainstOtherPlayers) {
   for (const LengthCase& c : kLengths) {
     SCOPED_TRACE(c.module);
     std::ostringstream err;
-    const std::unique_ptr<Song> song = PrepareSong(mods / c.module, 1, err);
+    const std::unique_ptr<Song> song = PrepareSong(mods / c.module, 1, std::nullopt, err);
     ASSERT_NE(song, nullptr) << err.str();
     EXPECT_FALSE(song->length.cut);
     EXPECT_NEAR(song->length.seconds, c.ours, 0.002);
@@ -79,8 +79,8 @@ TEST(SongLength, RepeatPlaysMorePasses) {
       std::filesystem::path(VIRDANIX_SOURCE_DIR) / ".." / "shared" / "mods" / "debian-circuslinux" / "hiscreen.mod";
   if (!std::filesystem::exists(module)) GTEST_SKIP() << "no modules in ../shared/mods";
   std::ostringstream err;
-  const std::unique_ptr<Song> one = PrepareSong(module, 1, err);
-  const std::unique_ptr<Song> three = PrepareSong(module, 3, err);
+  const std::unique_ptr<Song> one = PrepareSong(module, 1, std::nullopt, err);
+  const std::unique_ptr<Song> three = PrepareSong(module, 3, std::nullopt, err);
   ASSERT_TRUE(one && three);
   // The first pass also holds the wait for the first row; the others are the song's 7.68 s each.
   EXPECT_NEAR(three->length.seconds - one->length.seconds, 2 * 7.68, 0.01);
