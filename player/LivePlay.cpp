@@ -58,7 +58,7 @@ std::string MuteText(uint32_t muted) {
 
 }  // namespace
 
-LiveEnd PlaySongLive(const Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
+LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
                      std::ostream& err, const std::atomic<bool>& stop) {
   try {
     WallClockHost host;
@@ -68,12 +68,14 @@ LiveEnd PlaySongLive(const Song& song, const PlayOptions& options, LiveSettings&
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start();
-    if (options.verbosity != Verbosity::kQuiet) {
-      err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
-    }
     host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
     audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
     audio.Start();
+    MeasureLength(song);
+    if (options.verbosity != Verbosity::kQuiet) {
+      const std::lock_guard<std::recursive_mutex> lock(machine.pc.cpuLock());
+      err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
+    }
     const double length = options.seconds.value_or(song.length.seconds);
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     bool paused = false;

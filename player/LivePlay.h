@@ -18,8 +18,8 @@ struct LiveSettings {
 
 enum class LiveEnd { kFinished, kQuit, kNext, kPrevious, kStopped, kFailed };
 
-// `terminal` is null when stdin or stdout is not a terminal: then it plays with a plain progress line.
-LiveEnd PlaySongLive(const Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
+// Measures the song's length once its sound has started. `terminal` is null when stdin or stdout is not a terminal: then it plays with a plain progress line.
+LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
                      std::ostream& err, const std::atomic<bool>& stop);
 
 // The keys, one a line, as `--help` and the h key show them.

@@ -53,6 +53,7 @@ int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptio
       code = std::max(code, kExitUnplayable);
       continue;
     }
+    MeasureLength(*song);
     std::vector<std::filesystem::path> outputs;
     if (*wav != "-") outputs.push_back(*wav);
     if (options.cardTrace) outputs.push_back(*options.cardTrace);
@@ -169,6 +170,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
         code = kExitUnplayable;
         continue;
       }
+      MeasureLength(*song);
       out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices) << std::flush;
     }
     return code;

@@ -20,16 +20,16 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
     song->folder = std::make_unique<ModuleFolder>(path);
     song->passes = passes;
     song->lengthAsked = seconds.has_value();
-    if (seconds) {
-      song->length.seconds = *seconds;
-    } else {
-      song->length = MeasurePasses(*song->folder, passes);
-    }
+    if (seconds) song->length.seconds = *seconds;
     return song;
   } catch (const std::runtime_error& error) {
     err << "virdanix-play: " << error.what() << '\n';
     return nullptr;
   }
+}
+
+void MeasureLength(Song& song) {
+  if (!song.lengthAsked) song.length = MeasurePasses(*song.folder, song.passes);
 }
 
 std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices) {

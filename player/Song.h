@@ -23,9 +23,13 @@ struct Song {
 };
 
 // Null, after one line on `err` naming the file and why, when it cannot be played. With `seconds`
-// that is the length, and the passes are not measured.
+// that is the length; without, MeasureLength() finds it.
 std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::optional<double> seconds,
                                   std::ostream& err);
+
+// The length of the passes asked for, unless the length was given. Live, it runs while the song
+// already plays, so that the sound starts at once.
+void MeasureLength(Song& song);
 
 // What a player shows before playing, one fact a line, with the card as the replay set it up.
 std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices);
