@@ -69,7 +69,7 @@ std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSi
   } else {
     if (headSize < kShortHeaderBytes) return "not a module (too short for a module header)";
     if (!PlausibleShortHeader(head)) return "not a module (no known signature, and not a 15-instrument header)";
-    header.format = "15 instruments";
+    header.format = "no signature";
     header.channels = 4;
     header.instruments = 15;
     headerBytes = kShortHeaderBytes;

@@ -13,7 +13,7 @@ namespace virdanix::play {
 
 struct ModuleHeader {
   std::string title;
-  std::string format;  // the signature, or "15 instruments"
+  std::string format;  // the signature, or "no signature"
   unsigned channels = 4;
   unsigned instruments = 31;
   unsigned instrumentsWithData = 0;

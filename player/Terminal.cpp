@@ -3,12 +3,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace virdanix::play {
 
-KeyPress DecodeKey(const std::string& bytes) {
+KeyPress DecodeKey(const std::string& bytes, size_t& used) {
+  used = std::min<size_t>(bytes.size(), 1);
   if (bytes.empty()) return {};
-  if (bytes == "\x1b") return {Key::kQuit};
-  if (bytes.size() >= 3 && bytes[0] == '\x1b' && (bytes[1] == '[' || bytes[1] == 'O')) {
+  if (bytes[0] == '\x1b' && bytes.size() >= 3 && (bytes[1] == '[' || bytes[1] == 'O')) {
+    used = 3;
     switch (bytes[2]) {
       case 'A': return {Key::kGainUp};
       case 'B': return {Key::kGainDown};
@@ -18,6 +21,7 @@ KeyPress DecodeKey(const std::string& bytes) {
     }
   }
   const char c = bytes[0];
+  if (c == '\x1b') return {Key::kQuit};
   if (c >= '1' && c <= '9') return {Key::kMute, static_cast<unsigned>(c - '1')};
   switch (c) {
     case '0': return {Key::kMute, 9};
@@ -46,12 +50,18 @@ RawTerminal::~RawTerminal() {
 }
 
 KeyPress RawTerminal::ReadKey(std::chrono::milliseconds timeout) {
-  pollfd waiting{descriptor_, POLLIN, 0};
-  if (::poll(&waiting, 1, static_cast<int>(timeout.count())) <= 0) return {};
-  char bytes[16];
-  const ssize_t got = ::read(descriptor_, bytes, sizeof bytes);
-  if (got <= 0) return {};
-  return DecodeKey(std::string(bytes, static_cast<size_t>(got)));
+  if (pending_.empty()) {
+    pollfd waiting{descriptor_, POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(timeout.count())) <= 0) return {};
+    char bytes[64];
+    const ssize_t got = ::read(descriptor_, bytes, sizeof bytes);
+    if (got <= 0) return {};
+    pending_.assign(bytes, static_cast<size_t>(got));
+  }
+  size_t used = 0;
+  const KeyPress press = DecodeKey(pending_, used);
+  pending_.erase(0, used);
+  return press;
 }
 
 }  // namespace virdanix::play

@@ -17,9 +17,10 @@ struct KeyPress {
   unsigned channel = 0;  // for kMute: 0 to 9 (keys 1 to 9, then 0)
 };
 
-// What the bytes of one read mean; `bytes` is what the terminal delivered at once, so an Escape
-// alone is Escape and ESC [ C is the Right key.
-KeyPress DecodeKey(const std::string& bytes);
+// The first key in `bytes`, what the terminal delivered at once (keys typed quickly or pasted come
+// together), and how many bytes it took. An Escape with nothing after it is the Escape key, ESC [ C
+// the Right key.
+KeyPress DecodeKey(const std::string& bytes, size_t& used);
 
 class RawTerminal {
  public:
@@ -33,6 +34,7 @@ class RawTerminal {
 
  private:
   int descriptor_;
+  std::string pending_;  // bytes read and not yet taken as keys
   termios saved_{};
   bool restore_ = false;
 };

@@ -98,6 +98,32 @@ attributes = termios.tcgetattr(fd)
 if not (attributes[3] & termios.ECHO and attributes[3] & termios.ICANON):
     failures.append('the terminal was not restored after SIGTERM')
 
+# Muting every channel of a 4-channel song silences what reaches the sound device (SDL's disk
+# device, which writes it to a file as fast as a real one would take it).
+sound_file = '/tmp/virdanix-live-keys-%d.raw' % os.getpid()
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ.update(SDL_AUDIODRIVER='disk', SDL_DISKAUDIOFILE=sound_file)
+    os.execv(PLAY, [PLAY, MODULE])
+screen = b''
+read_for(1.5)
+heard = os.path.getsize(sound_file) if os.path.exists(sound_file) else 0
+for key in b'1234':
+    os.write(fd, bytes([key]))
+read_for(1.5)
+os.write(fd, b'q')
+read_for(1.0)
+os.waitpid(pid, 0)
+with open(sound_file, 'rb') as f:
+    sound = f.read()
+os.remove(sound_file)
+# The device takes up to a few buffers ahead; the last half second is well after the keys.
+before, after = sound[:heard], sound[-len(sound) // 6:]
+if not any(before):
+    failures.append('nothing was heard before muting')
+if any(after) or len(sound) < heard + 100000:
+    failures.append('the muted channels still sound (%d bytes after the keys)' % (len(sound) - heard))
+
 for failure in failures:
     print('FAIL', failure)
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/Player.h"
 #include "player/Terminal.h"
@@ -11,7 +12,7 @@
 namespace virdanix::play {
 namespace {
 
-TEST(Keys, DecodeWhatTerminalsSend) {
+TEST(TerminalKeys, DecodeWhatTerminalsSend) {
   struct Case {
     std::string bytes;
     Key key;
@@ -27,12 +28,26 @@ TEST(Keys, DecodeWhatTerminalsSend) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    const KeyPress press = DecodeKey(c.bytes);
+    size_t used = 0;
+    const KeyPress press = DecodeKey(c.bytes, used);
     EXPECT_EQ(press.key, c.key);
+    EXPECT_EQ(used, c.bytes.size());
     if (c.key == Key::kMute) {
       EXPECT_EQ(press.channel, c.channel);
     }
   }
+}
+
+// Keys typed quickly or pasted arrive in one read; each counts.
+TEST(TerminalKeys, SeveralInOneRead) {
+  std::string bytes = "12\x1b[Cq\x1b";
+  std::vector<Key> keys;
+  while (!bytes.empty()) {
+    size_t used = 0;
+    keys.push_back(DecodeKey(bytes, used).key);
+    bytes.erase(0, used);
+  }
+  EXPECT_EQ(keys, (std::vector<Key>{Key::kMute, Key::kMute, Key::kRight, Key::kQuit, Key::kQuit}));
 }
 
 TEST(Outputs, NamesForSeveralFiles) {
