@@ -37,15 +37,32 @@ def read_for(seconds):
                 return
 
 
+def wait_for_progress(seconds=30):
+    """Reads until a progress line is on the screen (a sanitizer build starts slowly)."""
+    end = time.time() + seconds
+    while time.time() < end and last_status() is None:
+        read_for(0.1)
+    return last_status() is not None
+
+
+def end_child(pid):
+    """The child's exit status; a child that did not end by itself is killed, never waited on for ever."""
+    for _ in range(100):
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return status
+        time.sleep(0.1)
+    os.kill(pid, 9)
+    return os.waitpid(pid, 0)[1]
+
+
 def last_status():
     lines = re.findall(rb'pos (\d+)/\d+ +pattern \d+ +row +\d+ +(\d+:\d\d\.\d)([^\r\n\x1b]*)', screen)
     return lines[-1] if lines else None
 
 
 failures = []
-read_for(1.5)
-before = last_status()
-if before is None:
+if not wait_for_progress():
     failures.append('no progress line: %r' % screen[-400:])
 else:
     echo_on = termios.tcgetattr(fd)[3] & termios.ECHO
@@ -73,7 +90,7 @@ else:
         failures.append('channel 1 is not shown muted: %r' % (last_status(),))
     os.write(fd, b'q')
 read_for(1.0)
-_, status = os.waitpid(pid, 0)
+status = end_child(pid)
 if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
     failures.append(f'q ended with status {status}')
 attributes = termios.tcgetattr(fd)
@@ -86,10 +103,10 @@ if pid == 0:
     os.environ['SDL_AUDIODRIVER'] = 'dummy'
     os.execv(PLAY, [PLAY, MODULE])
 screen = b''
-read_for(1.0)
+wait_for_progress()
 os.kill(pid, 15)
 read_for(1.0)
-_, status = os.waitpid(pid, 0)
+status = end_child(pid)
 if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 143:
     failures.append(f'SIGTERM ended with status {status}')
 if not re.search(rb'stopped at 0:0\d of 1:41', screen):
@@ -106,19 +123,22 @@ if pid == 0:
     os.environ.update(SDL_AUDIODRIVER='disk', SDL_DISKAUDIOFILE=sound_file)
     os.execv(PLAY, [PLAY, MODULE])
 screen = b''
-read_for(1.5)
+wait_for_progress()
+read_for(1.0)
 heard = os.path.getsize(sound_file) if os.path.exists(sound_file) else 0
 for key in b'1234':
     os.write(fd, bytes([key]))
 read_for(1.5)
 os.write(fd, b'q')
 read_for(1.0)
-os.waitpid(pid, 0)
-with open(sound_file, 'rb') as f:
-    sound = f.read()
-os.remove(sound_file)
-# The device takes up to a few buffers ahead; the last half second is well after the keys.
-before, after = sound[:heard], sound[-len(sound) // 6:]
+end_child(pid)
+sound = b''
+if os.path.exists(sound_file):
+    with open(sound_file, 'rb') as f:
+        sound = f.read()
+    os.remove(sound_file)
+# The device takes up to a few buffers ahead; the last sixth is well after the keys.
+before, after = sound[:heard], sound[-max(len(sound) // 6, 1):]
 if not any(before):
     failures.append('nothing was heard before muting')
 if any(after) or len(sound) < heard + 100000:
