@@ -1,6 +1,5 @@
 #include "player/PlayMachine.h"
 
-#include <cmath>
 #include <mutex>
 #include <ostream>
 
