@@ -2,8 +2,14 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "host/AudioPump.h"
 #include "machine/Pc.h"
@@ -22,19 +28,47 @@ Uint16 BufferFrames(int rate) {
   while (frames * 2 <= rate * 16 / 1000) frames = static_cast<Uint16>(frames * 2);
   return frames;
 }
+
+// ALSA and some other audio libraries print their own diagnostics on stderr when there is no
+// device; the user gets one line of ours instead. Nothing else of the program runs meanwhile.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
-LiveAudio::LiveAudio(machine::Pc& pc) : pc_(pc) {}
+LiveAudio::LiveAudio(machine::Pc& pc, std::string program, std::string what, int rate)
+    : pc_(pc), program_(std::move(program)), what_(std::move(what)), wantedRate_(rate) {}
 
 LiveAudio::~LiveAudio() { Stop(); }
 
 void LiveAudio::Start() {
   if (device_ != 0 || clock_.joinable()) return;
+  std::optional<QuietStderr> quiet;
+  quiet.emplace();
   audioInitialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (audioInitialised_) {
     SDL_AudioSpec preferred{};
-    const int rate = SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 && preferred.freq > 0 ? preferred.freq
-                                                                                                 : kFallbackRate;
+    const int rate = wantedRate_ > 0 ? wantedRate_
+                     : SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 && preferred.freq > 0 ? preferred.freq
+                                                                                                   : kFallbackRate;
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -44,7 +78,7 @@ void LiveAudio::Start() {
     want.userdata = this;
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+                                  (wantedRate_ > 0 ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ != 0) {
       deviceRate_ = have.freq;
       bufferCounts_ = SDL_GetPerformanceFrequency() * have.samples / static_cast<uint64_t>(have.freq);
@@ -53,13 +87,41 @@ void LiveAudio::Start() {
       return;
     }
   }
-  std::cerr << "virdanix: no sound device (" << SDL_GetError() << "); the show runs silent\n";
+  const std::string why = SDL_GetError();
   if (audioInitialised_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioInitialised_ = false;
   }
+  quiet.reset();
+  std::cerr << program_ << ": no sound device (" << why << "); " << what_ << " runs silent\n";
+  StartWallClock();
+}
+
+void LiveAudio::StartWallClock() {
   stopping_ = false;
   clock_ = std::thread([this] { RunWallClock(); });
+}
+
+void LiveAudio::StopWallClock() {
+  if (!clock_.joinable()) return;
+  {
+    const std::lock_guard lock(clockMutex_);
+    stopping_ = true;
+  }
+  clockWake_.notify_all();
+  clock_.join();
+}
+
+void LiveAudio::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (device_ != 0) {
+    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  } else if (paused) {
+    StopWallClock();
+  } else {
+    StartWallClock();  // from where the timeline stood
+  }
 }
 
 void LiveAudio::Stop() {
@@ -72,14 +134,7 @@ void LiveAudio::Stop() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioInitialised_ = false;
   }
-  if (clock_.joinable()) {
-    {
-      const std::lock_guard lock(clockMutex_);
-      stopping_ = true;
-    }
-    clockWake_.notify_all();
-    clock_.join();
-  }
+  StopWallClock();
 }
 
 void LiveAudio::Callback(void* self, Uint8* stream, int length) {
@@ -93,6 +148,12 @@ void LiveAudio::OnCallback(int16_t* out, size_t frames) {
   lastCallback_ = now;
   const uint64_t silentBefore = pump_->SilentFrames();
   pump_->Fill(out, frames);
+  const float gain = gain_.load();
+  if (gain != 1.0f) {
+    for (size_t i = 0; i < 2 * frames; ++i) {
+      out[i] = static_cast<int16_t>(std::clamp(std::lround(static_cast<float>(out[i]) * gain), -32768L, 32767L));
+    }
+  }
   if (pump_->SilentFrames() != silentBefore) underruns_.fetch_add(1);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace virdanix::machine {
@@ -22,7 +23,9 @@ class AudioPump;
 
 class LiveAudio {
  public:
-  explicit LiveAudio(machine::Pc& pc);
+  // `program` and `what` make the one line said when there is no sound device ("virdanix: no sound
+  // device (why); the show runs silent"); `rate` asks the device for that rate (0: the device's own).
+  explicit LiveAudio(machine::Pc& pc, std::string program = "virdanix", std::string what = "the show", int rate = 0);
   ~LiveAudio();
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
@@ -31,6 +34,11 @@ class LiveAudio {
   // clock. Neither may be called while holding the CPU lock: the audio thread takes it.
   void Start();
   void Stop();
+
+  // Paused, the machine's time stands still, with a device or without.
+  void SetPaused(bool paused);
+  // A factor on the output samples (clamped to 16 bits); 1 leaves them as the card made them.
+  void SetGain(float gain) { gain_.store(gain); }
 
   bool HasDevice() const { return device_ != 0; }
   int DeviceRate() const { return deviceRate_; }
@@ -42,8 +50,15 @@ class LiveAudio {
   static void Callback(void* self, Uint8* stream, int length);
   void OnCallback(int16_t* out, size_t frames);
   void RunWallClock();
+  void StartWallClock();
+  void StopWallClock();
 
   machine::Pc& pc_;
+  std::string program_;
+  std::string what_;
+  int wantedRate_ = 0;
+  bool paused_ = false;
+  std::atomic<float> gain_{1.0f};
   SDL_AudioDeviceID device_ = 0;
   bool audioInitialised_ = false;
   int deviceRate_ = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <soxr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,19 +17,39 @@ namespace virdanix::host {
 
 namespace {
 constexpr size_t kFlushFrames = 16384;
-}
+// Plain WAV counts the data in 32 bits; a little is kept back for the header and for an estimate
+// that falls short.
+constexpr double kPlainWavDataBytes = 4294967295.0 - (1u << 24);
 
-WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card)
-    : file_(std::move(file)), output_(file_), card_(card) {
-  descriptor_ = ::open(output_.WritePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor_ < 0) {
-    throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
+int OpenStdout(bool& copyAtEnd) {
+  // libsndfile writes the header last, so it needs to seek: a pipe gets a temporary file, copied to
+  // it once complete.
+  copyAtEnd = ::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0;
+  if (!copyAtEnd) return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  return ::open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+}  // namespace
+
+WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, WavFormat format)
+    : file_(std::move(file)), format_(format), card_(card) {
+  if (file_ == "-") {
+    bool copyAtEnd = false;
+    descriptor_ = OpenStdout(copyAtEnd);
+    if (copyAtEnd) stdoutCopy_ = STDOUT_FILENO;
+    if (descriptor_ < 0) throw std::runtime_error(std::string("cannot write to stdout: ") + std::strerror(errno));
+  } else {
+    output_.emplace(file_);
+    descriptor_ = ::open(output_->WritePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor_ < 0) {
+      throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
+    }
   }
   pending_.reserve(2 * kFlushFrames);
 }
 
 WavWriter::~WavWriter() {
   if (sound_ != nullptr) sf_close(sound_);
+  if (resampler_ != nullptr) soxr_delete(resampler_);
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
@@ -36,16 +57,30 @@ void WavWriter::Open() {
   rate_ = static_cast<int>(std::lround(card_.OutputRate()));
   voicesAtOpen_ = card_.ActiveVoices();
   SF_INFO info{};
-  info.samplerate = rate_;
+  info.samplerate = SampleRate();
   info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  sound_ = sf_open_fd(descriptor_, SFM_WRITE, &info, SF_TRUE);
+  const int sampleBytes = format_.floatSamples ? 4 : 2;
+  const double dataBytes = format_.expectedSeconds * info.samplerate * 2 * sampleBytes;
+  const bool large = dataBytes > kPlainWavDataBytes;
+  info.format = (large ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | (format_.floatSamples ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+  const bool keepDescriptor = stdoutCopy_ >= 0;
+  sound_ = sf_open_fd(descriptor_, SFM_WRITE, &info, keepDescriptor ? SF_FALSE : SF_TRUE);
   if (sound_ == nullptr) {
     Fail(sf_strerror(nullptr));
     return;
   }
-  descriptor_ = -1;  // libsndfile closes it now
-  // The silence of the held card, as long as it lasted, at the file's rate.
+  if (!keepDescriptor) descriptor_ = -1;  // libsndfile closes it now
+  // Should the estimate be too high, the file becomes plain WAV again when it is closed.
+  if (large) sf_command(sound_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  if (!Plain()) sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  if (!Plain() && format_.rate != 0 && format_.rate != rate_) {
+    soxr_error_t error = nullptr;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    resampler_ = soxr_create(rate_, format_.rate, 2, &error, &io, &quality, nullptr);
+    if (resampler_ == nullptr) Fail(std::string("cannot resample: ") + error);
+  }
+  // The silence of the held card, as long as it lasted, at the card's rate.
   const machine::Ticks frameTicks = card_.FrameTicks();
   const uint64_t silentFrames = (silentTicks_ + frameTicks / 2) / frameTicks;
   const machine::StereoFrame quiet[64] = {};
@@ -83,15 +118,67 @@ void WavWriter::Buffer(const machine::StereoFrame* frames, size_t count) {
 
 void WavWriter::Flush() {
   if (pending_.empty() || sound_ == nullptr) return;
-  const auto frames = static_cast<sf_count_t>(pending_.size() / 2);
-  const sf_count_t written = sf_writef_short(sound_, pending_.data(), frames);
-  if (written != frames) Fail(sf_strerror(sound_));
-  framesWritten_ += static_cast<uint64_t>(written);
+  const size_t frames = pending_.size() / 2;
+  if (Plain()) {
+    const sf_count_t written = sf_writef_short(sound_, pending_.data(), static_cast<sf_count_t>(frames));
+    if (written != static_cast<sf_count_t>(frames)) Fail(sf_strerror(sound_));
+    framesWritten_ += static_cast<uint64_t>(written);
+    pending_.clear();
+    return;
+  }
+  const auto scale = static_cast<float>(std::pow(10.0, format_.gainDb / 20.0) / 32768.0);
+  converted_.resize(pending_.size());
+  for (size_t i = 0; i < pending_.size(); ++i) converted_[i] = static_cast<float>(pending_[i]) * scale;
   pending_.clear();
+  if (resampler_ == nullptr) {
+    WriteFloat(converted_.data(), frames);
+    return;
+  }
+  const double ratio = static_cast<double>(format_.rate) / rate_;
+  resampled_.resize(2 * (static_cast<size_t>(static_cast<double>(frames) * ratio) + 256));
+  const float* in = converted_.data();
+  size_t left = frames;
+  while (left > 0 && error_.empty()) {
+    size_t used = 0;
+    size_t made = 0;
+    const soxr_error_t error = soxr_process(resampler_, in, left, &used, resampled_.data(), resampled_.size() / 2, &made);
+    if (error != nullptr) Fail(std::string("cannot resample: ") + error);
+    WriteFloat(resampled_.data(), made);
+    in += 2 * used;
+    left -= used;
+    if (used == 0 && made == 0) break;
+  }
+}
+
+void WavWriter::WriteFloat(const float* samples, size_t frames) {
+  if (frames == 0) return;
+  const sf_count_t written = sf_writef_float(sound_, samples, static_cast<sf_count_t>(frames));
+  if (written != static_cast<sf_count_t>(frames)) Fail(sf_strerror(sound_));
+  framesWritten_ += static_cast<uint64_t>(written);
 }
 
 void WavWriter::Fail(const std::string& what) {
-  if (error_.empty()) error_ = "cannot write " + file_.string() + ": " + what;
+  if (error_.empty()) error_ = "cannot write " + (file_ == "-" ? std::string("to stdout") : file_.string()) + ": " + what;
+}
+
+void WavWriter::CopyToStdout() {
+  if (::lseek(descriptor_, 0, SEEK_SET) < 0) {
+    Fail(std::strerror(errno));
+    return;
+  }
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fail(std::strerror(errno));
+    if (got == 0) return;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(stdoutCopy_, block.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return Fail(std::strerror(errno));
+      done += put;
+    }
+  }
 }
 
 void WavWriter::Finish() {
@@ -99,12 +186,21 @@ void WavWriter::Finish() {
   finished_ = true;
   if (sound_ == nullptr && error_.empty()) Open();
   Flush();
+  if (resampler_ != nullptr && sound_ != nullptr) {
+    // What the resampler still holds: the last few milliseconds.
+    resampled_.resize(2 * 4096);
+    for (size_t made = 1; made > 0 && error_.empty();) {
+      soxr_process(resampler_, nullptr, 0, nullptr, resampled_.data(), resampled_.size() / 2, &made);
+      WriteFloat(resampled_.data(), made);
+    }
+  }
   if (sound_ != nullptr && sf_close(sound_) != 0 && error_.empty()) Fail("closing failed");
   sound_ = nullptr;
+  if (error_.empty() && stdoutCopy_ >= 0) CopyToStdout();
   if (error_.empty()) {
-    output_.Commit();
+    if (output_) output_->Commit();
   } else {
-    output_.Discard();
+    if (output_) output_->Discard();
     throw std::runtime_error(error_);
   }
 }

@@ -77,6 +77,14 @@ class GusCard {
   // frames due by then, so that an access sees, and a write shapes, the card as it stands now.
   void SetTimeline(Timeline* timeline) { timeline_ = timeline; }
 
+  // Voices a listener has silenced, bit n for voice n: they run exactly as usual, registers and
+  // position included, and add nothing to the mix, from the frame due now on.
+  void SetMutedVoices(uint32_t mask) {
+    CatchUp();
+    mutedVoices_ = mask;
+  }
+  uint32_t MutedVoices() const { return mutedVoices_; }
+
  private:
   static constexpr uint8_t kResetRun = 0x01;
   static constexpr uint8_t kResetDac = 0x02;
@@ -97,6 +105,9 @@ class GusCard {
   std::array<gus::GusVoice, kVoiceCount> voices_{};
   alignas(64) std::array<int64_t, kBatch> sumsLeft_{};
   alignas(64) std::array<int64_t, kBatch> sumsRight_{};
+  alignas(64) std::array<int64_t, kBatch> unheardLeft_{};  // where muted voices mix to
+  alignas(64) std::array<int64_t, kBatch> unheardRight_{};
+  uint32_t mutedVoices_ = 0;
   gus::MixPath mixPath_ = gus::BestMixPath();
   unsigned activeVoices_ = kMinActiveVoices;
   uint8_t activeVoicesRegister_ = kMinActiveVoices - 1;

@@ -44,9 +44,16 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
   }
   const gus::MixColumns sums{sumsLeft_.data(), sumsRight_.data()};
   gus::MixSums constant;
+  gus::MixSums unheardConstant;
+  const gus::MixColumns unheard{unheardLeft_.data(), unheardRight_.data()};
+  if (moving && mutedVoices_ != 0) {
+    std::fill_n(unheardLeft_.begin(), count, 0);
+    std::fill_n(unheardRight_.begin(), count, 0);
+  }
   // Where a voice's share goes: the one place that decides whether it is heard.
   for (unsigned voice = 0; voice < activeVoices_; ++voice) {
-    voices_[voice].Mix(dram_, sums, count, constant, mixPath_);
+    const bool muted = ((mutedVoices_ >> voice) & 1u) != 0;
+    voices_[voice].Mix(dram_, muted ? unheard : sums, count, muted ? unheardConstant : constant, mixPath_);
   }
   if (!Audible()) {
     std::fill_n(out, count, StereoFrame{});

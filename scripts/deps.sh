@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   librsvg2-bin libimagequant-dev unifont
   clang libclang-rt-14-dev
-  xvfb xauth sox
+  xvfb xauth sox python3
   xdotool x11-apps netpbm openbox
   emscripten chromium chromium-driver python3-selenium python3-pil
   libdeflate-dev libx11-dev

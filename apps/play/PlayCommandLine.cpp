@@ -2,42 +2,82 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
 #include "host/CliFailure.h"
+#include "player/LivePlay.h"
 
 namespace virdanix::play {
 
+namespace {
+
+// CLI11's range check lets NaN through (every comparison with it is false).
+CLI::Validator FiniteIn(double low, double high) {
+  return CLI::Validator(
+      [low, high](std::string& text) -> std::string {
+        double value = 0;
+        if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value < low || value > high) {
+          return "must be a number from " + CLI::detail::to_string(low) + " to " + CLI::detail::to_string(high);
+        }
+        return {};
+      },
+      "", "finite");
+}
+
+}  // namespace
+
 PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{
-      "virdanix-play: plays a MOD module (31 instruments with M.K., FLT4, 6CHN, 8CHN or OCTA, or 15\n"
-      "instruments) through the intro's player on the emulated sound card.\n"
-      "Live it plays to the sound device with a progress line; Ctrl+C stops it.",
+      "virdanix-play: plays MOD modules (31 instruments with M.K., FLT4, 6CHN, 8CHN or OCTA, or 15\n"
+      "instruments) through the intro's player on the emulated sound card, live or into WAV files.",
       "virdanix-play"};
   app.failure_message(host::CliFailureLine);
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
-  app.footer(
-      "Length: one pass of the song (until it first goes back to its restart position), at most 10\n"
-      "minutes for songs that loop by their own jumps, or --seconds S.\n"
-      "Exit codes: 0 played, 1 the module cannot be read or played, 2 bad command line, 4 an output\n"
-      "file cannot be written.");
-
-  std::string module, wav, cardTrace;
-  double seconds = 0;
-  app.add_option("FILE", module, "The module to play")->required()->type_name("FILE.mod");
-  CLI::Option* wavOption =
-      app.add_option("--wav", wav, "Render into a WAV file in virtual time instead of playing live")
-          ->type_name("OUT.wav");
-  CLI::Option* secondsOption =
-      app.add_option("--seconds", seconds, "Play S seconds instead of one pass of the song")
-          ->type_name("S")
-          ->check(CLI::Range(0.001, 86400.0));
-  CLI::Option* traceOption =
-      app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")
-          ->type_name("FILE");
+  app.footer(std::string("Keys while playing live on a terminal:\n") + kLiveKeysHelp +
+             "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"
+             "minutes), then --repeat N more; or --seconds S.\n"
+             "Exit codes: 0 played, 1 a module cannot be read or played, or an output exists, 2 bad command\n"
+             "line, 4 an output file cannot be written, 130 stopped by Ctrl+C (143 by SIGTERM): what was\n"
+             "rendered is kept as a complete file.");
 
   PlayCommandLine result;
+  PlayOptions& options = result.options;
+  std::string wav;
+  std::string playlist, cardTrace;
+  double seconds = 0;
+  int rate = 0;
+  app.add_option("FILE", options.modules, "The modules to play")->type_name("FILE.mod");
+  CLI::Option* playlistOption =
+      app.add_option("--playlist", playlist, "Play the modules listed in LIST too, one path a line")->type_name("LIST");
+  app.add_flag("--shuffle", options.shuffle, "Play the files in random order");
+  app.add_flag("--info", options.info, "Print each module's header (title, format, length...) and stop");
+  CLI::Option* wavOption = app.add_option("--wav", wav,
+                                          "Render into a WAV file in virtual time instead of playing live; - for\n"
+                                          "stdout; with several files a folder or a name with %n (number) or %f\n"
+                                          "(file name)")
+                               ->type_name("OUT");
+  CLI::Option* secondsOption = app.add_option("--seconds", seconds, "Play S seconds instead of one pass of the song")
+                                   ->type_name("S")
+                                   ->check(FiniteIn(0.001, 86400.0));
+  app.add_option("--repeat", options.repeat, "Play the song N more times after the first pass")
+      ->type_name("N")
+      ->check(CLI::Range(0u, 1000u));
+  app.add_flag("--loop", options.loop, "Live: play the song over and over until stopped");
+  CLI::Option* rateOption =
+      app.add_option("--rate", rate, "Resample the output to HZ (the card's own rate without it)")
+          ->type_name("HZ")
+          ->check(CLI::Range(8000, 192000));
+  app.add_option("--gain", options.gainDb, "Output gain in decibels")->type_name("DB")->check(FiniteIn(-60.0, 40.0));
+  app.add_flag("--float", options.floatSamples, "Write 32-bit float samples instead of 16-bit");
+  app.add_flag("-f,--force", options.force, "Replace output files that exist");
+  CLI::Option* traceOption =
+      app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")->type_name("FILE");
+  bool quiet = false, verbose = false;
+  CLI::Option* quietOption = app.add_flag("-q,--quiet", quiet, "Only errors on stderr: no header, no progress");
+  app.add_flag("-v,--verbose", verbose, "Also what each rendering wrote")->excludes(quietOption);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -45,10 +85,18 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
     result.exitCode = code == 0 ? 0 : 2;
     return result;
   }
-  result.options.module = module;
-  if (*wavOption) result.options.wav = wav;
-  if (*secondsOption) result.options.seconds = seconds;
-  if (*traceOption) result.options.cardTrace = cardTrace;
+  if (options.modules.empty() && !*playlistOption) {
+    err << "virdanix-play: no module given\nRun with --help for more information.\n";
+    result.exitCode = 2;
+    return result;
+  }
+  if (*playlistOption) options.playlist = playlist;
+  if (*wavOption) options.wav = wav;
+  if (*secondsOption) options.seconds = seconds;
+  if (*rateOption) options.rate = rate;
+  if (*traceOption) options.cardTrace = cardTrace;
+  if (quiet) options.verbosity = Verbosity::kQuiet;
+  if (verbose) options.verbosity = Verbosity::kVerbose;
   return result;
 }
 

@@ -1,17 +1,11 @@
 #pragma once
 // The command line of virdanix-play.
-#include <filesystem>
 #include <iosfwd>
 #include <optional>
 
-namespace virdanix::play {
+#include "player/PlayOptions.h"
 
-struct PlayOptions {
-  std::filesystem::path module;
-  std::optional<std::filesystem::path> wav;        // render in virtual time into this file
-  std::optional<double> seconds;                    // length; one pass of the song without it
-  std::optional<std::filesystem::path> cardTrace;  // every card register access, as text
-};
+namespace virdanix::play {
 
 struct PlayCommandLine {
   PlayOptions options;

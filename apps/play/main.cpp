@@ -4,13 +4,17 @@
 #include <iostream>
 
 #include "PlayCommandLine.h"
-#include "PlayRun.h"
+#include "player/Player.h"
 
 namespace {
 
 std::atomic<bool> gStopRequested{false};
+std::atomic<int> gStopSignal{0};
 
-extern "C" void OnInterrupt(int) { gStopRequested = true; }
+extern "C" void OnStopSignal(int signal) {
+  gStopSignal = signal;
+  gStopRequested = true;
+}
 
 }  // namespace
 
@@ -18,9 +22,9 @@ int main(int argc, char** argv) {
   using namespace virdanix::play;
   const PlayCommandLine commandLine = ParsePlayCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-  const PlayOptions& options = commandLine.options;
-  if (options.wav) return RenderWav(options, std::cerr, gStopRequested);
-  return PlayLive(options, std::cout, std::cerr, gStopRequested);
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  const int code = PlayAll(commandLine.options, std::cout, std::cerr, gStopRequested);
+  // Stopped, the exit code tells by which signal, as a shell reports it.
+  return gStopRequested ? 128 + gStopSignal : code;
 }

@@ -85,8 +85,8 @@ double Run(const std::vector<std::string>& arguments) {
 double Best(const fs::path& module, const fs::path& wav) {
   double best = 1e9;
   for (int run = 0; run < kRuns; ++run) {
-    best = std::min(best, Run({VIRDANIX_PLAY, "--wav", wav.string(), "--seconds", std::to_string(kSeconds),
-                               module.string()}));
+    best = std::min(best, Run({VIRDANIX_PLAY, "--wav", wav.string(), "--force", "-q", "--seconds",
+                               std::to_string(kSeconds), module.string()}));
   }
   return best;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,7 @@ class WavWriterTest : public ::testing::Test {
   struct Read {
     int rate = 0;
     int channels = 0;
+    int format = 0;
     std::vector<int16_t> samples;
   };
   static Read ReadBack(const std::filesystem::path& file) {
@@ -43,17 +46,22 @@ class WavWriterTest : public ::testing::Test {
     if (sound == nullptr) return read;
     read.rate = info.samplerate;
     read.channels = info.channels;
-    read.samples.resize(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_short(sound, read.samples.data(), info.frames);
+    read.format = info.format;
+    // Read as float (16-bit samples as n / 32768) so that float files come back at their own level.
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(sound, samples.data(), info.frames);
+    for (const float v : samples) {
+      read.samples.push_back(static_cast<int16_t>(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L)));
+    }
     sf_close(sound);
     return read;
   }
 
   // 0.1 s of the card held in reset, then a second of the tone, all written to `file`.
-  static void RecordTone(const std::filesystem::path& file) {
+  static void RecordTone(const std::filesystem::path& file, WavFormat format = {}) {
     StillHost host;
     machine::Pc pc(host, std::filesystem::temp_directory_path());
-    WavWriter writer(file, pc.gus());
+    WavWriter writer(file, pc.gus(), format);
     pc.timeline().SetSink(&writer);
     pc.timeline().AdvanceTo(machine::kTicksPerSecond / 10);
     PlayTone(pc, 7);
@@ -82,6 +90,43 @@ TEST_F(WavWriterTest, ToneComesBackAtItsFrequencyAndLevelAfterTheHeldCardsSilenc
     const double panGain = channel == 0 ? 24351.0 / 32768 : 21926.0 / 32768;
     const double expectedRms = 127.0 * 256 / 2 * panGain / std::sqrt(2.0);
     EXPECT_NEAR(Rms(tone), expectedRms, expectedRms * 0.02) << channel;
+  }
+}
+
+// Asked for another rate, a gain or float samples, the tone keeps its pitch and takes the gain; a
+// file begun as RF64 because its expected length passes 4 GiB becomes plain WAV again when it ends
+// up small.
+TEST_F(WavWriterTest, FormatsAsAsked) {
+  struct Case {
+    const char* name;
+    WavFormat format;
+    int rate;
+    int type;
+    int subtype;
+    double level;  // of the plain file's
+  };
+  const Case cases[] = {
+      {"resampled", {44100, 0, false, 0}, 44100, SF_FORMAT_WAV, SF_FORMAT_PCM_16, 1.0},
+      {"quieter", {0, -6.0206, false, 0}, 30870, SF_FORMAT_WAV, SF_FORMAT_PCM_16, 0.5},
+      {"float, louder", {0, 6.0206, true, 0}, 30870, SF_FORMAT_WAV, SF_FORMAT_FLOAT, 2.0},
+      // What libsndfile's RF64 writer turns into a plain WAV keeps its extensible format header.
+      {"expected past 4 GiB", {0, 0, false, 40000}, 30870, SF_FORMAT_WAVEX, SF_FORMAT_PCM_16, 1.0},
+  };
+  const std::filesystem::path plainFile = Dir() / "plain.wav";
+  RecordTone(plainFile);
+  const std::vector<double> plain = Channel(ReadBack(plainFile).samples, 0, 30870 / 10 + 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = Dir() / (std::string(c.name) + ".wav");
+    RecordTone(file, c.format);
+    const Read read = ReadBack(file);
+    EXPECT_EQ(read.rate, c.rate);
+    EXPECT_EQ(read.format & SF_FORMAT_TYPEMASK, c.type);
+    EXPECT_EQ(read.format & SF_FORMAT_SUBMASK, c.subtype);
+    EXPECT_NEAR(static_cast<double>(read.samples.size() / 2), 1.1 * c.rate, 0.002 * c.rate);
+    const std::vector<double> tone = Channel(read.samples, 0, static_cast<size_t>(c.rate / 10 + 100));
+    EXPECT_NEAR(CyclesPerSample(tone) * c.rate, ToneHz(30870), ToneHz(30870) * 2e-3);
+    EXPECT_NEAR(Rms(tone), Rms(plain) * c.level, Rms(plain) * c.level * 0.01);
   }
 }
 

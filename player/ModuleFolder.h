@@ -8,7 +8,8 @@ namespace virdanix::play {
 
 class ModuleFolder {
  public:
-  // Throws std::runtime_error with a message naming the file when it cannot be read.
+  // For a file CheckModuleFile() accepted. Throws std::runtime_error naming the file when no private
+  // folder can be made for it.
   explicit ModuleFolder(const std::filesystem::path& module);
   ~ModuleFolder();
   ModuleFolder(const ModuleFolder&) = delete;

@@ -1,10 +1,9 @@
-#include "ModuleFolder.h"
+#include "player/ModuleFolder.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "machine/Dos.h"
@@ -32,13 +31,6 @@ bool NameIsUnique(const std::filesystem::path& folder, const std::string& name) 
 
 ModuleFolder::ModuleFolder(const std::filesystem::path& module) {
   std::error_code error;
-  if (std::filesystem::is_directory(module, error)) {
-    throw std::runtime_error("cannot play " + module.string() + ": it is a folder");
-  }
-  std::ifstream probe(module, std::ios::binary);
-  if (!probe) {
-    throw std::runtime_error("cannot read " + module.string() + ": " + std::strerror(errno));
-  }
   const std::filesystem::path absolute = std::filesystem::absolute(module, error);
   const std::string name = absolute.filename().string();
   if (machine::Dos::IsPlainFileName(name) && NameIsUnique(absolute.parent_path(), name)) {

@@ -18,6 +18,9 @@ struct SongPlace {
 
 SongPlace PlaceOf(const music::ReplayState& state);
 
+// "1:23", or "1:23.4" with tenths.
+std::string TimeText(double seconds, bool tenths = false);
+
 // "pos 3/12  pattern 5  row 17  0:12.3"
 std::string ProgressLine(const SongPlace& place, double seconds);
 

@@ -1,0 +1,156 @@
+#include "player/LivePlay.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+#include "host/CardTrace.h"
+#include "host/LiveAudio.h"
+#include "machine/GusCard.h"
+#include "machine/Time.h"
+#include "player/Progress.h"
+
+namespace virdanix::play {
+
+const char* const kLiveKeysHelp =
+    "  space        pause / resume\n"
+    "  q, Escape    quit\n"
+    "  Left, Right  previous / next order position\n"
+    "  Up, Down     louder / quieter (also + and -)\n"
+    "  1-9, 0       mute / unmute channels 1 to 10\n"
+    "  n, p         next / previous file\n"
+    "  h            these keys\n";
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+constexpr double kGainStepDb = 2.0;
+constexpr double kGainLimitDb = 24.0;
+
+// The live machine's clock for the video card, which the player does not look at.
+class WallClockHost : public machine::Host {
+ public:
+  uint64_t VideoDotsNow() override {
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) *
+           machine::kDotHz / 1000000000u;
+  }
+  void WaitForEvent() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+ private:
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::string MuteText(uint32_t muted) {
+  std::string text;
+  for (unsigned n = 0; n < 10; ++n) {
+    if ((muted >> n & 1u) != 0) text += (text.empty() ? "  mute " : " ") + std::to_string((n + 1) % 10);
+  }
+  return text;
+}
+
+}  // namespace
+
+LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
+                     std::ostream& err, const std::atomic<bool>& stop) {
+  try {
+    WallClockHost host;
+    PlayMachine machine(host, *song.folder);
+    std::optional<host::CardTrace> trace;
+    if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
+    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
+    machine.pc.gus().SetMutedVoices(settings.mutedChannels);
+    machine.Start();
+    host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
+    audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
+    audio.Start();
+    MeasureLength(song);
+    if (options.verbosity != Verbosity::kQuiet) {
+      const std::lock_guard lock(machine.pc.cpuLock());
+      err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
+    }
+    const double length = options.seconds.value_or(song.length.seconds);
+    const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+    bool paused = false;
+    LiveEnd end = LiveEnd::kFinished;
+    double seconds = 0;
+    for (;;) {
+      const KeyPress press = terminal != nullptr ? terminal->ReadKey(kPollInterval) : KeyPress{};
+      if (terminal == nullptr) std::this_thread::sleep_for(kPollInterval);
+      if (stop) {
+        end = LiveEnd::kStopped;
+        break;
+      }
+      SongPlace place;
+      bool finished = false;
+      {
+        const std::lock_guard lock(machine.pc.cpuLock());
+        place = PlaceOf(machine.music.State());
+        seconds = machine.SecondsPlayed();
+        if (options.seconds) {
+          finished = seconds >= *options.seconds;
+        } else if (!options.loop) {
+          finished = machine.PassesEnded() >= song.passes || (song.length.cut && seconds >= length);
+        }
+        switch (press.key) {
+          case Key::kLeft:
+          case Key::kRight: {
+            const int step = press.key == Key::kLeft ? -1 : 1;
+            const int target = std::clamp<int>(place.orderPosition + step, 0, std::max<int>(place.songLength - 1, 0));
+            machine.Seek(static_cast<uint16_t>(target));
+            break;
+          }
+          case Key::kMute:
+            settings.mutedChannels ^= 1u << press.channel;
+            machine.pc.gus().SetMutedVoices(settings.mutedChannels);
+            break;
+          default:
+            break;
+        }
+      }
+      if (press.key == Key::kQuit) end = LiveEnd::kQuit;
+      if (press.key == Key::kNext) end = LiveEnd::kNext;
+      if (press.key == Key::kPrevious) end = LiveEnd::kPrevious;
+      if (end != LiveEnd::kFinished || finished) break;
+      if (press.key == Key::kPause) {
+        paused = !paused;
+        audio.SetPaused(paused);
+      }
+      if (press.key == Key::kGainUp || press.key == Key::kGainDown) {
+        settings.gainDb = std::clamp(settings.gainDb + (press.key == Key::kGainUp ? kGainStepDb : -kGainStepDb),
+                                     -kGainLimitDb, kGainLimitDb);
+        audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
+      }
+      if (press.key == Key::kHelp) err << "\r\x1b[K" << kLiveKeysHelp;
+      if (showProgress) {
+        std::string line = ProgressLine(place, seconds) + " of " + TimeText(length);
+        if (paused) line += "  paused";
+        if (settings.gainDb != 0) line += "  gain " + std::to_string(static_cast<int>(settings.gainDb)) + " dB";
+        line += MuteText(settings.mutedChannels);
+        err << '\r' << line << "\x1b[K" << std::flush;
+      }
+    }
+    audio.Stop();
+    machine.Stop();
+    if (showProgress) err << '\n';
+    if (trace) trace->Finish();
+    if (end == LiveEnd::kStopped) {
+      err << "virdanix-play: stopped at " << TimeText(seconds);
+      if (options.seconds || !options.loop) err << " of " << TimeText(length);
+      err << '\n';
+    }
+    return end;
+  } catch (const std::runtime_error& error) {
+    err << "virdanix-play: " << error.what() << '\n';
+    return LiveEnd::kFailed;
+  }
+}
+
+}  // namespace virdanix::play

@@ -1,0 +1,131 @@
+#include "player/ModuleFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace virdanix::play {
+
+namespace {
+
+constexpr size_t kLongHeaderBytes = 1084;
+constexpr size_t kShortHeaderBytes = 600;
+constexpr size_t kSignatureOffset = 1080;
+constexpr size_t kTitleBytes = 20;
+constexpr size_t kRecordsOffset = 20;
+constexpr size_t kRecordBytes = 30;
+constexpr unsigned kOrderEntries = 128;
+
+struct Signature {
+  const char* text;
+  unsigned channels;
+};
+// The signatures the replay knows; any other file is read as 15 instruments.
+constexpr std::array<Signature, 5> kSignatures = {{{"M.K.", 4}, {"FLT4", 4}, {"6CHN", 6}, {"8CHN", 8}, {"OCTA", 8}}};
+
+uint16_t BigEndianWord(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
+
+// An old 15-instrument file has no signature, so its header has to look like one: volumes of at most
+// 64, finetunes of one nibble, a song of 1 to 128 positions and pattern numbers below 128.
+bool PlausibleShortHeader(const uint8_t* head) {
+  for (unsigned i = 0; i < 15; ++i) {
+    const uint8_t* record = head + kRecordsOffset + kRecordBytes * i;
+    if (record[24] > 15 || record[25] > 64) return false;
+  }
+  const uint8_t* song = head + kRecordsOffset + kRecordBytes * 15;
+  if (song[0] == 0 || song[0] > kOrderEntries) return false;
+  return std::all_of(song + 2, song + 2 + kOrderEntries, [](uint8_t p) { return p < kOrderEntries; });
+}
+
+std::string Title(const uint8_t* head) {
+  std::string title;
+  for (size_t i = 0; i < kTitleBytes && head[i] != 0; ++i) {
+    title += head[i] >= 0x20 && head[i] < 0x7F ? static_cast<char>(head[i]) : '?';
+  }
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
+
+}  // namespace
+
+std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSize, ModuleHeader& header) {
+  const Signature* signature = nullptr;
+  if (headSize >= kLongHeaderBytes) {
+    for (const Signature& s : kSignatures) {
+      if (std::memcmp(head + kSignatureOffset, s.text, 4) == 0) signature = &s;
+    }
+  }
+  size_t headerBytes = kLongHeaderBytes;
+  if (signature != nullptr) {
+    header.format = signature->text;
+    header.channels = signature->channels;
+    header.instruments = 31;
+  } else {
+    if (headSize < kShortHeaderBytes) return "not a module (too short for a module header)";
+    if (!PlausibleShortHeader(head)) return "not a module (no known signature, and not a 15-instrument header)";
+    header.format = "no signature";
+    header.channels = 4;
+    header.instruments = 15;
+    headerBytes = kShortHeaderBytes;
+  }
+  header.title = Title(head);
+  const uint8_t* song = head + kRecordsOffset + kRecordBytes * header.instruments;
+  header.songLength = std::min<unsigned>(song[0], kOrderEntries);
+  header.instrumentsWithData = 0;
+  for (unsigned i = 0; i < header.instruments; ++i) {
+    if (BigEndianWord(head + kRecordsOffset + kRecordBytes * i + 22) > 2) ++header.instrumentsWithData;
+  }
+  if (header.songLength == 0) return "no order positions to play";
+  const uint64_t patternBytes = 64ull * 4 * header.channels;
+  const bool anyStored = std::any_of(song + 2, song + 2 + header.songLength, [&](uint8_t p) {
+    return headerBytes + (p + 1ull) * patternBytes <= fileSize;
+  });
+  if (!anyStored) return "no order position points at pattern data in the file";
+  return {};
+}
+
+ModuleFile CheckModuleFile(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  // Without O_NONBLOCK a FIFO with no writer would hold the open for ever.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) throw std::runtime_error("cannot read " + name + ": " + std::strerror(errno));
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    const int error = errno;
+    ::close(descriptor);
+    throw std::runtime_error("cannot read " + name + ": " + std::strerror(error));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    throw std::runtime_error("cannot play " + name + ": " +
+                             (S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a regular file"));
+  }
+  std::array<uint8_t, kLongHeaderBytes> head{};
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(descriptor, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(descriptor);
+      throw std::runtime_error("cannot read " + name + ": " + std::strerror(error));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(descriptor);
+  ModuleFile file;
+  file.device = status.st_dev;
+  file.inode = status.st_ino;
+  const std::string why = WhyNotPlayable(head.data(), got, static_cast<uint64_t>(status.st_size), file.header);
+  if (!why.empty()) throw std::runtime_error(name + ": " + why);
+  return file;
+}
+
+}  // namespace virdanix::play

@@ -1,0 +1,34 @@
+#pragma once
+// One pass of a song, as players measure song length: the pass ends when the replay comes back to a
+// row it has already played in this pass. A row is its order position and its row number; this
+// replay has no effect that repeats rows (no pattern loop, no pattern delay), so there is no loop
+// state to tell two visits of one row apart.
+#include <bitset>
+#include <cstdint>
+
+#include "music/ModuleInfo.h"
+#include "music/ReplayState.h"
+
+namespace virdanix::play {
+
+class PassWatch {
+ public:
+  // Looks at the replay after an interrupt: true when the row it has just read (if any) was already
+  // played in this pass. That row then begins the next pass.
+  bool RowRepeats(const music::ReplayState& state);
+
+  // Forgets the rows played: a new pass begins with the next row read (after a seek).
+  void Restart() { played_.reset(); }
+
+  // The order position and row read last; the position is that of the pattern playing, not the one
+  // a jump on the row has chosen for later.
+  static uint16_t PositionOf(const music::ReplayState& state);
+  static uint16_t RowOf(const music::ReplayState& state);
+
+ private:
+  std::bitset<music::kOrderCount * music::kRowsPerPattern> played_;
+  uint32_t patternsStarted_ = 0;
+  uint32_t rowPointer_ = 0;
+};
+
+}  // namespace virdanix::play

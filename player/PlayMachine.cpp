@@ -1,0 +1,99 @@
+#include "player/PlayMachine.h"
+
+#include <mutex>
+#include <ostream>
+
+#include "machine/GusCard.h"
+#include "machine/Pit.h"
+#include "machine/Timeline.h"
+#include "machine/VirtualTimeHost.h"
+
+namespace virdanix::play {
+
+namespace {
+constexpr uint16_t kGusBasePort = 0x220;
+constexpr uint8_t kTimerVector = 0x08;
+}  // namespace
+
+PlayMachine::PlayMachine(machine::Host& host, const ModuleFolder& folder)
+    : pc(host, folder.Folder()), gusBasePort(kGusBasePort), music(pc, gusBasePort), folder_(folder) {}
+
+bool PlayMachine::Load(const std::string& shownName, std::ostream& err, bool quiet) {
+  music.InitSoundCard();
+  music.SetSongDefaults();
+  music.LoadModule(folder_.DosName());
+  const std::string prefix = "virdanix-play: " + shownName;
+  if (music.LoaderStatus() == music::LoaderOpenFailed) {
+    err << prefix << ": cannot be opened\n";
+    return false;
+  }
+  if (music.LoaderStatus() == music::LoaderNoPatternMemory) {
+    err << prefix << ": its patterns do not fit in the emulated PC's memory\n";
+    return false;
+  }
+  if (quiet) return true;
+  const music::LoadWarnings& warnings = music.Warnings();
+  if (warnings.fileEndedEarly) {
+    err << prefix << ": the file is shorter than its header says; the missing part plays as silence\n";
+  }
+  if (warnings.samplesCut) {
+    err << prefix << ": sample data beyond 65535 bytes or beyond the card's 1 MiB was left out\n";
+  }
+  if (warnings.noSampleBuffer) {
+    err << prefix << ": no memory was left to load the samples; playing without them\n";
+  }
+  return true;
+}
+
+void PlayMachine::Start() {
+  music.StartReplay();
+  const std::lock_guard lock(pc.cpuLock());
+  start_ = pc.timeline().Now();
+  replayHandler_ = pc.DosGetVector(kTimerVector);
+  pc.DosSetVector(kTimerVector, pc.InstallCode([this] {
+    pc.CallFar(replayHandler_);
+    AfterReplay();
+  }));
+}
+
+void PlayMachine::AfterReplay() {
+  if (watch_.RowRepeats(music.State())) ++passesEnded_;
+}
+
+void PlayMachine::Seek(uint16_t position) {
+  music::SongVariables& song = music.State().song;
+  song.OrderPosition = position;
+  song.PatternRow = music::kRowsPerPattern;
+  song.BreakRow = 0;
+  song.TickCountdown = 1;  // the next tick reads the new position's first row
+  watch_.Restart();
+}
+
+SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes) {
+  machine::VirtualTimeHost host;
+  PlayMachine machine(host, folder);
+  host.Attach(machine.pc);
+  std::ostream quiet(nullptr);
+  SongMeasure length;
+  if (!machine.Load("", quiet, true)) return length;
+  machine.Start();
+  length.cardRate = machine.pc.gus().OutputRate();
+  length.activeVoices = machine.pc.gus().ActiveVoices();
+  machine::Pit& pit = machine.pc.pit();
+  const machine::Ticks start = machine.pc.timeline().Now();
+  const auto longest = static_cast<machine::Ticks>(kLongestPass * machine::kTicksPerSecond) * passes;
+  while (machine.PassesEnded() < passes) {
+    const machine::Ticks at = pit.NextIrq();
+    if (at - start > longest) {
+      length.cut = true;
+      length.seconds = kLongestPass * passes;
+      return length;
+    }
+    pit.TakeIrq();
+    machine.pc.RaiseIrq(0);
+    length.seconds = static_cast<double>(at - start) / machine::kTicksPerSecond;
+  }
+  return length;
+}
+
+}  // namespace virdanix::play

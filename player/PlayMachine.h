@@ -1,0 +1,68 @@
+#pragma once
+// The emulated PC with the intro's player on it and one module loaded, plus what the player watches:
+// a handler chained after the replay's timer handler sees every interrupt's result, so a pass ends on
+// the very tick that repeats a row, live or rendered. It touches no port: the card trace stays the
+// replay's own.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "machine/Pc.h"
+#include "machine/Timeline.h"
+#include "machine/Time.h"
+#include "music/Music.h"
+#include "player/ModuleFolder.h"
+#include "player/PassWatch.h"
+
+namespace virdanix::play {
+
+class PlayMachine {
+ public:
+  PlayMachine(machine::Host& host, const ModuleFolder& folder);
+
+  // False (after one line on `err` naming `shownName`) when there is nothing to play. Loader warnings
+  // go to `err` too unless `quiet`.
+  bool Load(const std::string& shownName, std::ostream& err, bool quiet);
+
+  // Starts the replay at the song's beginning, with the watch behind it.
+  void Start();
+  void Stop() { music.StopReplay(); }
+
+  // Plays from `position` on, the way a position jump does, and begins a new pass there. Call it with
+  // the CPU lock held when another thread runs the machine.
+  void Seek(uint16_t position);
+
+  // Under the CPU lock when live: passes completed since Start(), and when the last one ended.
+  uint32_t PassesEnded() const { return passesEnded_; }
+  double SecondsPlayed() { return static_cast<double>(pc.timeline().Now() - start_) / machine::kTicksPerSecond; }
+
+  machine::Pc pc;
+  const uint16_t gusBasePort;
+  music::Music music;
+
+ private:
+  void AfterReplay();
+
+  const ModuleFolder& folder_;
+  machine::FarPtr replayHandler_;
+  PassWatch watch_;
+  uint32_t passesEnded_ = 0;
+  machine::Ticks start_ = 0;
+};
+
+struct SongMeasure {
+  double seconds = 0;
+  bool cut = false;  // the passes had not ended at the longest pass the player plays
+  double cardRate = 0;
+  unsigned activeVoices = 0;
+};
+
+// How long `passes` passes of the module last, measured in virtual time on a machine of its own:
+// only the replay's clock runs, the card's output is not rendered.
+SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes);
+
+// The longest pass the player plays when no length is given: a safety limit for songs whose rows are
+// so slow that a pass never ends in reasonable time.
+inline constexpr double kLongestPass = 600.0;
+
+}  // namespace virdanix::play

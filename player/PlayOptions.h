@@ -1,0 +1,30 @@
+#pragma once
+// What the user asked virdanix-play for.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace virdanix::play {
+
+enum class Verbosity { kQuiet, kNormal, kVerbose };
+
+struct PlayOptions {
+  std::vector<std::filesystem::path> modules;
+  std::optional<std::filesystem::path> playlist;   // more modules, one path a line
+  bool shuffle = false;
+  bool info = false;                                // print each module's header and stop
+  std::optional<std::string> wav;                   // render in virtual time: a file, "-", a folder or a pattern
+  std::optional<double> seconds;                    // length; one pass of the song without it
+  uint32_t repeat = 0;                              // more passes after the first
+  bool loop = false;                                // live: passes without end
+  std::optional<std::filesystem::path> cardTrace;  // every card register access, as text
+  std::optional<int> rate;                          // output rate; the card's without it
+  double gainDb = 0;
+  bool floatSamples = false;
+  bool force = false;                               // replace existing output files
+  Verbosity verbosity = Verbosity::kNormal;
+};
+
+}  // namespace virdanix::play

@@ -1,0 +1,182 @@
+#include "player/Player.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+
+#include "player/LivePlay.h"
+#include "player/Render.h"
+#include "player/Song.h"
+#include "player/Terminal.h"
+
+namespace virdanix::play {
+
+namespace {
+
+constexpr int kExitUnplayable = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+
+uint32_t PassesAsked(const PlayOptions& options) { return 1 + options.repeat; }
+
+// False, after saying why, when an output would destroy the module or, without --force, a file.
+bool OutputsAllowed(const Song& song, const std::vector<std::filesystem::path>& outputs, bool force, std::ostream& err) {
+  bool allowed = true;
+  for (const std::filesystem::path& output : outputs) {
+    if (IsSameFile(song, output)) {
+      err << "virdanix-play: " << output.string() << " is the module itself; it is left as it is\n";
+      allowed = false;
+    } else if (!force && std::filesystem::is_regular_file(output)) {
+      err << "virdanix-play: " << output.string() << " exists; --force replaces it\n";
+      allowed = false;
+    }
+  }
+  return allowed;
+}
+
+int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptions& options, std::ostream& err,
+              const std::atomic<bool>& stop) {
+  int code = 0;
+  for (size_t i = 0; i < modules.size() && !stop; ++i) {
+    const std::optional<std::filesystem::path> wav = OutputFor(*options.wav, modules[i], i, modules.size());
+    if (!wav) {
+      err << "virdanix-play: with several files, --wav takes a folder or a name with %n or %f\n";
+      return kExitUsage;
+    }
+    const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), options.seconds, err);
+    if (!song) {
+      code = std::max(code, kExitUnplayable);
+      continue;
+    }
+    MeasureLength(*song);
+    std::vector<std::filesystem::path> outputs;
+    if (*wav != "-") outputs.push_back(*wav);
+    if (options.cardTrace) outputs.push_back(*options.cardTrace);
+    if (!OutputsAllowed(*song, outputs, options.force, err)) {
+      code = std::max(code, kExitUnplayable);
+      continue;
+    }
+    const int result = RenderSong(*song, *wav, options, err, stop);
+    if (result == kExitInterrupted) return result;
+    code = std::max(code, result);
+  }
+  return stop ? kExitInterrupted : code;
+}
+
+int PlayAllLive(const std::vector<std::filesystem::path>& modules, const PlayOptions& options, std::ostream& err,
+                const std::atomic<bool>& stop) {
+  std::optional<RawTerminal> terminal;
+  if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) terminal.emplace(STDIN_FILENO);
+  LiveSettings settings;
+  settings.gainDb = options.gainDb;
+  int code = 0;
+  size_t i = 0;
+  int direction = 1;  // a file that cannot be played is passed over in the direction the user went
+  while (i < modules.size()) {
+    const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), options.seconds, err);
+    LiveEnd end = LiveEnd::kFailed;
+    if (song && options.cardTrace && !OutputsAllowed(*song, {*options.cardTrace}, options.force, err)) return kExitUnplayable;
+    if (song) {
+      end = PlaySongLive(*song, options, settings, terminal ? &*terminal : nullptr, err, stop);
+    }
+    if (end == LiveEnd::kStopped) return kExitInterrupted;
+    if (end == LiveEnd::kQuit) break;
+    if (end == LiveEnd::kFailed) code = std::max(code, kExitUnplayable);
+    if (end == LiveEnd::kPrevious || (end == LiveEnd::kFailed && direction < 0 && i > 0)) {
+      direction = -1;
+      if (i > 0) --i;
+      continue;
+    }
+    direction = 1;
+    ++i;
+  }
+  return code;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> ModuleList(const PlayOptions& options) {
+  std::vector<std::filesystem::path> modules = options.modules;
+  if (options.playlist) {
+    std::ifstream list(*options.playlist);
+    if (!list) throw std::runtime_error("cannot read the playlist " + options.playlist->string());
+    const std::filesystem::path base = options.playlist->parent_path();
+    for (std::string line; std::getline(list, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      const std::filesystem::path path(line);
+      modules.push_back(path.is_absolute() ? path : base / path);
+    }
+  }
+  if (options.shuffle) {
+    std::shuffle(modules.begin(), modules.end(), std::mt19937(std::random_device{}()));
+  }
+  return modules;
+}
+
+std::optional<std::filesystem::path> OutputFor(const std::string& wav, const std::filesystem::path& module,
+                                               size_t index, size_t count) {
+  const std::string stem = module.stem().string();
+  const bool pattern = wav.find("%n") != std::string::npos || wav.find("%f") != std::string::npos;
+  std::error_code error;
+  const bool folder = std::filesystem::is_directory(wav, error) || (!wav.empty() && wav.back() == '/');
+  if (pattern) {
+    std::string name;
+    for (size_t k = 0; k < wav.size(); ++k) {
+      if (wav[k] == '%' && k + 1 < wav.size() && (wav[k + 1] == 'n' || wav[k + 1] == 'f')) {
+        name += wav[k + 1] == 'n' ? std::to_string(index + 1) : stem;
+        ++k;
+      } else {
+        name += wav[k];
+      }
+    }
+    return name;
+  }
+  if (folder) return std::filesystem::path(wav) / (stem + ".wav");
+  if (count == 1) return std::filesystem::path(wav);
+  return std::nullopt;
+}
+
+int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop) {
+  std::vector<std::filesystem::path> modules;
+  try {
+    modules = ModuleList(options);
+  } catch (const std::runtime_error& error) {
+    err << "virdanix-play: " << error.what() << '\n';
+    return kExitUnplayable;
+  }
+  if (modules.empty()) {
+    err << "virdanix-play: no module to play\n";
+    return kExitUsage;
+  }
+  if (modules.size() > 1 && options.wav && *options.wav == "-") {
+    err << "virdanix-play: --wav - takes one file\n";
+    return kExitUsage;
+  }
+  if (modules.size() > 1 && options.cardTrace) {
+    err << "virdanix-play: --card-trace takes one file\n";
+    return kExitUsage;
+  }
+  if (options.info) {
+    int code = 0;
+    for (size_t i = 0; i < modules.size(); ++i) {
+      const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), std::nullopt, err);
+      if (!song) {
+        code = kExitUnplayable;
+        continue;
+      }
+      MeasureLength(*song);
+      out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices) << std::flush;
+    }
+    return code;
+  }
+  if (options.wav) return RenderAll(modules, options, err, stop);
+  return PlayAllLive(modules, options, err, stop);
+}
+
+}  // namespace virdanix::play

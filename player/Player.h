@@ -1,0 +1,29 @@
+#pragma once
+// virdanix-play's work once its command line is read: the list of files, then for each its header,
+// a rendering or live play.
+#include <atomic>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/PlayOptions.h"
+
+namespace virdanix::play {
+
+// The exit code: 0 all played, 1 a file could not be read or played (the others still are), 2 the
+// files or outputs asked for do not fit together, 4 an output could not be written, 130 Ctrl+C.
+int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop);
+
+// The modules named on the command line and in the playlist, in order. Throws std::runtime_error
+// when the playlist cannot be read.
+std::vector<std::filesystem::path> ModuleList(const PlayOptions& options);
+
+// Where module `index` (from 0) of `count` is rendered: with one module `wav` itself (or a file named
+// after the module inside it when it is a folder); with several a folder, or a pattern in which %n is
+// the number (from 1) and %f the module's name without its extension. Empty when `wav` fits neither.
+std::optional<std::filesystem::path> OutputFor(const std::string& wav, const std::filesystem::path& module,
+                                               size_t index, size_t count);
+
+}  // namespace virdanix::play

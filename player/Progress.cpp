@@ -1,0 +1,52 @@
+#include "player/Progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "player/PassWatch.h"
+
+namespace virdanix::play {
+
+SongPlace PlaceOf(const music::ReplayState& state) {
+  SongPlace place;
+  place.songLength = std::min<uint16_t>(state.module.SongLength, music::kOrderCount);
+  place.started = state.song.patternsStarted > 0;
+  if (!place.started) return place;
+  place.orderPosition = PassWatch::PositionOf(state);
+  place.pattern = state.module.OrderTable[place.orderPosition];
+  place.row = PassWatch::RowOf(state);
+  return place;
+}
+
+std::string TimeText(double seconds, bool tenths) {
+  const auto t = static_cast<long long>(std::floor(std::max(seconds, 0.0) * 10.0));
+  char text[32];
+  if (tenths) {
+    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", t / 600, t / 10 % 60, t % 10);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", t / 600, t / 10 % 60);
+  }
+  return text;
+}
+
+std::string ProgressLine(const SongPlace& place, double seconds) {
+  if (!place.started) return "starting  " + TimeText(seconds, true);
+  char text[96];
+  std::snprintf(text, sizeof text, "pos %u/%u  pattern %u  row %2u  ", unsigned{place.orderPosition},
+                unsigned{place.songLength}, unsigned{place.pattern}, unsigned{place.row});
+  return text + TimeText(seconds, true);
+}
+
+std::string ProgressBar(double fraction, const SongPlace& place, double seconds) {
+  constexpr int kWidth = 24;
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  const int filled = static_cast<int>(fraction * kWidth);
+  std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
+                    std::string(static_cast<size_t>(kWidth - filled), '-') + "]";
+  char percent[16];
+  std::snprintf(percent, sizeof percent, " %3d%%  ", static_cast<int>(fraction * 100.0));
+  return bar + percent + ProgressLine(place, seconds);
+}
+
+}  // namespace virdanix::play

@@ -1,0 +1,93 @@
+#include "player/Render.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "host/CardTrace.h"
+#include "host/WavWriter.h"
+#include "machine/GusCard.h"
+#include "machine/Time.h"
+#include "machine/Timeline.h"
+#include "machine/VirtualTimeHost.h"
+#include "player/Progress.h"
+
+namespace virdanix::play {
+
+namespace {
+constexpr auto kDisplayInterval = std::chrono::milliseconds(100);
+}
+
+int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOptions& options, std::ostream& err,
+               const std::atomic<bool>& stop) {
+  try {
+    machine::VirtualTimeHost host;
+    PlayMachine machine(host, *song.folder);
+    host.Attach(machine.pc);
+    machine::Timeline& timeline = machine.pc.timeline();
+    const double length = options.seconds.value_or(song.length.seconds);
+    host::WavFormat format;
+    format.rate = options.rate.value_or(0);
+    format.gainDb = options.gainDb;
+    format.floatSamples = options.floatSamples;
+    format.expectedSeconds = length;
+    host::WavWriter writer(wav, machine.pc.gus(), format);
+    timeline.SetSink(&writer);
+    std::optional<host::CardTrace> trace;
+    if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
+    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return 1;
+
+    machine.Start();
+    if (options.verbosity != Verbosity::kQuiet) {
+      err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
+    }
+    const machine::Ticks start = timeline.Now();
+    const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
+    const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+    auto lastShown = std::chrono::steady_clock::now();
+    // One interrupt at a time, so that a pass ends on the very tick that repeats a row.
+    while (!stop) {
+      timeline.AdvanceTo(std::min(timeline.NextIrq0(), end));
+      if (timeline.Now() >= end) break;
+      if (!options.seconds && machine.PassesEnded() >= song.passes) break;
+      if (showProgress && std::chrono::steady_clock::now() - lastShown >= kDisplayInterval) {
+        const double seconds = machine.SecondsPlayed();
+        err << '\r' << ProgressBar(seconds / length, PlaceOf(machine.music.State()), seconds) << "   " << std::flush;
+        lastShown = std::chrono::steady_clock::now();
+      }
+    }
+    const bool stopped = stop;
+    machine.Stop();
+    timeline.SetSink(nullptr);
+    const double played = machine.SecondsPlayed();
+    if (showProgress) {
+      err << '\r' << ProgressBar(played / length, PlaceOf(machine.music.State()), played) << "   \n";
+    }
+    writer.Finish();
+    if (trace) trace->Finish();
+    if (options.verbosity == Verbosity::kVerbose) {
+      err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
+          << writer.FramesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';
+    }
+    if (stopped) {
+      err << "virdanix-play: stopped at " << TimeText(played) << " of " << TimeText(length) << "; "
+          << (wav == "-" ? std::string("stdout") : wav.string()) << " holds what was rendered\n";
+      return 130;
+    }
+    if (!options.seconds && song.length.cut && options.verbosity != Verbosity::kQuiet) {
+      err << "virdanix-play: " << song.path.string() << ": no pass ended within " << TimeText(kLongestPass)
+          << "; stopped there\n";
+    }
+    return 0;
+  } catch (const std::runtime_error& error) {
+    err << "virdanix-play: " << error.what() << '\n';
+    return 4;
+  }
+}
+
+}  // namespace virdanix::play

@@ -1,0 +1,42 @@
+#pragma once
+// The terminal as the live player uses it: keys one at a time with no echo while it plays, and the
+// settings it had put back however the player ends (its destructor runs on quit, end, error and on
+// SIGINT/SIGTERM, which only ask the play loop to stop).
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace virdanix::play {
+
+enum class Key { kNone, kPause, kQuit, kLeft, kRight, kGainUp, kGainDown, kMute, kNext, kPrevious, kHelp };
+
+struct KeyPress {
+  Key key = Key::kNone;
+  unsigned channel = 0;  // for kMute: 0 to 9 (keys 1 to 9, then 0)
+};
+
+// The first key in `bytes`, what the terminal delivered at once (keys typed quickly or pasted come
+// together), and how many bytes it took. An Escape with nothing after it is the Escape key, ESC [ C
+// the Right key.
+KeyPress DecodeKey(const std::string& bytes, size_t& used);
+
+class RawTerminal {
+ public:
+  explicit RawTerminal(int descriptor);
+  ~RawTerminal();
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+  // The next key, waiting at most `timeout`.
+  KeyPress ReadKey(std::chrono::milliseconds timeout);
+
+ private:
+  int descriptor_;
+  std::string pending_;  // bytes read and not yet taken as keys
+  termios saved_{};
+  bool restore_ = false;
+};
+
+}  // namespace virdanix::play
