@@ -12,7 +12,7 @@ foreach(entry IN LISTS entries)
     continue()
   endif()
   set(wav "${WORK}/render.wav")
-  execute_process(COMMAND "${PLAY}" --wav "${wav}" --seconds 60 "${MODS}/${module}"
+  execute_process(COMMAND "${PLAY}" --wav "${wav}" --force -q --seconds 60 "${MODS}/${module}"
                   RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
   if(NOT code EQUAL 0)
     list(APPEND failed "${module}: exit ${code}")
