@@ -1,5 +1,5 @@
 #pragma once
-// The virdanix command line: a live show in a window, or a recorded run in virtual time.
+// The virdanix command line: a live show in a window, or a recorded run or a video in virtual time.
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -25,6 +25,10 @@ struct Options {
   std::optional<std::filesystem::path> cardTrace;
   std::optional<std::filesystem::path> dataDir;
   std::optional<WindowSize> window;
+  std::optional<std::filesystem::path> video;  // a video of a run in virtual time when given
+  std::optional<WindowSize> videoSize;
+  bool videoLossless = false;
+  std::optional<std::filesystem::path> shotsDir;  // where the window's screenshots go
 };
 
 struct CommandLine {
