@@ -117,6 +117,10 @@ void LiveHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (down && key.repeat == 0) window_.ToggleFullscreen();
     return;
   }
+  if (IsScreenshotKey(key)) {
+    if (down && key.repeat == 0 && screenshots_ != nullptr) screenshots_->Take(pc_->vga(), frames_);
+    return;
+  }
   if (const auto pcKey = PcKeyOf(key.keysym.sym, key.keysym.scancode)) Deliver(*pcKey, down);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/Keys.h"
+#include "host/Screenshots.h"
 #include "host/Window.h"
 #include "machine/Host.h"
 
@@ -37,6 +38,9 @@ class LiveHost : public machine::Host {
   // Keeps the last frame up for a moment, or until a key or a close.
   void HoldLastFrame(uint32_t milliseconds);
 
+  // Where F12 and PrintScreen save the screen; without it these keys do nothing.
+  void SetScreenshots(Screenshots* screenshots) { screenshots_ = screenshots; }
+
   // True once the user asked the run to end (closed the window, Ctrl+C).
   bool QuitRequested() const { return quitRequests_ > 0; }
 
@@ -50,6 +54,7 @@ class LiveHost : public machine::Host {
   Window& window_;
   const std::atomic<bool>& quitSignal_;
   machine::Pc* pc_ = nullptr;
+  Screenshots* screenshots_ = nullptr;
   const uint64_t startCounter_;
   const uint64_t counterHz_;
   uint64_t dots_ = 0;         // the video clock as the machine last saw it

@@ -73,6 +73,8 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   }
 
   LiveHost host(*window, interrupted);
+  Screenshots screenshots(options.shotsDir.value_or("."), err);
+  host.SetScreenshots(&screenshots);
   machine::Pc pc(host, dataDir);
   host.Attach(pc);
   std::optional<CardTrace> cardTrace;

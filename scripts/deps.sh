@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth sox
   xdotool x11-apps netpbm
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -106,7 +106,7 @@ AVCodecContext* VideoEncoder::OpenEncoder(const EncoderChoice& choice, bool pict
     encoder->sample_aspect_ratio = {1, 1};
     // A lossless file keeps the scaled RGB as it is; the others are what players expect.
     const bool rgb = choice.encoder == "ffv1";
-    encoder->pix_fmt = rgb ? AV_PIX_FMT_GBRP : AV_PIX_FMT_YUV420P;
+    encoder->pix_fmt = rgb ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
     if (!rgb) {
       encoder->color_range = AVCOL_RANGE_MPEG;
       encoder->colorspace = AVCOL_SPC_BT709;
