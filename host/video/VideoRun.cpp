@@ -128,7 +128,9 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
       pc.timeline().AdvanceTo(machine::TicksFromDots(Vga::RetraceStartDots(retrace)));
       addPicture(retrace);
     }
-    pc.timeline().AdvanceTo(machine::TicksFromDots(Vga::RetraceStartDots(last + 1)));
+    // A program that --until stopped has left its handlers in the vector table: its machine runs no
+    // further, and its last picture ends in silence.
+    if (result.ended) pc.timeline().AdvanceTo(machine::TicksFromDots(Vga::RetraceStartDots(last + 1)));
     pc.timeline().SetSink(nullptr);
     sound.Finish(SoundSamplesBefore(last));
     encoder.Finish();
