@@ -57,7 +57,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       KeyHelp() +
       "\nExit codes: the program's own (0), 1 no window can be opened, 2 bad command line or key script,\n"
       "3 a recorded run stopped by --until, 4 a run that failed (for example an unwritable DIR),\n"
-      "130 a video or recorded run stopped by Ctrl+C.\n\n"
+      "130 a video stopped by Ctrl+C.\n\n"
       "Videos (--video FILE) are made in virtual time as --record runs are, and can be made with one:\n"
       "one frame per retrace (70.086 a second), sharp 4:3 pictures, the sound at 48000 Hz, 3 seconds of\n"
       "the end screen. The extension chooses: .mp4 (H.264, AAC), .mkv (the same, or with --video-lossless\n"
