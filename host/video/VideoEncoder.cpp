@@ -48,35 +48,43 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& file, const std::filesys
     : shownName_(shownName) {
   // The libraries' reports of their settings and statistics are not for the user; their errors are.
   av_log_set_level(AV_LOG_ERROR);
-  packet_ = av_packet_alloc();
-  picture_ = av_frame_alloc();
-  sound_ = av_frame_alloc();
-  if (packet_ == nullptr || picture_ == nullptr || sound_ == nullptr) throw std::bad_alloc();
-  Check(avformat_alloc_output_context2(&container_, nullptr, format.container.c_str(), file.c_str()),
-        "cannot make the container of");
-  pictureEncoder_ = OpenEncoder(format.picture, true, width, height);
-  soundEncoder_ = OpenEncoder(format.sound, false, width, height);
-  pictureStream_ = AddStream(pictureEncoder_);
-  soundStream_ = AddStream(soundEncoder_);
+  // What was made before a failure is freed here: the destructor runs only for a whole encoder.
+  try {
+    packet_ = av_packet_alloc();
+    picture_ = av_frame_alloc();
+    sound_ = av_frame_alloc();
+    if (packet_ == nullptr || picture_ == nullptr || sound_ == nullptr) throw std::bad_alloc();
+    Check(avformat_alloc_output_context2(&container_, nullptr, format.container.c_str(), file.c_str()),
+          "cannot make the container of");
+    pictureEncoder_ = OpenEncoder(format.picture, true, width, height);
+    soundEncoder_ = OpenEncoder(format.sound, false, width, height);
+    pictureStream_ = AddStream(pictureEncoder_);
+    soundStream_ = AddStream(soundEncoder_);
 
-  picture_->format = pictureEncoder_->pix_fmt;
-  picture_->width = width;
-  picture_->height = height;
-  Check(av_frame_get_buffer(picture_, 0), "out of memory for");
-  sound_->format = soundEncoder_->sample_fmt;
-  sound_->nb_samples = soundEncoder_->frame_size > 0 ? soundEncoder_->frame_size : 1024;
-  sound_->sample_rate = kSoundRate;
-  Check(av_channel_layout_copy(&sound_->ch_layout, &soundEncoder_->ch_layout), "out of memory for");
-  Check(av_frame_get_buffer(sound_, 0), "out of memory for");
+    picture_->format = pictureEncoder_->pix_fmt;
+    picture_->width = width;
+    picture_->height = height;
+    Check(av_frame_get_buffer(picture_, 0), "out of memory for");
+    sound_->format = soundEncoder_->sample_fmt;
+    sound_->nb_samples = soundEncoder_->frame_size > 0 ? soundEncoder_->frame_size : 1024;
+    sound_->sample_rate = kSoundRate;
+    Check(av_channel_layout_copy(&sound_->ch_layout, &soundEncoder_->ch_layout), "out of memory for");
+    Check(av_frame_get_buffer(sound_, 0), "out of memory for");
 
-  Check(avio_open(&container_->pb, file.c_str(), AVIO_FLAG_WRITE), "cannot write");
-  Dictionary options;
-  // A file that a browser can start playing before it has all of it.
-  if (format.container == "mp4") options.Set("movflags", "+faststart");
-  Check(avformat_write_header(container_, &options.entries), "cannot write");
+    Check(avio_open(&container_->pb, file.c_str(), AVIO_FLAG_WRITE), "cannot write");
+    Dictionary options;
+    // A file that a browser can start playing before it has all of it.
+    if (format.container == "mp4") options.Set("movflags", "+faststart");
+    Check(avformat_write_header(container_, &options.entries), "cannot write");
+  } catch (...) {
+    Release();
+    throw;
+  }
 }
 
-VideoEncoder::~VideoEncoder() {
+VideoEncoder::~VideoEncoder() { Release(); }
+
+void VideoEncoder::Release() {
   avcodec_free_context(&pictureEncoder_);
   avcodec_free_context(&soundEncoder_);
   av_frame_free(&picture_);
@@ -84,6 +92,7 @@ VideoEncoder::~VideoEncoder() {
   av_packet_free(&packet_);
   if (container_ != nullptr) avio_closep(&container_->pb);
   avformat_free_context(container_);
+  container_ = nullptr;
 }
 
 void VideoEncoder::Check(int result, const char* what) const {

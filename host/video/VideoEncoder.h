@@ -47,6 +47,7 @@ class VideoEncoder {
   void EncodeSound(size_t first, size_t frames);
   void Encode(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame);
   void Check(int result, const char* what) const;
+  void Release();
 
   std::filesystem::path shownName_;
   AVFormatContext* container_ = nullptr;
