@@ -62,15 +62,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "Example: virdanix --record out --keys \"N @2000 Esc\" --png-frames 1,100-120\n\n" +
       KeyHelp() +
       "\nExit codes: the program's own (0), 1 no window can be opened, 2 bad command line or key script,\n"
-      "3 a recorded run stopped by --until, 4 a run that failed (for example an unwritable DIR).");
+      "3 a recorded run stopped by --until, 4 a run that failed (for example an unwritable DIR),\n"
+      "128 + the signal's number for a run ended by a signal (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).\n\n"
+      "Videos (--video FILE) are made in virtual time as --record runs are, and can be made with one:\n"
+      "one frame per retrace (70.086 a second), sharp 4:3 pictures, the sound at 48000 Hz, 3 seconds of\n"
+      "the end screen. The extension chooses: .mp4 (H.264, AAC), .mkv (the same, or with --video-lossless\n"
+      "FFV1 and FLAC), .webm (VP9, Opus). Example: virdanix --video show.mp4 --keys \"Y 2 @9000 Esc\"\n"
+      "In the window, F12 or PrintScreen saves the screen as virdanix-NNNN.png (see --shots).");
 
-  std::string record, keys, pngFrames, cardTrace, data, window;
+  std::string record, keys, pngFrames, cardTrace, data, window, video, videoSize, shots;
   uint32_t until = 0;
+  bool lossless = false;
   CLI::Option* recordOption =
       app.add_option("--record", record, "Record a run in virtual time into DIR, with no window or sound device")
           ->type_name("DIR");
   CLI::Option* keysOption =
-      app.add_option("--keys", keys, "Key script of the recorded run (names below)")->type_name("SCRIPT");
+      app.add_option("--keys", keys, "Key script of the recorded run or video (names below)")->type_name("SCRIPT");
   CLI::Option* pngOption =
       app.add_option("--png-frames", pngFrames, "Frames to write as PNG: 'all' or numbers and ranges, as 1,100-120")
           ->type_name("LIST");
@@ -100,11 +107,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
           ->check(CLI::Range(20, 500));
   bool verbose = false;
   app.add_flag("-v,--verbose", verbose, "Say on stderr how the window shows the frames");
-  keysOption->needs(recordOption);
-  refreshOption->excludes(recordOption);
+  refreshOption->excludes(recordOption)->excludes(videoOption);
+  CLI::Option* videoOption =
+      app.add_option("--video", video, "Make a video of a run in virtual time: FILE.mp4, .mkv or .webm")
+          ->type_name("FILE");
+  CLI::Option* videoSizeOption =
+      app.add_option("--video-size", videoSize, "Size of the video's picture, 4:3 (default: 1280x960)")
+          ->type_name("WxH");
+  CLI::Option* losslessOption =
+      app.add_flag("--video-lossless", lossless, "A .mkv video in FFV1 and FLAC, without loss");
+  CLI::Option* shotsOption =
+      app.add_option("--shots", shots, "Folder for the window's screenshots (default: the current one)")
+          ->type_name("DIR");
   pngOption->needs(recordOption);
-  untilOption->needs(recordOption);
-  windowOption->excludes(recordOption);
+  videoSizeOption->needs(videoOption);
+  losslessOption->needs(videoOption);
+  windowOption->excludes(recordOption)->excludes(videoOption);
+  shotsOption->excludes(recordOption)->excludes(videoOption);
 
   CommandLine result;
   try {
@@ -119,6 +138,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   }
 
   Options& options = result.options;
+  options.videoLossless = lossless;
+  for (CLI::Option* option : {keysOption, untilOption}) {
+    if (*option && !*recordOption && !*videoOption) {
+      err << "virdanix: " << option->get_name() << " needs --record or --video\n";
+      result.exitCode = 2;
+      return result;
+    }
+  }
   try {
     if (*recordOption) options.recordDir = record;
     options.keys = ParseKeyScript(keys);
@@ -135,6 +162,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   if (*untilOption) options.until = until;
   if (*cardTraceOption) options.cardTrace = cardTrace;
   if (*dataOption) options.dataDir = data;
+  if (*videoOption) options.video = video;
+  if (*shotsOption) options.shotsDir = shots;
+  if (*videoSizeOption) {
+    options.videoSize = ParseWindowSize(videoSize);
+    if (!options.videoSize || options.videoSize->width * 3 != options.videoSize->height * 4 ||
+        options.videoSize->width % 8 != 0) {
+      err << "virdanix: --video-size '" << videoSize << "': expected 4:3 WIDTHxHEIGHT, the width a multiple of 8, "
+          << "such as 1280x960 or 640x480\n";
+      result.exitCode = 2;
+      return result;
+    }
+  }
   if (*windowOption) {
     options.window = ParseWindowSize(window);
     if (!options.window) {

@@ -1,5 +1,5 @@
 #pragma once
-// The virdanix command line: a live show in a window, or a recorded run in virtual time.
+// The virdanix command line: a live show in a window, or a recorded run or a video in virtual time.
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -29,6 +29,10 @@ struct Options {
   bool vsync = true;                    // frames shown at the display's vertical blank
   std::optional<int> refresh;           // the fullscreen display mode's refresh rate asked for, in Hz
   bool verbose = false;                 // say how the frames are shown
+  std::optional<std::filesystem::path> video;  // a video of a run in virtual time when given
+  std::optional<WindowSize> videoSize;
+  bool videoLossless = false;
+  std::optional<std::filesystem::path> shotsDir;  // where the window's screenshots go
 };
 
 struct CommandLine {

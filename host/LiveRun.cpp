@@ -133,6 +133,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   }
 
   LiveHost host(interrupted);
+  Screenshots screenshots(options.shotsDir.value_or("."), err);
   machine::Pc pc(host, dataDir);
   host.Attach(pc);
   std::optional<CardTrace> cardTrace;
@@ -144,6 +145,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   }
 
   std::optional<Presenter> presenter(std::in_place, *window, host, err, options.verbose);
+  presenter->SetScreenshots(&screenshots);
   int code = 0;
   {
     const EndingSignals endingSignals;

@@ -146,6 +146,10 @@ void Presenter::HandleKey(const SDL_KeyboardEvent& key) {
     }
     return;
   }
+  if (IsScreenshotKey(key)) {
+    if (down && key.repeat == 0 && screenshots_ != nullptr) screenshots_->Take(frame_);
+    return;
+  }
   if (const auto pcKey = PcKeyOf(key.keysym.sym, key.keysym.scancode)) host_.PostKey(*pcKey, down);
 }
 

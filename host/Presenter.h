@@ -10,6 +10,7 @@
 #include <iosfwd>
 
 #include "host/LiveHost.h"
+#include "host/Screenshots.h"
 #include "host/Window.h"
 
 namespace virdanix::host {
@@ -26,6 +27,9 @@ class Presenter {
   void Run(const std::atomic<bool>& ended);
   void Wake() const;
 
+  // Where F12 and PrintScreen save the frame shown; without it these keys do nothing.
+  void SetScreenshots(Screenshots* screenshots) { screenshots_ = screenshots; }
+
   // Shows the newest completed frame at once (the end screen).
   void ShowNewest();
   // Keeps the last frame up for a moment, or until a key or a close.
@@ -41,6 +45,7 @@ class Presenter {
 
   Window& window_;
   LiveHost& host_;
+  Screenshots* screenshots_ = nullptr;
   std::ostream& err_;
   const bool verbose_;
   const uint32_t wakeEvent_;

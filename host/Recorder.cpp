@@ -30,43 +30,63 @@ void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& by
 
 }  // namespace
 
+namespace {
+
+std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) throw std::runtime_error("cannot make the folder " + dir.string() + ": " + error.message());
+  return dir;
+}
+
+}  // namespace
+
+RecordFolder::RecordFolder(const Options& options, machine::Pc& pc)
+    : pc_(pc),
+      dir_(MadeFolder(*options.recordDir)),
+      frames_(dir_, options.pngFrames),
+      wav_(dir_ / "audio.wav", pc.gus()) {
+  if (options.cardTrace) cardTrace_.emplace(pc, *options.cardTrace);
+}
+
+void RecordFolder::Record(uint32_t frame) { frames_.Record(pc_.vga(), frame); }
+
+void RecordFolder::Finish() {
+  frames_.Finish();
+  wav_.Finish();
+  if (cardTrace_) cardTrace_->Finish();
+  WriteFile(dir_ / "console.txt", pc_.dos().ConsoleLog());
+}
+
 int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
                 std::ostream& err) {
-  const std::filesystem::path& dir = *options.recordDir;
   try {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) throw std::runtime_error("cannot make the folder " + dir.string() + ": " + error.message());
-
     machine::VirtualTimeHost host;
     machine::Pc pc(host, dataDir);
     host.Attach(pc);
-    FrameRecorder frames(dir, options.pngFrames);
-    WavWriter wav(dir / "audio.wav", pc.gus());
-    pc.timeline().SetSink(&wav);
-    std::optional<CardTrace> cardTrace;
-    if (options.cardTrace) cardTrace.emplace(pc, *options.cardTrace);
+    RecordFolder folder(options, pc);
+    pc.timeline().SetSink(&folder.Sound());
 
     const ScriptedRunResult result =
-        RunScripted(pc, host, options.keys, options.until, [&](uint32_t frame) { frames.Record(pc.vga(), frame); });
+        RunScripted(pc, host, options.keys, options.until, [&](uint32_t frame) { folder.Record(frame); });
 
-    frames.Finish();
     pc.timeline().SetSink(nullptr);
-    wav.Finish();
-    if (cardTrace) cardTrace->Finish();
-    WriteFile(dir / "console.txt", pc.dos().ConsoleLog());
+    folder.Finish();
     if (!result.ended) {
       err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";
       return kExitStopped;
     }
-    const machine::Vga& vga = pc.vga();
-    out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
-                        options.plain ? TextStyle::kPlain : TextStyle::kColour);
+    PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
     return result.code;
   } catch (const std::runtime_error& e) {
     err << "virdanix: " << e.what() << "\n";
     return kExitFailed;
   }
+}
+
+void PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out) {
+  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+                      style);
 }
 
 }  // namespace virdanix::host

@@ -11,6 +11,7 @@ packages=(
   xdotool x11-apps netpbm openbox
   emscripten chromium chromium-driver python3-selenium python3-pil
   libdeflate-dev libx11-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
   # for the benchmark only: the module players the player's speed is measured against
   xmp openmpt123
 )

@@ -1,4 +1,4 @@
-// virdanix: the intro in a window, or recorded in virtual time with --record.
+// virdanix: the intro in a window, or recorded in virtual time with --record, or made into a video.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "host/LiveRun.h"
 #include "host/Recorder.h"
 #include "host/TerminalScreen.h"
+#include "host/video/VideoRun.h"
 
 int main(int argc, char** argv) {
   using namespace virdanix::host;
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (options.video) return video::RunVideo(options, dataDir, std::cout, std::cerr);
   if (options.recordDir) return RunRecorded(options, dataDir, std::cout, std::cerr);
   return RunLive(options, dataDir, std::cout, std::cerr);
 }

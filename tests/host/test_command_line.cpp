@@ -47,6 +47,12 @@ TEST(CommandLine, BadCommandLinesExitWithCode2AndSayWhy) {
       {{"--vsync", "maybe"}, "--vsync"},
       {{"--refresh", "0"}, "--refresh"},
       {{"--refresh", "70", "--record", "d"}, "--refresh"},
+      {{"--window", "640x480", "--video", "v.mp4"}, "--window"},
+      {{"--video", "v.mp4", "--video-size", "1280x720"}, "4:3"},
+      {{"--video", "v.mp4", "--video-size", "100x75"}, "4:3"},
+      {{"--video-size", "640x480"}, "--video"},
+      {{"--video-lossless"}, "--video"},
+      {{"--shots", "s", "--record", "d"}, "--shots"},
   };
   for (const auto& c : cases) {
     const Parsed parsed = Parse(c.args);
@@ -83,6 +89,21 @@ TEST(CommandLine, ARecordedRunTakesItsOptions) {
   EXPECT_EQ(options.until, 400u);
   EXPECT_EQ(options.cardTrace, std::filesystem::path("trace.txt"));
   EXPECT_EQ(options.dataDir, std::filesystem::path("here"));
+}
+
+TEST(CommandLine, AVideoTakesItsOptionsAlongsideARecordedRun) {
+  const Parsed parsed = Parse({"--video", "show.mkv", "--video-size", "640x480", "--video-lossless", "--keys",
+                               "Y 2 @900 Esc", "--until", "2000", "--record", "out"});
+  ASSERT_FALSE(parsed.commandLine.exitCode) << parsed.err;
+  const Options& options = parsed.commandLine.options;
+  EXPECT_EQ(options.video, std::filesystem::path("show.mkv"));
+  ASSERT_TRUE(options.videoSize);
+  EXPECT_EQ(options.videoSize->width, 640);
+  EXPECT_EQ(options.videoSize->height, 480);
+  EXPECT_TRUE(options.videoLossless);
+  EXPECT_EQ(options.keys.size(), 6u);
+  EXPECT_EQ(options.until, 2000u);
+  EXPECT_EQ(options.recordDir, std::filesystem::path("out"));
 }
 
 TEST(CommandLine, ALiveRunTakesAWindowSize) {

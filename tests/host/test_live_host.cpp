@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "display/Screen.h"
 #include "host/LiveHost.h"
 #include "host/Presenter.h"
+#include "host/Screenshots.h"
 #include "host/Window.h"
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"
@@ -237,6 +240,68 @@ TEST_F(LiveHostTest, ClosingTheWindowIsOneRequest) {
   SDL_PushEvent(&close);
   PumpWindow();
   EXPECT_THROW(host_->WaitForEvent(), RunEndedByUser);
+}
+
+struct PngHeader {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int colourType = -1;  // 2 red, green, blue; 3 palette indices
+};
+
+PngHeader ReadPngHeader(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  uint8_t bytes[26] = {};
+  in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+  if (!in) return {};
+  const auto big = [&](size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+  };
+  return {big(16), big(20), bytes[25]};
+}
+
+TEST_F(LiveHostTest, ScreenshotKeysSaveTheScreenAtItsOwnSizeAndNeverReachThePc) {
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+    PngHeader expected;
+  };
+  const Case cases[] = {
+      {"text screen, F12", 0x03, SDLK_F12, SDL_SCANCODE_F12, {720, 400, 2}},
+      {"planar screen, PrintScreen", 0x13, SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, {320, 400, 3}},
+  };
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "live_host_screenshots";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "virdanix-0001.png") << "an earlier screenshot";
+  std::ostringstream report;
+  Screenshots screenshots(dir, report);
+  presenter_->SetScreenshots(&screenshots);
+  unsigned number = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc_->BiosSetMode(c.mode);
+    // A frame of this mode completes and goes up in the window.
+    RunBeside([&] {
+      for (int wait = 0; wait < 50; ++wait) host_->WaitForEvent();
+    });
+    PushKey(SDL_KEYDOWN, c.key, c.scancode);
+    PushKey(SDL_KEYUP, c.key, c.scancode);
+    PumpWindow();
+    host_->WaitForEvent();
+    host_->WaitForEvent();
+    EXPECT_EQ(BytesWaiting(), std::vector<uint8_t>{});
+    const std::filesystem::path file = dir / ("virdanix-000" + std::to_string(number++) + ".png");
+    const PngHeader header = ReadPngHeader(file);
+    EXPECT_EQ(header.width, c.expected.width);
+    EXPECT_EQ(header.height, c.expected.height);
+    EXPECT_EQ(header.colourType, c.expected.colourType);
+    EXPECT_NE(report.str().find(file.string()), std::string::npos) << report.str();
+  }
+  std::ifstream earlier(dir / "virdanix-0001.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier screenshot");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(LiveHostTest, TheClockNeverStepsOverARetraceEdge) {

@@ -1,0 +1,110 @@
+#include "host/video/SoundTrack.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "machine/GusCard.h"
+
+namespace virdanix::host::video {
+
+using machine::kDotHz;
+
+uint64_t SoundSamplesAtDots(uint64_t dots) {
+  const auto scaled = static_cast<machine::Uint128>(dots) * kSoundRate;
+  return static_cast<uint64_t>((scaled + kDotHz / 2) / kDotHz);
+}
+
+SoundTrack::SoundTrack(const machine::GusCard& card, uint64_t leadSamples, Output output)
+    : card_(card), leadLeft_(leadSamples), output_(std::move(output)) {}
+
+SoundTrack::~SoundTrack() { soxr_delete(resampler_); }
+
+void SoundTrack::Start() {
+  // The silence of the held card, as long as it lasted.
+  const auto silent = static_cast<machine::Uint128>(silentTicks_) * kSoundRate;
+  EmitSilence(static_cast<uint64_t>((silent + machine::kTicksPerSecond / 2) / machine::kTicksPerSecond));
+  const double inputRate = static_cast<double>(std::lround(card_.OutputRate()));
+  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+  soxr_error_t error = nullptr;
+  resampler_ = soxr_create(inputRate, kSoundRate, 2, &error, &io, &quality, nullptr);
+  if (error != nullptr) {
+    soxr_delete(resampler_);
+    resampler_ = nullptr;
+    throw std::runtime_error(std::string("cannot set up the resampler: ") + error);
+  }
+}
+
+void SoundTrack::PutFrames(const machine::StereoFrame* frames, size_t count) {
+  if (resampler_ == nullptr) {
+    if (!card_.Running()) {
+      silentTicks_ += count * card_.FrameTicks();
+      return;
+    }
+    Start();
+  }
+  static_assert(sizeof(machine::StereoFrame) == 2 * sizeof(int16_t));
+  Resample(reinterpret_cast<const int16_t*>(frames), count);
+}
+
+// With no input, the resampler gives out what it holds.
+void SoundTrack::Resample(const int16_t* frames, size_t count) {
+  size_t used = 0;
+  do {
+    resampled_.resize(2 * (count + 1024));
+    size_t consumed = 0;
+    size_t made = 0;
+    const soxr_error_t error = soxr_process(resampler_, frames == nullptr ? nullptr : frames + 2 * used, count - used,
+                                            &consumed, resampled_.data(), resampled_.size() / 2, &made);
+    if (error != nullptr) throw std::runtime_error(std::string("the resampler failed: ") + error);
+    used += consumed;
+    Emit(resampled_.data(), made);
+    if (frames == nullptr && made == 0) break;
+  } while (used < count || frames == nullptr);
+}
+
+void SoundTrack::Emit(const float* samples, size_t frames) {
+  const auto lead = static_cast<size_t>(std::min<uint64_t>(leadLeft_, frames));
+  leadLeft_ -= lead;
+  samples += 2 * lead;
+  frames -= lead;
+  if (frames == 0) return;
+  if (fadeStart_ && emitted_ + frames > *fadeStart_) {
+    std::vector<float> faded(samples, samples + 2 * frames);
+    for (size_t i = 0; i < frames; ++i) {
+      const uint64_t at = emitted_ + i;
+      if (at < *fadeStart_) continue;
+      const double gain = std::max(0.0, 1.0 - static_cast<double>(at - *fadeStart_) / static_cast<double>(fadeLength_));
+      faded[2 * i] = static_cast<float>(faded[2 * i] * gain);
+      faded[2 * i + 1] = static_cast<float>(faded[2 * i + 1] * gain);
+    }
+    output_(faded.data(), frames);
+  } else {
+    output_(samples, frames);
+  }
+  emitted_ += frames;
+}
+
+void SoundTrack::EmitSilence(uint64_t frames) {
+  const std::vector<float> quiet(2 * 1024, 0.0f);
+  while (frames > 0) {
+    const auto count = static_cast<size_t>(std::min<uint64_t>(frames, 1024));
+    Emit(quiet.data(), count);
+    frames -= count;
+  }
+}
+
+void SoundTrack::FadeOut(uint64_t start, uint64_t length) {
+  fadeStart_ = start;
+  fadeLength_ = std::max<uint64_t>(length, 1);
+}
+
+void SoundTrack::Finish(uint64_t total) {
+  if (resampler_ != nullptr) Resample(nullptr, 0);
+  if (emitted_ < total) EmitSilence(total - emitted_ + leadLeft_);
+}
+
+}  // namespace virdanix::host::video

@@ -1,0 +1,35 @@
+#include "host/video/VideoFormat.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace virdanix::host::video {
+namespace {
+
+// Near transparent for this content: flat areas, sharp edges, little motion.
+EncoderChoice H264() { return {"libx264", "H.264", {{"crf", "18"}, {"preset", "fast"}}, 0}; }
+EncoderChoice Aac() { return {"aac", "AAC", {}, 192000}; }
+
+}  // namespace
+
+VideoFormat ChooseVideoFormat(const std::filesystem::path& file, bool lossless) {
+  std::string extension = file.extension().string();
+  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lossless && extension != ".mkv") {
+    throw VideoFormatError("--video-lossless needs a .mkv file, not " + file.string());
+  }
+  if (extension == ".mp4") return {"mp4", H264(), Aac(), false};
+  if (extension == ".mkv" && !lossless) return {"matroska", H264(), Aac(), false};
+  if (extension == ".mkv") {
+    return {"matroska", {"ffv1", "FFV1", {{"level", "3"}, {"slices", "4"}}, 0}, {"flac", "FLAC", {}, 0}, true};
+  }
+  if (extension == ".webm") {
+    return {"webm",
+            {"libvpx-vp9", "VP9", {{"crf", "24"}, {"deadline", "good"}, {"cpu-used", "4"}, {"row-mt", "1"}}, 0},
+            {"libopus", "Opus", {}, 160000},
+            false};
+  }
+  throw VideoFormatError("--video " + file.string() + ": the name must end in .mp4, .mkv or .webm");
+}
+
+}  // namespace virdanix::host::video

@@ -1,0 +1,158 @@
+#include "host/video/VideoRun.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "host/CardTrace.h"
+#include "host/OutputFile.h"
+#include "host/Recorder.h"
+#include "host/ScriptedRun.h"
+#include "host/video/PictureScaler.h"
+#include "host/video/Progress.h"
+#include "host/video/SoundTrack.h"
+#include "host/video/VideoEncoder.h"
+#include "host/video/VideoFormat.h"
+#include "machine/Pc.h"
+#include "machine/Vga.h"
+#include "machine/VirtualTimeHost.h"
+
+namespace virdanix::host::video {
+namespace {
+
+using machine::Vga;
+
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 960;
+
+// Ctrl+C: the handler only raises the flag; the next frame takes the way out.
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterruptDuringVideo(int) { interrupted.store(true); }
+
+struct Interrupted {
+  uint64_t frame = 0;
+};
+
+class InterruptHandler {
+ public:
+  InterruptHandler() : previous_(std::signal(SIGINT, OnInterruptDuringVideo)) { interrupted.store(false); }
+  ~InterruptHandler() { std::signal(SIGINT, previous_); }
+  InterruptHandler(const InterruptHandler&) = delete;
+  InterruptHandler& operator=(const InterruptHandler&) = delete;
+
+ private:
+  void (*previous_)(int);
+};
+
+// The card's output to the recorded WAV file and to the video alike.
+class BothSinks : public machine::FrameSink {
+ public:
+  BothSinks(machine::FrameSink& first, machine::FrameSink& second) : first_(first), second_(second) {}
+  void PutFrames(const machine::StereoFrame* frames, size_t count) override {
+    first_.PutFrames(frames, count);
+    second_.PutFrames(frames, count);
+  }
+
+ private:
+  machine::FrameSink& first_;
+  machine::FrameSink& second_;
+};
+
+// The sample at which the picture of retrace `frame` ends, counted from the first picture's start.
+uint64_t SoundSamplesBefore(uint64_t frame) {
+  return SoundSamplesAtDots(Vga::RetraceStartDots(frame + 1)) - SoundSamplesAtDots(Vga::RetraceStartDots(1));
+}
+
+}  // namespace
+
+int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path& file = *options.video;
+  VideoFormat format;
+  try {
+    format = ChooseVideoFormat(file, options.videoLossless);
+  } catch (const VideoFormatError& e) {
+    err << "virdanix: " << e.what() << "\n";
+    return 2;
+  }
+  const int width = options.videoSize ? options.videoSize->width : kDefaultWidth;
+  const int height = options.videoSize ? options.videoSize->height : kDefaultHeight;
+
+  uint64_t frames = 0;  // pictures in the video so far
+  Progress progress(err, isatty(STDERR_FILENO) != 0, options.until);
+  try {
+    OutputFile output(file);
+    VideoEncoder encoder(output.WritePath(), file, format, width, height);
+    PictureScaler scaler(width, height, encoder.PixelFormat());
+    machine::VirtualTimeHost host;
+    machine::Pc pc(host, dataDir);
+    host.Attach(pc);
+    std::optional<RecordFolder> folder;
+    std::optional<CardTrace> cardTrace;
+    if (options.recordDir) {
+      folder.emplace(options, pc);
+    } else if (options.cardTrace) {
+      cardTrace.emplace(pc, *options.cardTrace);
+    }
+    // The pictures start at the first retrace; the sound before it is left out.
+    SoundTrack sound(pc.gus(), SoundSamplesAtDots(Vga::RetraceStartDots(1)),
+                     [&](const float* samples, size_t count) { encoder.AddSound(samples, count); });
+    std::optional<BothSinks> both;
+    if (folder) both.emplace(folder->Sound(), sound);
+    pc.timeline().SetSink(both ? static_cast<machine::FrameSink*>(&*both) : &sound);
+
+    const InterruptHandler interruptHandler;
+    const auto addPicture = [&](uint64_t retrace) {
+      if (interrupted.load()) throw Interrupted{frames};
+      scaler.Scale(pc.vga(), retrace, encoder.Picture());
+      encoder.AddPicture();
+      frames = retrace;
+      progress.Update(frames);
+    };
+    const ScriptedRunResult result = RunScripted(pc, host, options.keys, options.until, [&](uint32_t retrace) {
+      if (folder) folder->Record(retrace);
+      addPicture(retrace);
+    });
+
+    pc.timeline().SetSink(&sound);
+    if (folder) folder->Finish();
+    if (cardTrace) cardTrace->Finish();
+    // After the program, the end screen stays up as a monitor would show it, while the card's tail fades.
+    const uint64_t last = result.ended ? frames + kEndScreenFrames : frames;
+    if (result.ended) sound.FadeOut(SoundSamplesBefore(frames), SoundSamplesBefore(last) - SoundSamplesBefore(frames));
+    for (uint64_t retrace = frames + 1; retrace <= last; ++retrace) {
+      pc.timeline().AdvanceTo(machine::TicksFromDots(Vga::RetraceStartDots(retrace)));
+      addPicture(retrace);
+    }
+    // A program that --until stopped has left its handlers in the vector table: its machine runs no
+    // further, and its last picture ends in silence.
+    if (result.ended) pc.timeline().AdvanceTo(machine::TicksFromDots(Vga::RetraceStartDots(last + 1)));
+    pc.timeline().SetSink(nullptr);
+    sound.Finish(SoundSamplesBefore(last));
+    encoder.Finish();
+    output.Commit();
+    progress.Done();
+
+    if (!result.ended) {
+      err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";
+      return kExitStopped;
+    }
+    PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
+    return result.code;
+  } catch (const Interrupted& stop) {
+    progress.Done();
+    err << "virdanix: interrupted at frame " << stop.frame << ": " << file.string()
+        << " was not made (its unfinished " << file.string() << ".part is removed)\n";
+    return kExitInterrupted;
+  } catch (const std::runtime_error& e) {
+    progress.Done();
+    err << "virdanix: " << e.what() << "; " << file.string() << " was not made\n";
+    return kExitFailed;
+  }
+}
+
+}  // namespace virdanix::host::video
