@@ -107,7 +107,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
           ->check(CLI::Range(20, 500));
   bool verbose = false;
   app.add_flag("-v,--verbose", verbose, "Say on stderr how the window shows the frames");
-  refreshOption->excludes(recordOption)->excludes(videoOption);
   CLI::Option* videoOption =
       app.add_option("--video", video, "Make a video of a run in virtual time: FILE.mp4, .mkv or .webm")
           ->type_name("FILE");
@@ -124,6 +123,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   losslessOption->needs(videoOption);
   windowOption->excludes(recordOption)->excludes(videoOption);
   shotsOption->excludes(recordOption)->excludes(videoOption);
+  refreshOption->excludes(recordOption)->excludes(videoOption);
 
   CommandLine result;
   try {

@@ -13,6 +13,11 @@ extern "C" {
 
 namespace virdanix::host::video {
 
+namespace {
+// The enlarged picture is only memory here, not a texture; this bounds it as the window's is bounded.
+constexpr int kLargestEnlargement = 16384;
+}  // namespace
+
 using machine::Vga;
 
 PictureScaler::PictureScaler(int width, int height, AVPixelFormat format)
@@ -32,7 +37,7 @@ PictureScaler::~PictureScaler() {
 }
 
 PictureScaler::Stage PictureScaler::MakeStage(int sourceWidth, int sourceHeight) const {
-  const ScalePlan plan = PlanScaling(sourceWidth, sourceHeight, width_, height_);
+  const ScalePlan plan = PlanScaling(sourceWidth, sourceHeight, width_, height_, kLargestEnlargement);
   Stage stage;
   stage.factorX = plan.factorX;
   stage.factorY = plan.factorY;
