@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <limits>
 #include <ostream>
 
 #include "host/CliFailure.h"
+#include "host/EchoedText.h"
 #include "host/Keys.h"
 
 namespace virdanix::host {
@@ -46,7 +48,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "virdanix: a small PC intro on an emulated PC.\n"
       "Without --record it opens a window and plays the show with sound; Escape ends it.",
       "virdanix"};
-  app.failure_message(CliFailureLine);
+  app.failure_message([](const CLI::App* failed, const CLI::Error& e) { return CutLongWords(CliFailureLine(failed, e)); });
   app.set_version_flag("--version", std::string("virdanix ") + kVersion);
   app.footer(
       "Keys in the window: Y or N answers the question about the sound card, 1 to 6 chooses its port,\n"
@@ -84,7 +86,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* untilOption =
       app.add_option("--until", until, "Stop a recorded run that has not ended by frame N (exit code 3)")
           ->type_name("N")
-          ->check(CLI::PositiveNumber);
+          ->check(CLI::Range(uint32_t{1}, std::numeric_limits<uint32_t>::max()).description(""));
   CLI::Option* cardTraceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card port access to FILE")->type_name("FILE");
   CLI::Option* dataOption = app.add_option("--data", data,
@@ -177,7 +179,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   if (*windowOption) {
     options.window = ParseWindowSize(window);
     if (!options.window) {
-      err << "virdanix: --window '" << window << "': expected WIDTHxHEIGHT, such as 640x480\n";
+      err << "virdanix: --window '" << CutLongWords(window) << "': expected WIDTHxHEIGHT, such as 640x480\n";
       result.exitCode = 2;
     }
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace virdanix::host {
 
@@ -14,5 +15,9 @@ bool HoldsDataFiles(const std::filesystem::path& folder);
 std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& named,
                                     std::span<const std::filesystem::path> candidates,
                                     const std::filesystem::path& fallback);
+
+// When the current folder holds some of the data files but the show takes them from another folder,
+// a line that says which folder is used and why; otherwise nothing, as there is nothing to wonder about.
+std::optional<std::string> DataDirNote(const std::filesystem::path& current, const std::filesystem::path& chosen);
 
 }  // namespace virdanix::host

@@ -1,5 +1,7 @@
 #include "host/FrameList.h"
 
+#include "host/EchoedText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -8,7 +10,7 @@ namespace virdanix::host {
 namespace {
 
 [[noreturn]] void Fail(std::string_view item, std::string_view why) {
-  throw FrameListError("frame list: '" + std::string(item) + "': " + std::string(why));
+  throw FrameListError("frame list: '" + CutLongWords(item) + "': " + std::string(why));
 }
 
 uint32_t Frame(std::string_view item, std::string_view digits) {

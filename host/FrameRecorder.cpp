@@ -34,15 +34,18 @@ void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
     if (png) {
       picture_.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
       vga.RenderTextRgb(picture_, frame);
-      WriteRgbPng(FramePngPath(pngDir_, frame), Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
+      OutputFile output(FramePngPath(pngDir_, frame));
+      WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
+      output.Commit();
     }
   } else {
     picture_.resize(size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight);
     vga.RenderIndexed(picture_);
     facts.pictureCrc = Crc32(picture_);
     if (png) {
-      WriteIndexedPng(FramePngPath(pngDir_, frame), Vga::kIndexedWidth, Vga::kIndexedHeight, picture_,
-                      WidenDac(vga.Dac()));
+      OutputFile output(FramePngPath(pngDir_, frame));
+      WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, picture_, WidenDac(vga.Dac()));
+      output.Commit();
     }
   }
   tsv_ << FrameLine(facts);

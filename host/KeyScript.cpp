@@ -1,5 +1,7 @@
 #include "host/KeyScript.h"
 
+#include "host/EchoedText.h"
+
 #include <charconv>
 #include <string>
 
@@ -24,7 +26,7 @@ std::vector<std::string_view> Tokens(std::string_view script) {
 }
 
 [[noreturn]] void Fail(std::string_view token, std::string_view why) {
-  throw KeyScriptError("key script: '" + std::string(token) + "': " + std::string(why));
+  throw KeyScriptError("key script: '" + CutLongWords(token) + "': " + std::string(why));
 }
 
 uint32_t FrameNumber(std::string_view token) {

@@ -17,6 +17,11 @@ bool WritesInPlace(const std::filesystem::path& path) {
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path finalPath) : finalPath_(std::move(finalPath)) {
+  // A folder under the name could never be replaced: refused before anything is written, not after.
+  std::error_code error;
+  if (std::filesystem::is_directory(finalPath_, error)) {
+    throw std::runtime_error("cannot write " + finalPath_.string() + ": it is a folder");
+  }
   if (WritesInPlace(finalPath_)) {
     writePath_ = finalPath_;
     pending_ = false;

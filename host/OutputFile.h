@@ -10,6 +10,7 @@ namespace virdanix::host {
 
 class OutputFile {
  public:
+  // Throws std::runtime_error when the final path is a folder.
   explicit OutputFile(std::filesystem::path finalPath);
   ~OutputFile();  // removes the temporary file unless committed
   OutputFile(const OutputFile&) = delete;

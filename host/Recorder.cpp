@@ -1,5 +1,7 @@
 #include "host/Recorder.h"
 
+#include <array>
+#include <csignal>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -28,9 +30,41 @@ void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& by
   output.Commit();
 }
 
-}  // namespace
+// A signal that asks a recorded run to end: the run stops after the frame it is in and keeps what it
+// rendered up to there, complete and in place, instead of dying with its files half written.
+volatile std::sig_atomic_t gStopSignal = 0;
 
-namespace {
+extern "C" void AskToStop(int signal) { gStopSignal = signal; }
+
+class StopSignals {
+ public:
+  StopSignals() {
+    gStopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = AskToStop;
+    sigemptyset(&action.sa_mask);
+    for (size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &action, &previous_[k]);
+  }
+  ~StopSignals() {
+    for (size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &previous_[k], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> previous_{};
+};
+
+struct StoppedBySignal {
+  int signal = 0;
+};
+
+const char* SignalName(int signal) {
+  if (signal == SIGINT) return "SIGINT";
+  if (signal == SIGTERM) return "SIGTERM";
+  return "SIGHUP";
+}
 
 std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
   std::error_code error;
@@ -67,11 +101,26 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     RecordFolder folder(options, pc);
     pc.timeline().SetSink(&folder.Sound());
 
-    const ScriptedRunResult result =
-        RunScripted(pc, host, options.keys, options.until, [&](uint32_t frame) { folder.Record(frame); });
+    const StopSignals stopSignals;
+    ScriptedRunResult result;
+    int stoppedBy = 0;
+    try {
+      result = RunScripted(pc, host, options.keys, options.until, [&](uint32_t frame) {
+        folder.Record(frame);
+        result.frames = frame;
+        if (gStopSignal != 0) throw StoppedBySignal{gStopSignal};
+      });
+    } catch (const StoppedBySignal& stopped) {
+      stoppedBy = stopped.signal;
+    }
 
     pc.timeline().SetSink(nullptr);
     folder.Finish();
+    if (stoppedBy != 0) {
+      err << "virdanix: stopped by " << SignalName(stoppedBy) << " at frame " << result.frames << ": "
+          << options.recordDir->string() << " holds the run up to there\n";
+      return 128 + stoppedBy;
+    }
     if (!result.ended) {
       err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";
       return kExitStopped;
@@ -79,7 +128,7 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
     return result.code;
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << e.what() << "\n";
+    err << "virdanix: " << e.what() << "; no unfinished output is left in " << options.recordDir->string() << "\n";
     return kExitFailed;
   }
 }

@@ -1,5 +1,9 @@
 #include "machine/Dos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
 #include <limits>
@@ -97,8 +101,20 @@ DosResult Dos::Open(std::string_view name, uint8_t accessMode) {
   const std::optional<std::filesystem::path> path = Resolve(name);
   if (!path) return {true, kFileNotFound};
   if (files_.size() >= kMaxOpenFiles) return {true, kTooManyOpenFiles};
-  OpenFile file{{std::fopen(path->c_str(), "rb"), &std::fclose}, 0};
-  if (!file.stream) return {true, kAccessDenied};
+  // The name was a regular file when it was looked up; what is opened is checked again, without
+  // waiting, in case it has since become a FIFO or a device.
+  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {true, kAccessDenied};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return {true, kAccessDenied};
+  }
+  OpenFile file{{::fdopen(fd, "rb"), &std::fclose}, 0};
+  if (!file.stream) {
+    ::close(fd);
+    return {true, kAccessDenied};
+  }
   uint16_t handle = kFirstFileHandle;
   while (files_.contains(handle)) ++handle;
   files_.emplace(handle, std::move(file));

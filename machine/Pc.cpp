@@ -36,7 +36,28 @@ uint32_t LinearOf(FarPtr address) { return Memory::Linear({address.segment, addr
 
 }  // namespace
 
-Pc::Pc(Host& host, std::filesystem::path dosCurrentDirectory) : host_(host), cpuLock_(host.OneThread()) {
+Pc::Pc(Host& host, std::filesystem::path dosCurrentDirectory)
+    : host_(host), cpuLock_(host.OneThread()), dosCurrentDirectory_(std::move(dosCurrentDirectory)) {
+  Reset();
+}
+
+void Pc::Reset() {
+  const std::lock_guard guard(cpuLock_);
+  // The parts go in the reverse order of their making: the later ones hold references to the earlier.
+  bios_.reset();
+  dos_.reset();
+  timeline_.reset();
+  gus_.reset();
+  keyboard_.reset();
+  pit_.reset();
+  pic_.reset();
+  memory_.reset();
+  vga_.reset();
+  handlers_.clear();
+  nextProgramOffset_ = kFirstProgramOffset;
+  nextBiosOffset_ = kFirstBiosOffset;
+  interruptsDisabled_ = false;
+
   vga_ = std::make_unique<Vga>(host_);
   memory_ = std::make_unique<Memory>(*vga_);
   pic_ = std::make_unique<InterruptController>();
@@ -45,7 +66,7 @@ Pc::Pc(Host& host, std::filesystem::path dosCurrentDirectory) : host_(host), cpu
   gus_ = std::make_unique<GusCard>();
   timeline_ = std::make_unique<Timeline>(*this);
   bios_ = std::make_unique<Bios>(*this);
-  dos_ = std::make_unique<Dos>(*this, *bios_, std::move(dosCurrentDirectory));
+  dos_ = std::make_unique<Dos>(*this, *bios_, dosCurrentDirectory_);
   bios_->PowerOn();
 }
 

@@ -61,6 +61,10 @@ class Pc {
   Pc(const Pc&) = delete;
   Pc& operator=(const Pc&) = delete;
 
+  // Power-on again: every device, the memory, the vector table and the installed code as a new Pc
+  // has them, the same DOS current directory. What referred to the old parts must not be used again.
+  void Reset();
+
   // --- Port I/O. A 16-bit access is the byte pair (port, port + 1), low byte first, except where a
   // device decodes a true 16-bit port (the GF1's data port).
   uint8_t In8(uint16_t port);
@@ -148,8 +152,12 @@ class Pc {
   std::unique_ptr<Bios> bios_;
   // The program's and the BIOS's handlers by the linear address of their code.
   std::map<uint32_t, Handler> handlers_;
-  uint16_t nextProgramOffset_ = 0x0100;
-  uint16_t nextBiosOffset_ = 0xE000;
+  static constexpr uint16_t kFirstProgramOffset = 0x0100;
+  static constexpr uint16_t kFirstBiosOffset = 0xE000;
+
+  std::filesystem::path dosCurrentDirectory_;
+  uint16_t nextProgramOffset_ = kFirstProgramOffset;
+  uint16_t nextBiosOffset_ = kFirstBiosOffset;
   bool interruptsDisabled_ = false;  // set and cleared only by the thread that holds cpuLock_
 };
 

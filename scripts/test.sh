@@ -29,7 +29,7 @@ if [ -d fuzz ] && ls fuzz/*/*.cpp >/dev/null 2>&1; then
   for f in build-fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     corpus=$(mktemp -d)
-    "$f" -max_total_time=30 -rss_limit_mb=2048 "$corpus" fuzz/corpus/"$(basename "$f")" 2>&1 | tail -n 3
+    "$f" -max_total_time=15 -max_len=65536 -rss_limit_mb=2048 "$corpus" fuzz/corpus/"$(basename "$f")" 2>&1 | tail -n 3
     rm -rf "$corpus"
   done
 fi

@@ -8,6 +8,7 @@
 #include "host/CommandLine.h"
 #include "host/DataDir.h"
 #include "host/LiveRun.h"
+#include "host/ModuleCheck.h"
 #include "host/Recorder.h"
 #include "host/TerminalScreen.h"
 #include "host/video/VideoRun.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     std::cerr << "virdanix: the data folder " << dataDir << " does not exist (see --data)\n";
     return 2;
   }
+  if (!options.dataDir) {
+    if (const auto note = DataDirNote(candidates[0], dataDir)) std::cerr << "virdanix: " << *note << "\n";
+  }
+  if (const auto problem = CheckModuleFile(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
 
   if (options.video) return video::RunVideo(options, dataDir, std::cout, std::cerr);
   if (options.recordDir) return RunRecorded(options, dataDir, std::cout, std::cerr);

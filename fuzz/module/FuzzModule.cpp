@@ -1,47 +1,20 @@
 // Any bytes as a module file: the loader and a few seconds of replay must stay inside their memory,
 // never hang and never crash.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <span>
+#include <vector>
 
-#include "machine/Pc.h"
+#include "fuzz/common/ScratchFolder.h"
+#include "fuzz/module/FuzzMachine.h"
+#include "fuzz/module/SampleBound.h"
 #include "machine/Timeline.h"
-#include "machine/VirtualTimeHost.h"
 #include "music/Music.h"
-
-namespace {
-
-// The DOS current directory of every run, removed when the fuzzer exits.
-struct ScratchFolder {
-  ScratchFolder() { std::filesystem::create_directories(path); }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("virdanix-fuzz-module-" + std::to_string(::getpid()));
-};
-
-const std::filesystem::path& Folder() {
-  static const ScratchFolder folder;
-  return folder.path;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace virdanix;
-  {
-    std::ofstream out(Folder() / "fuzz.mod", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  machine::VirtualTimeHost host;
-  machine::Pc pc(host, Folder());
-  host.Attach(pc);
+  machine::Pc& pc = fuzz::FuzzMachine::Reset();
+  fuzz::PutScratchFile("fuzz.mod", fuzz::WithSamplesBoundedByFile(std::span(data, size)));
   const uint16_t gusBasePort = 0x220;
   music::Music player(pc, gusBasePort);
   player.InitSoundCard();

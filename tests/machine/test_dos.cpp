@@ -1,5 +1,6 @@
 // DOS: console output and its log, files of the current directory, the memory arena, termination.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,6 +33,7 @@ class DosTest : public ::testing::Test {
     Put("empty.dat", {});
     Put("Mixed.Cas", {'m'});
     fs::create_directory(directory_ / "folder.dir");
+    ::mkfifo((directory_ / "pipe.fif").c_str(), 0600);
     fs::create_directory(root_ / "virdanix-outside");  // what ".." would reach
     std::ofstream(root_ / "virdanix-outside" / "secret.txt") << "s";
     machine_ = std::make_unique<MachineFixture>(directory_);
@@ -65,6 +67,7 @@ TEST_F(DosTest, OpenTakesOnlyPlainNamesOfRegularFilesInTheDirectory) {
       {"missing.bin", false},
       {"sub", false},                      // a folder is no file
       {"folder.dir", false},
+      {"pipe.fif", false},                 // nor a FIFO, and opening it must not wait for a writer
       {"sub/inner.txt", false},            // no paths, whichever separator
       {"sub\\inner.txt", false},
       {"../virdanix-outside/secret.txt", false},

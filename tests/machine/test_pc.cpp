@@ -192,5 +192,35 @@ TEST(PcInterrupts, CliHoldsRequestsUntilStiAndIsANoOpInsideAHandler) {
   EXPECT_EQ(irq.order, (std::vector<unsigned>{5, 50, 0}));
 }
 
+TEST(PcReset, LeavesNothingOfTheLastRunBehind) {
+  // What one run leaves in each part, and what a new machine shows there instead.
+  MachineFixture fresh;
+  MachineFixture used;
+  int calls = 0;
+  const FarPtr code = used.pc.InstallCode([&] { ++calls; });
+  used.pc.DosSetVector(0x1C, code);
+  used.pc.Write8({0x2000, 0x0010}, 0x5A);
+  used.pc.Out8(0x21, 0xFF);  // every line masked
+  used.pc.Out8(0x3C8, 7);
+  used.pc.Out8(0x3C9, 63);
+  ASSERT_FALSE(used.pc.DosAllocate(0x100).carry);
+  used.pc.DisableInterrupts();
+
+  used.pc.Reset();
+
+  EXPECT_EQ(used.pc.Read8({0x2000, 0x0010}), 0);
+  EXPECT_EQ(used.pc.DosGetVector(0x1C), fresh.pc.DosGetVector(0x1C));
+  EXPECT_EQ(used.pc.In8(0x21), fresh.pc.In8(0x21));
+  EXPECT_EQ(used.pc.vga().Dac(), fresh.pc.vga().Dac());
+  EXPECT_EQ(used.pc.DosAllocate(0x100).ax, fresh.pc.DosAllocate(0x100).ax);
+  EXPECT_EQ(used.pc.InstallCode([] {}), fresh.pc.InstallCode([] {}));
+  // The old code is gone, and interrupts are taken again.
+  used.pc.CallFar(code);
+  EXPECT_EQ(calls, 0);
+  used.pc.DosSetVector(0x08, used.pc.InstallCode([&] { ++calls; }));
+  used.pc.RaiseIrq(0);
+  EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace virdanix::machine
