@@ -1,7 +1,5 @@
 #include "host/LiveAudio.h"
 
-#include <SDL.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <optional>
 
 #include "host/AudioPump.h"
+#include "host/SdlAudio.h"
 #include "machine/Pc.h"
 #include "machine/Time.h"
 #include "machine/Timeline.h"
@@ -63,12 +62,14 @@ void LiveAudio::Start() {
   if (device_ != 0 || clock_.joinable()) return;
   std::optional<QuietStderr> quiet;
   quiet.emplace();
-  audioInitialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  std::string why;
+  sdl_ = SdlAudio::Load(why);
+  audioInitialised_ = sdl_ != nullptr && sdl_->InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (audioInitialised_) {
     SDL_AudioSpec preferred{};
     const int rate = wantedRate_ > 0 ? wantedRate_
-                     : SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 && preferred.freq > 0 ? preferred.freq
-                                                                                                   : kFallbackRate;
+                     : sdl_->GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 && preferred.freq > 0 ? preferred.freq
+                                                                                                    : kFallbackRate;
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -77,19 +78,19 @@ void LiveAudio::Start() {
     want.callback = &LiveAudio::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  (wantedRate_ > 0 ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have,
+                                    (wantedRate_ > 0 ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ != 0) {
       deviceRate_ = have.freq;
-      bufferCounts_ = SDL_GetPerformanceFrequency() * have.samples / static_cast<uint64_t>(have.freq);
+      bufferCounts_ = sdl_->GetPerformanceFrequency() * have.samples / static_cast<uint64_t>(have.freq);
       pump_ = std::make_unique<AudioPump>(pc_, have.freq);
-      SDL_PauseAudioDevice(device_, 0);
+      sdl_->PauseAudioDevice(device_, 0);
       return;
     }
   }
-  const std::string why = SDL_GetError();
+  if (sdl_ != nullptr) why = sdl_->GetError();
   if (audioInitialised_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     audioInitialised_ = false;
   }
   quiet.reset();
@@ -116,7 +117,7 @@ void LiveAudio::SetPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   if (device_ != 0) {
-    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    sdl_->PauseAudioDevice(device_, paused ? 1 : 0);
   } else if (paused) {
     StopWallClock();
   } else {
@@ -126,12 +127,12 @@ void LiveAudio::SetPaused(bool paused) {
 
 void LiveAudio::Stop() {
   if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);  // waits for a callback under way
+    sdl_->CloseAudioDevice(device_);  // waits for a callback under way
     device_ = 0;
     pump_.reset();
   }
   if (audioInitialised_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     audioInitialised_ = false;
   }
   StopWallClock();
@@ -143,7 +144,7 @@ void LiveAudio::Callback(void* self, Uint8* stream, int length) {
 }
 
 void LiveAudio::OnCallback(int16_t* out, size_t frames) {
-  const uint64_t now = SDL_GetPerformanceCounter();
+  const uint64_t now = sdl_->GetPerformanceCounter();
   if (lastCallback_ != 0 && now - lastCallback_ > 2 * bufferCounts_) underruns_.fetch_add(1);
   lastCallback_ = now;
   const uint64_t silentBefore = pump_->SilentFrames();

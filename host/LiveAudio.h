@@ -20,6 +20,7 @@ class Pc;
 namespace virdanix::host {
 
 class AudioPump;
+struct SdlAudio;
 
 class LiveAudio {
  public:
@@ -59,6 +60,7 @@ class LiveAudio {
   int wantedRate_ = 0;
   bool paused_ = false;
   std::atomic<float> gain_{1.0f};
+  const SdlAudio* sdl_ = nullptr;  // loaded by Start()
   SDL_AudioDeviceID device_ = 0;
   bool audioInitialised_ = false;
   int deviceRate_ = 0;

@@ -53,9 +53,8 @@ void Pc::Reset() {
   pic_.reset();
   memory_.reset();
   vga_.reset();
-  handlers_.clear();
-  nextProgramOffset_ = kFirstProgramOffset;
-  nextBiosOffset_ = kFirstBiosOffset;
+  programCode_.handlers.clear();
+  biosCode_.handlers.clear();
   interruptsDisabled_ = false;
 
   vga_ = std::make_unique<Vga>(host_);
@@ -175,20 +174,27 @@ FarPtr Pc::InstallCode(Handler handler) { return InstallCodeIn(kProgramSegment, 
 
 FarPtr Pc::InstallCodeIn(uint16_t segment, Handler handler) {
   const std::lock_guard<CpuLock> guard(cpuLock_);
-  uint16_t& next = segment == kBiosSegment ? nextBiosOffset_ : nextProgramOffset_;
+  CodeArea& area = segment == kBiosSegment ? biosCode_ : programCode_;
+  const size_t next = area.firstOffset + area.handlers.size() * kHandlerSpacing;
   if (next > 0xFFFF - kHandlerSpacing) throw std::length_error("Pc::InstallCode: the code segment is full");
-  const FarPtr address{next, segment};
-  next = static_cast<uint16_t>(next + kHandlerSpacing);
-  handlers_[LinearOf(address)] = std::move(handler);
-  return address;
+  area.handlers.push_back(std::move(handler));
+  return FarPtr{static_cast<uint16_t>(next), segment};
+}
+
+const Pc::Handler* Pc::CodeArea::At(uint32_t linear) const {
+  const uint32_t at = linear - LinearOf({firstOffset, segment});  // below the first wraps to far above
+  if (at % kHandlerSpacing != 0 || at / kHandlerSpacing >= handlers.size()) return nullptr;
+  return &handlers[at / kHandlerSpacing];
 }
 
 void Pc::CallFar(FarPtr target) {
   const std::lock_guard<CpuLock> guard(cpuLock_);
-  const auto it = handlers_.find(LinearOf(target));
-  if (it == handlers_.end()) return;  // no code there: it returns at once, like a bare IRET
+  const uint32_t linear = LinearOf(target);
+  const Handler* handler = programCode_.At(linear);
+  if (handler == nullptr) handler = biosCode_.At(linear);
+  if (handler == nullptr) return;  // no code there: it returns at once, like a bare IRET
   const HandlerScope scope;
-  it->second();
+  (*handler)();
 }
 
 void Pc::DispatchInterrupt(uint8_t vector) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -150,14 +150,19 @@ class Pc {
   std::unique_ptr<Timeline> timeline_;
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Bios> bios_;
-  // The program's and the BIOS's handlers by the linear address of their code.
-  std::map<uint32_t, Handler> handlers_;
-  static constexpr uint16_t kFirstProgramOffset = 0x0100;
-  static constexpr uint16_t kFirstBiosOffset = 0xE000;
+  // The handlers installed in one code segment, a fixed spacing apart from the first offset, so that
+  // the one at a linear address is found by arithmetic. A deque: a handler may install another while
+  // it runs, and must stay where it is.
+  struct CodeArea {
+    uint16_t segment;
+    uint16_t firstOffset;
+    std::deque<Handler> handlers;
+    const Handler* At(uint32_t linear) const;
+  };
+  CodeArea programCode_{kProgramSegment, 0x0100, {}};
+  CodeArea biosCode_{kBiosSegment, 0xE000, {}};
 
   std::filesystem::path dosCurrentDirectory_;
-  uint16_t nextProgramOffset_ = kFirstProgramOffset;
-  uint16_t nextBiosOffset_ = kFirstBiosOffset;
   bool interruptsDisabled_ = false;  // set and cleared only by the thread that holds cpuLock_
 };
 

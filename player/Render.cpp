@@ -21,6 +21,8 @@ namespace virdanix::play {
 
 namespace {
 constexpr auto kDisplayInterval = std::chrono::milliseconds(100);
+// A twentieth of a second of the song: about 50 interrupts at a time.
+constexpr machine::Ticks kStep = machine::kTicksPerSecond / 20;
 }
 
 int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOptions& options, std::ostream& err,
@@ -50,9 +52,11 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();
-    // One interrupt at a time, so that a pass ends on the very tick that repeats a row.
+    // Played for passes, one interrupt at a time, so that a pass ends on the very tick that repeats a
+    // row; for a length asked for, in steps short enough for the progress line and Ctrl+C.
     while (!stop) {
-      timeline.AdvanceTo(std::min(timeline.NextIrq0(), end));
+      const machine::Ticks step = options.seconds ? timeline.Now() + kStep : timeline.NextIrq0();
+      timeline.AdvanceTo(std::min(step, end));
       if (timeline.Now() >= end) break;
       if (!options.seconds && machine.PassesEnded() >= song.passes) break;
       if (showProgress && std::chrono::steady_clock::now() - lastShown >= kDisplayInterval) {

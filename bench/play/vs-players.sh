@@ -31,7 +31,7 @@ PY
 
 for module in "$four" "$six" "$work/eight.mod"; do
   echo "== $(basename "$module")"
-  ours="$play --wav $work/ours.wav --seconds 300 $module"
+  ours="$play --force --wav $work/ours.wav --seconds 300 $module"
   echo "-- vs xmp"
   farm-bench -n 5 --timeout 900 --vs "xmp -q -l -f 30870 -t 300 -o $work/xmp.wav $module" -- $ours |
     grep -E '^(A cpu|B cpu|A/B cpu|A peak)'

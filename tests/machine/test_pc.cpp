@@ -86,7 +86,23 @@ TEST(PcInterrupts, VectorsHoldFarPointersAndInstalledCodeIsCalledThroughThem) {
   // IRET.
   m.pc.CallFar({static_cast<uint16_t>(first.offset + 0x10), static_cast<uint16_t>(first.segment - 1)});
   m.pc.CallFar({0x1234, 0x5678});
+  // Nor is there code inside a handler's own bytes, or past the last one installed.
+  m.pc.CallFar({static_cast<uint16_t>(first.offset + 1), first.segment});
+  m.pc.CallFar({static_cast<uint16_t>(second.offset + 0x10), second.segment});
   EXPECT_EQ(calls, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST(PcInterrupts, AHandlerThatInstallsCodeWhileItRunsCarriesOn) {
+  MachineFixture m;
+  std::vector<FarPtr> installed;
+  int calls = 0;
+  const FarPtr installer = m.pc.InstallCode([&] {
+    for (int i = 0; i < 100; ++i) installed.push_back(m.pc.InstallCode([&] { ++calls; }));
+    ++calls;  // still this handler's own state, wherever the new ones were put
+  });
+  m.pc.CallFar(installer);
+  m.pc.CallFar(installed.back());
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(PcInterrupts, ChainingToTheBiosTimerCountsTheTick) {

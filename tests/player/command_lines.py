@@ -118,6 +118,14 @@ if piped.returncode != 0 or wave.open('piped.wav').getnframes() != 30870:
     failures += 1
     print('FAIL --wav - to a pipe:', piped.returncode, len(piped.stdout))
 
+# A render maps no SDL: only live sound loads it. The loader's own trace shows what was mapped.
+traced = subprocess.run([PLAY, 'song.mod', '--wav', 'traced.wav', '--seconds', '1', '-q'], capture_output=True,
+                        text=True, timeout=60, env=dict(os.environ, LD_DEBUG='libs'))
+if traced.returncode != 0 or 'calling init' not in traced.stderr or 'libSDL2' in traced.stderr:
+    failures += 1
+    print('FAIL a render mapped SDL or did not finish:', traced.returncode,
+          [line for line in traced.stderr.splitlines() if 'SDL' in line][:3])
+
 # Ctrl+C during a render keeps what was rendered, as a complete file, and says where it stopped.
 long_run = subprocess.Popen([PLAY, 'song.mod', '--wav', 'stopped.wav', '--seconds', '80000', '--force'],
                             stderr=subprocess.PIPE, text=True)
