@@ -4,6 +4,9 @@
 #   screenshots-under-x.sh VIRDANIX
 set -euo pipefail
 virdanix=$(realpath "${1:?usage: screenshots-under-x.sh VIRDANIX}")
+# Leaks are left to the unit tests here too, as in live_window.sh: the libraries behind SDL keep memory
+# until the process ends.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cat > "$out/run.sh" <<INNER
