@@ -6,7 +6,7 @@
 # ANSWER "n" (default) runs the silent show; "y 1" the show with its music at port 210h.
 # Needs xvfb, xdotool, x11-apps and netpbm (scripts/deps.sh installs them).
 set -euo pipefail
-build=${1:?usage: live-cpu.sh BUILD_DIR [SECONDS] [RENDERER] [ANSWER]}
+build=$(realpath "${1:?usage: live-cpu.sh BUILD_DIR [SECONDS] [RENDERER] [ANSWER]}")
 seconds=${2:-60}
 renderer=${3:-software}
 answer=${4:-n}
