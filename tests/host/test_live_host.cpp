@@ -24,17 +24,7 @@
 #include "machine/Time.h"
 #include "machine/Vga.h"
 #include "shell/Keyboard.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// SDL keeps some of what its video subsystem and renderer allocate until the process ends.
-struct IgnoreSdlAllocations {
-  IgnoreSdlAllocations() { __lsan_disable(); }
-  ~IgnoreSdlAllocations() { __lsan_enable(); }
-};
-#else
-struct IgnoreSdlAllocations {};
-#endif
+#include "tests/host/IgnoreSdlAllocations.h"
 
 namespace virdanix::host {
 namespace {

@@ -10,17 +10,7 @@
 #include <vector>
 
 #include "host/Window.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// SDL keeps some of what its video subsystem and renderer allocate until the process ends.
-struct IgnoreSdlAllocations {
-  IgnoreSdlAllocations() { __lsan_disable(); }
-  ~IgnoreSdlAllocations() { __lsan_enable(); }
-};
-#else
-struct IgnoreSdlAllocations {};
-#endif
+#include "tests/host/IgnoreSdlAllocations.h"
 
 namespace virdanix::host {
 namespace {
