@@ -147,7 +147,7 @@ DosResult Dos::Read(uint16_t handle, uint16_t count, SegOff destination) {
   const DosResult result = Read(handle, count, buffer);
   if (result.carry) return result;
   const uint32_t start = Memory::Linear(destination);
-  for (uint32_t i = 0; i < result.ax; ++i) pc_.memory().Write8(start + i, buffer[i]);
+  pc_.memory().Write(start, std::span(buffer).first(result.ax));
   return result;
 }
 

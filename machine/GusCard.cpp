@@ -44,6 +44,12 @@ constexpr uint16_t OffsetOf(uint16_t port) {
 
 GusCard::GusCard() = default;
 GusCard::~GusCard() = default;
+GusCard::GusCard(gus::Dram&& cleared) : dram_(std::move(cleared)) {}
+
+void GusCard::PowerOn() {
+  dram_.Clear();
+  *this = GusCard(std::move(dram_));
+}
 
 bool GusCard::Decodes(uint16_t port) { return OffsetOf(port) != kNotOurs; }
 

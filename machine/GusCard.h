@@ -42,6 +42,11 @@ class GusCard {
 
   GusCard();
   ~GusCard();
+  GusCard(GusCard&&) = default;
+  GusCard& operator=(GusCard&&) = default;
+
+  // Everything as a new card has it, in the storage this one has.
+  void PowerOn();
 
   // True for the card's ports (base + 0, + 6, + 102h..107h for a base of 210h..260h).
   static bool Decodes(uint16_t port);
@@ -90,6 +95,8 @@ class GusCard {
   static constexpr uint8_t kResetDac = 0x02;
   static constexpr uint8_t kMixLineOutOff = 0x02;
   static constexpr size_t kBatch = 512;
+
+  explicit GusCard(gus::Dram&& cleared);
 
   enum class DataAccess { kLowByte, kHighByte, kWord };
   static bool IsWordRegister(uint8_t index);

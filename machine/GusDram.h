@@ -2,6 +2,7 @@
 // The card's 1 MiB of sample memory. Every address wraps at 1 MiB, so no address a program or a
 // position can form reaches outside it.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace virdanix::machine::gus {
@@ -23,6 +24,11 @@ class Dram {
     bytes_[address] = value;
     if (address < kWindow) bytes_[kSize + address] = value;
     ++generation_;
+  }
+  // All zero, as at power-on, in the storage it has.
+  void Clear() {
+    std::memset(bytes_.data(), 0, bytes_.size());
+    generation_ = 0;
   }
   // kWindow bytes from `address` on, wrapping at 1 MiB.
   const uint8_t* Window(uint32_t address) const { return &bytes_[address & kMask]; }

@@ -2,6 +2,9 @@
 
 #include "machine/Vga.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace virdanix::machine {
 namespace {
 
@@ -34,6 +37,45 @@ void Memory::Write8(uint32_t linear, uint8_t value) {
     ram_[linear] = value;
   }
 }
+
+uint32_t Memory::PlainRunFrom(uint32_t linear) {
+  if (linear < kGraphicsWindow) return kGraphicsWindow - linear;
+  if (linear >= kGraphicsWindow + 0x10000 && linear < kTextWindow) return kTextWindow - linear;
+  if (linear >= kTextWindowEnd) return kSize - linear;
+  return 0;
+}
+
+void Memory::Write(uint32_t linear, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    linear %= kSize;
+    const size_t run = std::min<size_t>(PlainRunFrom(linear), bytes.size());
+    if (run == 0) {
+      Write8(linear++, bytes.front());
+      bytes = bytes.subspan(1);
+      continue;
+    }
+    std::memcpy(&ram_[linear], bytes.data(), run);
+    linear += static_cast<uint32_t>(run);
+    bytes = bytes.subspan(run);
+  }
+}
+
+void Memory::Fill(uint32_t linear, uint32_t count, uint8_t value) {
+  while (count > 0) {
+    linear %= kSize;
+    const uint32_t run = std::min(PlainRunFrom(linear), count);
+    if (run == 0) {
+      Write8(linear++, value);
+      --count;
+      continue;
+    }
+    std::memset(&ram_[linear], value, run);
+    linear += run;
+    count -= run;
+  }
+}
+
+void Memory::Clear() { std::memset(ram_.data(), 0, ram_.size()); }
 
 uint16_t Memory::Read16(uint32_t linear) const {
   return static_cast<uint16_t>(Read8(linear) | Read8(linear + 1) << 8);

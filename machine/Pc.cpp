@@ -1,6 +1,8 @@
 #include "machine/Pc.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -47,22 +49,28 @@ void Pc::Reset() {
   bios_.reset();
   dos_.reset();
   timeline_.reset();
-  gus_.reset();
   keyboard_.reset();
   pit_.reset();
   pic_.reset();
-  memory_.reset();
-  vga_.reset();
   programCode_.handlers.clear();
   biosCode_.handlers.clear();
   interruptsDisabled_ = false;
 
-  vga_ = std::make_unique<Vga>(host_);
-  memory_ = std::make_unique<Memory>(*vga_);
+  if (vga_ == nullptr) {
+    vga_ = std::make_unique<Vga>(host_);
+    memory_ = std::make_unique<Memory>(*vga_);
+    gus_ = std::make_unique<GusCard>();
+  } else {
+    // The parts with the big memories power on where they lie: fresh pages for the two mebibytes
+    // cost more than the rest of a reset, and a fuzzer resets the machine for every input.
+    std::destroy_at(vga_.get());
+    std::construct_at(vga_.get(), host_);
+    memory_->Clear();
+    gus_->PowerOn();
+  }
   pic_ = std::make_unique<InterruptController>();
   pit_ = std::make_unique<Pit>();
   keyboard_ = std::make_unique<KeyboardController>();
-  gus_ = std::make_unique<GusCard>();
   timeline_ = std::make_unique<Timeline>(*this);
   bios_ = std::make_unique<Bios>(*this);
   dos_ = std::make_unique<Dos>(*this, *bios_, dosCurrentDirectory_);
@@ -165,6 +173,12 @@ void Pc::Out16(uint16_t port, uint16_t value) {
 
 uint8_t Pc::Read8(SegOff address) { return memory_->Read8(Memory::Linear(address)); }
 void Pc::Write8(SegOff address, uint8_t value) { memory_->Write8(Memory::Linear(address), value); }
+void Pc::Fill(SegOff address, uint16_t count, uint8_t value) {
+  const uint32_t toSegmentEnd = 0x10000u - address.offset;
+  const uint32_t first = std::min<uint32_t>(count, toSegmentEnd);
+  memory_->Fill(Memory::Linear(address), first, value);
+  memory_->Fill(Memory::Linear({address.segment, 0}), count - first, value);
+}
 uint16_t Pc::Read16(SegOff address) { return memory_->Read16(Memory::Linear(address)); }
 void Pc::Write16(SegOff address, uint16_t value) { memory_->Write16(Memory::Linear(address), value); }
 

@@ -78,6 +78,8 @@ class Pc {
   void Write8(SegOff address, uint8_t value);
   uint16_t Read16(SegOff address);
   void Write16(SegOff address, uint16_t value);
+  // rep stosb: `count` bytes from `address` on, the offset wrapping within the segment.
+  void Fill(SegOff address, uint16_t count, uint8_t value);
 
   // --- Interrupts. A handler is code of the program at a far address of its own; the vector table in
   // memory holds far addresses, and an interrupt calls whatever handler its vector points at.

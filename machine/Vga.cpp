@@ -85,7 +85,7 @@ constexpr uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >>
 
 }  // namespace
 
-Vga::Vga(Host& host) : host_(host) {}
+Vga::Vga(Host& host) noexcept : host_(host) {}
 
 bool Vga::InRetrace(uint64_t dots) {
   const uint64_t line = dots % kDotsPerFrame / kDotsPerLine;

@@ -38,7 +38,7 @@ class Vga {
   static constexpr unsigned kTextPixelWidth = 720;
   static constexpr unsigned kTextPixelHeight = 400;
 
-  explicit Vga(Host& host);
+  explicit Vga(Host& host) noexcept;
 
   // Ports 3C0h to 3DFh.
   static bool Decodes(uint16_t port) { return port >= 0x3C0 && port <= 0x3DF; }

@@ -112,9 +112,8 @@ void Music::ReadInto(uint16_t handle, uint16_t count, machine::SegOff destinatio
   const uint16_t got = read.carry ? 0 : std::min(read.ax, count);
   if (got == count) return;
   warnings_.fileEndedEarly = true;
-  for (uint32_t k = got; k < count; ++k) {
-    pc_.Write8({destination.segment, static_cast<uint16_t>(destination.offset + k)}, 0);
-  }
+  pc_.Fill({destination.segment, static_cast<uint16_t>(destination.offset + got)},
+           static_cast<uint16_t>(count - got), 0);
 }
 
 void Music::ReadPatterns(uint16_t handle, uint16_t segment, uint32_t size) {

@@ -1,10 +1,12 @@
 // The machine's buses: ports, memory windows, the vector table, interrupt delivery through the PIC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "machine/Bios.h"
+#include "machine/GusCard.h"
 #include "machine/InterruptController.h"
 #include "machine/Memory.h"
 #include "machine/Vga.h"
@@ -49,6 +51,48 @@ TEST(PcMemory, WindowsReachTheVga) {
   m.pc.BiosSetMode(0x13);
   m.pc.Write8({0xA000, 0x0006}, 0x77);
   EXPECT_EQ(m.pc.vga().Plane(2)[4], 0x77);  // chain 4: plane = address & 3, at address & ~3
+}
+
+TEST(PcMemory, RunsOfBytesLandAsByteWritesDo) {
+  // Runs that start below, inside and across the VGA's windows and the wrap at 1 MiB.
+  struct Case {
+    uint32_t linear;
+    uint32_t count;
+  };
+  const Case cases[] = {{0x9FFF8, 16}, {0xA0000, 8}, {0xAFFFC, 8}, {0xB7FFC, 8}, {0xBFFFC, 8},
+                        {0xFFFF8, 16}, {0x12345, 3}, {0x00000, 0}};
+  for (const Case& c : cases) {
+    MachineFixture byBlock;
+    MachineFixture byByte;
+    MachineFixture byFill;
+    MachineFixture byByteFill;
+    for (MachineFixture* m : {&byBlock, &byByte, &byFill, &byByteFill}) m->pc.BiosSetMode(0x13);
+    std::vector<uint8_t> bytes(c.count);
+    for (uint32_t i = 0; i < c.count; ++i) bytes[i] = static_cast<uint8_t>(0xC0 + i);
+    byBlock.pc.memory().Write(c.linear, bytes);
+    byFill.pc.memory().Fill(c.linear, c.count, 0x5E);
+    for (uint32_t i = 0; i < c.count; ++i) {
+      byByte.pc.memory().Write8(c.linear + i, bytes[i]);
+      byByteFill.pc.memory().Write8(c.linear + i, 0x5E);
+    }
+    for (uint32_t i = 0; i < c.count + 8; ++i) {
+      const uint32_t at = c.linear - 4 + i;
+      EXPECT_EQ(byBlock.pc.memory().Read8(at), byByte.pc.memory().Read8(at)) << std::hex << at;
+      EXPECT_EQ(byFill.pc.memory().Read8(at), byByteFill.pc.memory().Read8(at)) << std::hex << at;
+    }
+    for (unsigned plane = 0; plane < 4; ++plane) {
+      EXPECT_TRUE(std::ranges::equal(byBlock.pc.vga().Plane(plane), byByte.pc.vga().Plane(plane)));
+    }
+    EXPECT_TRUE(std::ranges::equal(byFill.pc.vga().TextCells(), byByteFill.pc.vga().TextCells()));
+  }
+  // rep stosb wraps its offset within the segment.
+  MachineFixture m;
+  m.pc.Fill({0x2000, 0xFFFE}, 4, 0xAA);
+  for (const int offset : {0xFFFE, 0xFFFF, 0x0000, 0x0001}) {
+    EXPECT_EQ(m.pc.Read8({0x2000, static_cast<uint16_t>(offset)}), 0xAA);
+  }
+  EXPECT_EQ(m.pc.Read8({0x3000, 0x0000}), 0);
+  EXPECT_EQ(m.pc.Read8({0x2000, 0x0002}), 0);
 }
 
 TEST(PcPorts, UnknownPortsFloatHighAndSixteenBitPairsGoLowByteFirst) {
@@ -220,6 +264,16 @@ TEST(PcReset, LeavesNothingOfTheLastRunBehind) {
   used.pc.Out8(0x3C8, 7);
   used.pc.Out8(0x3C9, 63);
   ASSERT_FALSE(used.pc.DosAllocate(0x100).carry);
+  used.pc.BiosSetMode(0x13);
+  used.pc.Write8({0xA000, 0x0000}, 0x77);
+  // A byte of the card's memory at 12345h, and the card running.
+  used.pc.Out8(0x323, 0x43);
+  used.pc.Out16(0x324, 0x2345);
+  used.pc.Out8(0x323, 0x44);
+  used.pc.Out8(0x325, 0x01);
+  used.pc.Out8(0x327, 0x99);
+  used.pc.Out8(0x323, 0x4C);
+  used.pc.Out8(0x325, 0x07);
   used.pc.DisableInterrupts();
 
   used.pc.Reset();
@@ -230,6 +284,13 @@ TEST(PcReset, LeavesNothingOfTheLastRunBehind) {
   EXPECT_EQ(used.pc.vga().Dac(), fresh.pc.vga().Dac());
   EXPECT_EQ(used.pc.DosAllocate(0x100).ax, fresh.pc.DosAllocate(0x100).ax);
   EXPECT_EQ(used.pc.InstallCode([] {}), fresh.pc.InstallCode([] {}));
+  EXPECT_EQ(used.pc.vga().Plane(0)[0], 0);
+  EXPECT_EQ(used.pc.gus().Running(), fresh.pc.gus().Running());
+  used.pc.Out8(0x323, 0x43);
+  used.pc.Out16(0x324, 0x2345);
+  used.pc.Out8(0x323, 0x44);
+  used.pc.Out8(0x325, 0x01);
+  EXPECT_EQ(used.pc.In8(0x327), 0);
   // The old code is gone, and interrupts are taken again.
   used.pc.CallFar(code);
   EXPECT_EQ(calls, 0);
