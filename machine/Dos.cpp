@@ -143,11 +143,11 @@ DosResult Dos::Read(uint16_t handle, uint16_t count, std::span<uint8_t> destinat
 }
 
 DosResult Dos::Read(uint16_t handle, uint16_t count, SegOff destination) {
-  std::vector<uint8_t> buffer(count);
-  const DosResult result = Read(handle, count, buffer);
+  transfer_.resize(count);
+  const DosResult result = Read(handle, count, transfer_);
   if (result.carry) return result;
   const uint32_t start = Memory::Linear(destination);
-  pc_.memory().Write(start, std::span(buffer).first(result.ax));
+  pc_.memory().Write(start, std::span(transfer_).first(result.ax));
   return result;
 }
 

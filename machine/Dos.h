@@ -74,6 +74,7 @@ class Dos {
   std::map<uint16_t, OpenFile> files_;
   std::map<uint16_t, uint16_t> blocks_;  // segment -> paragraphs, each with its arena header below
   std::vector<uint8_t> consoleLog_;
+  std::vector<uint8_t> transfer_;  // a read's bytes on their way into emulated memory, kept for the next
 };
 
 }  // namespace virdanix::machine

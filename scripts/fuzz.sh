@@ -43,10 +43,12 @@ for target in "${targets[@]}"; do
     esac
   fi
   cp -r "$kept/." "$work/corpus/"
-  # A module's samples beyond 64 KiB only repeat what the first bytes of the file already steer.
+  # Past its first 8 KiB a module holds mostly sample bytes, which the loader copies without looking
+  # at them: seeded with the real modules, campaigns of 8 KiB inputs reach the coverage of 16 and
+  # 64 KiB ones in the same time, at twice the executions a second (fuzz/campaigns.md).
   options=(-rss_limit_mb=2048 -timeout=10 -max_total_time="$seconds" -artifact_prefix="$work/artifacts/")
   case $target in
-    fuzz_module*) options+=(-max_len=65536) ;;
+    fuzz_module*) options+=(-max_len=8192) ;;
   esac
   echo "== $target, $seconds s"
   status=0
