@@ -44,9 +44,15 @@ __attribute__((target("avx2"))) __m256i RampGains8(const VoiceRun& run, uint32_t
   return _mm256_andnot_si256(_mm256_cmpeq_epi32(volume, _mm256_setzero_si256()), gain);
 }
 
+// The sixteen-lane mix keeps frame j of a round in lane 2j and frame 8 + j in lane 2j + 1: a 32 x 32-bit
+// multiply of the even lanes then gives frames 0-7 as 64-bit products in order, and of the odd lanes
+// frames 8-15, without widening the lanes first.
+__attribute__((target("avx512f"))) __m512i FrameOfLane16() {
+  return _mm512_setr_epi32(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+
 __attribute__((target("avx512f,avx512bw"))) __m512i RampGains16(const VoiceRun& run, uint32_t firstFrame) {
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i sinceStep = _mm512_sub_epi32(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(firstFrame)), lane),
+  const __m512i sinceStep = _mm512_sub_epi32(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(firstFrame)), FrameOfLane16()),
                                              _mm512_set1_epi32(run.countdown));
   const __mmask16 stepped = _mm512_cmpge_epi32_mask(sinceStep, _mm512_setzero_si512());
   const __m512i steps = _mm512_maskz_add_epi32(
@@ -67,10 +73,15 @@ __attribute__((target("avx2"))) void AddProducts4(int64_t* out, __m128i panned, 
   _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), product));
 }
 
-// The same for the frames of `lanes` among out[0..7].
-__attribute__((target("avx512f"))) void AddProducts8(int64_t* out, __m256i panned, __m256i gain, __mmask8 lanes) {
-  const __m512i product = _mm512_mul_epi32(_mm512_cvtepi32_epi64(panned), _mm512_cvtepi32_epi64(gain));
-  _mm512_mask_storeu_epi64(out, lanes, _mm512_add_epi64(_mm512_maskz_loadu_epi64(lanes, out), product));
+// out[0..15] += panned x gain for the frames of `lanes`, both in the lane order of FrameOfLane16.
+__attribute__((target("avx512f"))) void AddProducts16(int64_t* out, __m512i panned, __m512i gain, __mmask16 lanes) {
+  const __m512i first = _mm512_mul_epi32(panned, gain);
+  const __m512i second = _mm512_mul_epi32(_mm512_srli_epi64(panned, 32), _mm512_srli_epi64(gain, 32));
+  const auto firstLanes = static_cast<__mmask8>(lanes);
+  const auto secondLanes = static_cast<__mmask8>(lanes >> 8);
+  _mm512_mask_storeu_epi64(out, firstLanes, _mm512_add_epi64(_mm512_maskz_loadu_epi64(firstLanes, out), first));
+  _mm512_mask_storeu_epi64(out + 8, secondLanes,
+                           _mm512_add_epi64(_mm512_maskz_loadu_epi64(secondLanes, out + 8), second));
 }
 
 // Eight frames a round, each lane's two bytes fetched by a gather: any step works.
@@ -125,10 +136,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
   constexpr size_t kLanes = 16;
   const uint32_t delta = run.backwards ? 0u - run.step : run.step;
   const uint32_t span = (kLanes - 1) * run.step;
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i frame = FrameOfLane16();
   // Lanes measured from the lowest position of the round: the first frame's going forwards, the last
   // frame's going backwards.
-  const __m512i fromLowest = run.backwards ? _mm512_sub_epi32(_mm512_set1_epi32(kLanes - 1), lane) : lane;
+  const __m512i fromLowest = run.backwards ? _mm512_sub_epi32(_mm512_set1_epi32(kLanes - 1), frame) : frame;
   const __m512i laneOffset = _mm512_mullo_epi32(fromLowest, _mm512_set1_epi32(static_cast<int>(run.step)));
   const __m512i fractionMask = _mm512_set1_epi32(kFractionMask);
   const __m512i one = _mm512_set1_epi32(1);
@@ -156,14 +167,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
     if (run.ramping) gain = RampGains16(run, static_cast<uint32_t>(i));
     const __m512i pannedLeft = _mm512_mullo_epi32(sample, panLeft);
     const __m512i pannedRight = _mm512_mullo_epi32(sample, panRight);
-    const __m256i gainLow = _mm512_castsi512_si256(gain);
-    const __m256i gainHigh = _mm512_extracti64x4_epi64(gain, 1);
-    const auto lowLanes = static_cast<__mmask8>(lanes);
-    const auto highLanes = static_cast<__mmask8>(lanes >> 8);
-    AddProducts8(left + i, _mm512_castsi512_si256(pannedLeft), gainLow, lowLanes);
-    AddProducts8(left + i + 8, _mm512_extracti64x4_epi64(pannedLeft, 1), gainHigh, highLanes);
-    AddProducts8(right + i, _mm512_castsi512_si256(pannedRight), gainLow, lowLanes);
-    AddProducts8(right + i + 8, _mm512_extracti64x4_epi64(pannedRight, 1), gainHigh, highLanes);
+    AddProducts16(left + i, pannedLeft, gain, lanes);
+    AddProducts16(right + i, pannedRight, gain, lanes);
     position += static_cast<uint32_t>(kLanes) * delta;
   }
   return count;
