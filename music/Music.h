@@ -22,6 +22,8 @@ class Music {
  public:
   // gusBasePort is the program's `GusBasePort`, read when the card is addressed.
   Music(machine::Pc& pc, const uint16_t& gusBasePort);
+  // A temporary would be gone before the first port access.
+  Music(machine::Pc& pc, const uint16_t&& gusBasePort) = delete;
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;
 
