@@ -25,8 +25,9 @@ uint32_t Bilinear(uint32_t upperLeft, uint32_t upperRight, uint32_t lowerLeft, u
   return ((left * (kWhole - across) + right * across) >> 14) << shift;
 }
 
-}  // namespace
-
+// The taps of `target` output pixels from `source` pixels enlarged `factor` times and then scaled
+// smoothly: the output pixel's centre in the enlarged picture, in 16.16 fixed point, and the two
+// enlarged pixels about it; at the edges, the outermost pixel alone.
 std::vector<Tap> SmoothTaps(int source, int factor, int target) {
   const int64_t enlarged = int64_t{source} * factor;
   std::vector<Tap> taps(static_cast<size_t>(std::max(0, target)));
@@ -50,6 +51,8 @@ std::vector<Tap> SmoothTaps(int source, int factor, int target) {
   }
   return taps;
 }
+
+}  // namespace
 
 PlanarScaler::PlanarScaler(int sourceWidth, int sourceHeight, const ScalePlan& plan)
     : sourceWidth_(static_cast<size_t>(std::max(0, sourceWidth))),

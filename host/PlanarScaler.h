@@ -22,11 +22,6 @@ struct Tap {
   friend bool operator==(const Tap&, const Tap&) = default;
 };
 
-// The taps of `target` output pixels from `source` pixels enlarged `factor` times and then scaled
-// smoothly: the output pixel's centre in the enlarged picture, in 16.16 fixed point, and the two
-// enlarged pixels about it; at the edges, the outermost pixel alone.
-std::vector<Tap> SmoothTaps(int source, int factor, int target);
-
 // Output rows [first, first + count).
 struct RowBand {
   int first = 0;
