@@ -51,6 +51,8 @@ Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
     SDL_DestroyWindow(window_);
     Fail("cannot draw in the window");
   }
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   try {
     text_ = {MakeTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kTextWidth, kTextHeight,
                          SDL_ScaleModeNearest),
@@ -89,6 +91,10 @@ void Window::PresentIndexed() {
     colours_[i] = colour;
   }
   const ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
+  if (software_) {
+    PresentIndexedAtSize(plan);
+    return;
+  }
   const int width = kIndexedWidth * plan.factorX;
   const int height = kIndexedHeight * plan.factorY;
   if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, width, height)) return;
@@ -107,6 +113,26 @@ void Window::PresentIndexed() {
     }
   }
   SDL_UnlockTexture(indexed_.texture);
+  PresentScaled(indexed_.texture, plan);
+}
+
+// A renderer without a GPU scales on the CPU anyway. Drawn at its size in the window, and from one
+// frame to the next only where it changed, the picture costs a fraction of the enlarged picture and
+// the renderer's smooth scaling of it, and the renderer only copies it.
+void Window::PresentIndexedAtSize(const ScalePlan& plan) {
+  const bool newTexture = indexed_.texture == nullptr || indexed_.width != plan.target.width ||
+                          indexed_.height != plan.target.height;
+  if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, plan.target.width, plan.target.height)) return;
+  if (!scaler_ || newTexture || scalerPlan_ != plan) {
+    scaler_.emplace(kIndexedWidth, kIndexedHeight, plan);
+    scalerPlan_ = plan;
+  }
+  bool lost = false;  // a band the texture did not take: the next frame draws all of it
+  for (const RowBand& band : scaler_->Draw(lastIndices_, colours_)) {
+    const SDL_Rect rows{0, band.first, plan.target.width, band.count};
+    lost |= SDL_UpdateTexture(indexed_.texture, &rows, scaler_->Row(band.first), scaler_->Width() * 4) != 0;
+  }
+  if (lost) scaler_.reset();
   PresentScaled(indexed_.texture, plan);
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/PlanarScaler.h"
 #include "host/Scaling.h"
 #include "host/WindowIcon.h"
 
@@ -65,15 +66,19 @@ class Window {
   ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
   bool Resize(Source& texture, int access, int width, int height);
   void PresentIndexed();
+  void PresentIndexedAtSize(const ScalePlan& plan);
   void PresentText();
   void PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  Source indexed_;   // the planar picture, already enlarged by whole numbers
+  Source indexed_;   // the planar picture, already enlarged by whole numbers (or drawn at its size)
   Source text_;      // the text screen as drawn
   Source enlarged_;  // the text screen enlarged by whole numbers
   std::optional<int> refreshHz_;
+  bool software_ = false;  // the renderer scales on the CPU
+  std::optional<PlanarScaler> scaler_;
+  ScalePlan scalerPlan_;
   std::string fullscreenMode_;
   bool shown_ = false;
   bool showingText_ = false;
