@@ -3,6 +3,7 @@
 #include "machine/Vga.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace virdanix::machine {
@@ -61,17 +62,13 @@ void Memory::Write(uint32_t linear, std::span<const uint8_t> bytes) {
 }
 
 void Memory::Fill(uint32_t linear, uint32_t count, uint8_t value) {
+  std::array<uint8_t, 4096> same;
+  same.fill(value);
   while (count > 0) {
-    linear %= kSize;
-    const uint32_t run = std::min(PlainRunFrom(linear), count);
-    if (run == 0) {
-      Write8(linear++, value);
-      --count;
-      continue;
-    }
-    std::memset(&ram_[linear], value, run);
-    linear += run;
-    count -= run;
+    const uint32_t part = std::min<uint32_t>(count, same.size());
+    Write(linear, std::span(same).first(part));
+    linear += part;
+    count -= part;
   }
 }
 
