@@ -1,6 +1,7 @@
 #pragma once
 // The card's 1 MiB of sample memory. Every address wraps at 1 MiB, so no address a program or a
 // position can form reaches outside it.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -23,11 +24,15 @@ class Dram {
     address &= kMask;
     bytes_[address] = value;
     if (address < kWindow) bytes_[kSize + address] = value;
+    written_ = std::max(written_, address + 1);
     ++generation_;
   }
-  // All zero, as at power-on, in the storage it has.
+  // All zero, as at power-on, in the storage it has. Only what was written needs clearing: a reset
+  // after a small module costs kilobytes, not the mebibyte.
   void Clear() {
-    std::memset(bytes_.data(), 0, bytes_.size());
+    std::memset(bytes_.data(), 0, written_);
+    std::memset(&bytes_[kSize], 0, kWindow);
+    written_ = 0;
     generation_ = 0;
   }
   // kWindow bytes from `address` on, wrapping at 1 MiB.
@@ -38,6 +43,7 @@ class Dram {
 
  private:
   std::vector<uint8_t> bytes_;
+  uint32_t written_ = 0;  // every byte from here on is zero
   uint64_t generation_ = 0;
 };
 

@@ -36,6 +36,7 @@ void Memory::Write8(uint32_t linear, uint8_t value) {
     vga_.WriteText(static_cast<uint16_t>(linear - kTextWindow), value);
   } else {
     ram_[linear] = value;
+    written_ = std::max(written_, linear + 1);
   }
 }
 
@@ -56,6 +57,7 @@ void Memory::Write(uint32_t linear, std::span<const uint8_t> bytes) {
       continue;
     }
     std::memcpy(&ram_[linear], bytes.data(), run);
+    written_ = std::max(written_, linear + static_cast<uint32_t>(run));
     linear += static_cast<uint32_t>(run);
     bytes = bytes.subspan(run);
   }
@@ -72,7 +74,11 @@ void Memory::Fill(uint32_t linear, uint32_t count, uint8_t value) {
   }
 }
 
-void Memory::Clear() { std::memset(ram_.data(), 0, ram_.size()); }
+// Only what was written needs clearing: a reset after a small module costs kilobytes, not the mebibyte.
+void Memory::Clear() {
+  std::memset(ram_.data(), 0, written_);
+  written_ = 0;
+}
 
 uint16_t Memory::Read16(uint32_t linear) const {
   return static_cast<uint16_t>(Read8(linear) | Read8(linear + 1) << 8);

@@ -36,6 +36,7 @@ class Memory {
 
   Vga& vga_;
   std::vector<uint8_t> ram_;
+  uint32_t written_ = 0;  // every byte of RAM from here on is zero
 };
 
 }  // namespace virdanix::machine
