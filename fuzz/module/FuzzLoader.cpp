@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "fuzz/common/ScratchFolder.h"
 #include "fuzz/module/FuzzMachine.h"
-#include "fuzz/module/SampleBound.h"
+#include "fuzz/module/FuzzedModule.h"
 #include "music/Music.h"
 
 namespace {
@@ -28,12 +27,9 @@ bool HoldsTogether(const Instrument& instrument, uint32_t nextFree) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace virdanix;
   machine::Pc& pc = fuzz::FuzzMachine::Reset();
-  fuzz::PutScratchFile("fuzz.mod", fuzz::WithSamplesBoundedByFile(std::span(data, size)));
   const uint16_t gusBasePort = 0x220;
   music::Music player(pc, gusBasePort);
-  player.InitSoundCard();
-  player.SetSongDefaults();
-  player.LoadModule("fuzz.mod");
+  fuzz::LoadFuzzedModule(player, std::span(data, size));
   // Samples follow each other in the card's memory, each with one byte after it.
   uint32_t nextFree = 0;
   for (const Instrument& instrument : player.State().module.Instruments) {

@@ -5,21 +5,17 @@
 #include <span>
 #include <vector>
 
-#include "fuzz/common/ScratchFolder.h"
 #include "fuzz/module/FuzzMachine.h"
-#include "fuzz/module/SampleBound.h"
+#include "fuzz/module/FuzzedModule.h"
 #include "machine/Timeline.h"
 #include "music/Music.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace virdanix;
   machine::Pc& pc = fuzz::FuzzMachine::Reset();
-  fuzz::PutScratchFile("fuzz.mod", fuzz::WithSamplesBoundedByFile(std::span(data, size)));
   const uint16_t gusBasePort = 0x220;
   music::Music player(pc, gusBasePort);
-  player.InitSoundCard();
-  player.SetSongDefaults();
-  player.LoadModule("fuzz.mod");
+  fuzz::LoadFuzzedModule(player, std::span(data, size));
   player.StartReplay();
   // Three seconds of the replay's interrupts, straight, then a short stretch on the timeline so that
   // the card also plays what the replay set up. Mixing every frame of the three seconds would cost
