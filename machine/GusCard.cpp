@@ -64,31 +64,34 @@ bool GusCard::Audible() const {
          (mixControl_ & kMixLineOutOff) == 0;
 }
 
+// The selects, the status and the reads of the mix control neither see nor shape what the voices
+// play, so only the data ports and the mix control writes have the frames due so far rendered first
+// (CatchUp): a program that selects a voice and finds nothing to change leaves the mix running on in
+// one piece.
 uint8_t GusCard::In8(uint16_t port) {
-  CatchUp();
   switch (OffsetOf(port)) {
     case kIrqStatus: return 0;
     case kVoiceSelect: return voiceSelect_;
     case kRegisterSelect: return registerSelect_;
-    case kDataLow: return static_cast<uint8_t>(ReadData(DataAccess::kLowByte));
-    case kDataHigh: return static_cast<uint8_t>(ReadData(DataAccess::kHighByte));
-    case kDramData: return dram_.Read(DramAddress());
+    case kDataLow: CatchUp(); return static_cast<uint8_t>(ReadData(DataAccess::kLowByte));
+    case kDataHigh: CatchUp(); return static_cast<uint8_t>(ReadData(DataAccess::kHighByte));
+    case kDramData: CatchUp(); return dram_.Read(DramAddress());
     default: return 0xFF;  // mix control reads back nothing useful: programs read it only to wait
   }
 }
 
 void GusCard::Out8(uint16_t port, uint8_t value) {
-  CatchUp();
   switch (OffsetOf(port)) {
     case kMixControl:
+      CatchUp();
       mixControl_ = value;
       if (observer_ != nullptr) observer_->OnMixControlWrite(value);
       break;
     case kVoiceSelect: voiceSelect_ = static_cast<uint8_t>(value & (kVoiceCount - 1)); break;
     case kRegisterSelect: registerSelect_ = value; break;
-    case kDataLow: WriteData(DataAccess::kLowByte, value); break;
-    case kDataHigh: WriteData(DataAccess::kHighByte, value); break;
-    case kDramData: dram_.Write(DramAddress(), value); break;
+    case kDataLow: CatchUp(); WriteData(DataAccess::kLowByte, value); break;
+    case kDataHigh: CatchUp(); WriteData(DataAccess::kHighByte, value); break;
+    case kDramData: CatchUp(); dram_.Write(DramAddress(), value); break;
     default: break;
   }
 }
@@ -96,15 +99,17 @@ void GusCard::Out8(uint16_t port, uint8_t value) {
 // Only +104h is a true 16-bit port; elsewhere a word is the byte pair, low byte first (a word to
 // +102h thus selects the voice and the register at once).
 uint16_t GusCard::In16(uint16_t port) {
-  CatchUp();
-  if (OffsetOf(port) == kDataLow) return ReadData(DataAccess::kWord);
+  if (OffsetOf(port) == kDataLow) {
+    CatchUp();
+    return ReadData(DataAccess::kWord);
+  }
   const uint8_t low = In8(port);
   return static_cast<uint16_t>(low | In8(static_cast<uint16_t>(port + 1)) << 8);
 }
 
 void GusCard::Out16(uint16_t port, uint16_t value) {
-  CatchUp();
   if (OffsetOf(port) == kDataLow) {
+    CatchUp();
     WriteData(DataAccess::kWord, value);
     return;
   }

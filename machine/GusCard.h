@@ -78,8 +78,8 @@ class GusCard {
   // One observer at most; null (the default) costs one test per data-port access.
   void SetObserver(GusObserver* observer) { observer_ = observer; }
 
-  // The timeline that mixes this card's frames lazily: every port access first has it render the
-  // frames due by then, so that an access sees, and a write shapes, the card as it stands now.
+  // The timeline that mixes this card's frames lazily: every access that could see or shape what the
+  // voices play first has it render the frames due by then, so that it meets the card as it stands now.
   void SetTimeline(Timeline* timeline) { timeline_ = timeline; }
 
   // Voices a listener has silenced, bit n for voice n: they run exactly as usual, registers and
@@ -94,7 +94,7 @@ class GusCard {
   static constexpr uint8_t kResetRun = 0x01;
   static constexpr uint8_t kResetDac = 0x02;
   static constexpr uint8_t kMixLineOutOff = 0x02;
-  static constexpr size_t kBatch = 512;
+  static constexpr size_t kBatch = 1024;
 
   explicit GusCard(gus::Dram&& cleared);
 

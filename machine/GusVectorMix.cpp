@@ -7,6 +7,7 @@
 // reports as used uninitialised once they are inlined here.
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #endif
 
@@ -73,15 +74,21 @@ __attribute__((target("avx2"))) void AddProducts4(int64_t* out, __m128i panned, 
   _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), product));
 }
 
-// out[0..15] += panned x gain for the frames of `lanes`, both in the lane order of FrameOfLane16.
-__attribute__((target("avx512f"))) void AddProducts16(int64_t* out, __m512i panned, __m512i gain, __mmask16 lanes) {
-  const __m512i first = _mm512_mul_epi32(panned, gain);
-  const __m512i second = _mm512_mul_epi32(_mm512_srli_epi64(panned, 32), _mm512_srli_epi64(gain, 32));
+// out[0..15] += the 64-bit values of `even` (frames 0-7) and `odd` (frames 8-15), for the frames of `lanes`:
+// the products of the even and of the odd 32-bit lanes of a round.
+__attribute__((target("avx512f"))) void AddLanePairs16(int64_t* out, __m512i even, __m512i odd, __mmask16 lanes) {
   const auto firstLanes = static_cast<__mmask8>(lanes);
   const auto secondLanes = static_cast<__mmask8>(lanes >> 8);
-  _mm512_mask_storeu_epi64(out, firstLanes, _mm512_add_epi64(_mm512_maskz_loadu_epi64(firstLanes, out), first));
+  _mm512_mask_storeu_epi64(out, firstLanes, _mm512_add_epi64(_mm512_maskz_loadu_epi64(firstLanes, out), even));
   _mm512_mask_storeu_epi64(out + 8, secondLanes,
-                           _mm512_add_epi64(_mm512_maskz_loadu_epi64(secondLanes, out + 8), second));
+                           _mm512_add_epi64(_mm512_maskz_loadu_epi64(secondLanes, out + 8), odd));
+}
+
+// out[0..15] += panned x gain for the frames of `lanes`, both in the lane order of FrameOfLane16.
+__attribute__((target("avx512f"))) void AddProducts16(int64_t* out, __m512i panned, __m512i gain, __mmask16 lanes) {
+  AddLanePairs16(out, _mm512_mul_epi32(panned, gain),
+                 _mm512_mul_epi32(_mm512_shuffle_epi32(panned, _MM_PERM_DDBB), _mm512_shuffle_epi32(gain, _MM_PERM_DDBB)),
+                 lanes);
 }
 
 // Eight frames a round, each lane's two bytes fetched by a gather: any step works.
@@ -130,6 +137,27 @@ __attribute__((target("avx2"))) size_t MixAvx2(const Dram& dram, const VoiceRun&
 // lane's fraction plus 15 steps stays below 63 samples, so the highest lane's next byte is in it too.
 constexpr uint32_t kLargestWindowStep = (63 * 512 - 512) / 15;
 
+// Without a ramp a run's gain (256 + m) << e is the same for every frame, and its product with the
+// sample and the pan gain can be split as (sample << k) x ((pan x (256 + m)) << (e - k)), k = e - 7
+// when e > 7, else 0: the first factor stays below 2^24 and the second below 2^31, so one 32 x 32-bit
+// multiply gives the exact 64-bit product.
+struct SplitGain {
+  int32_t left = 0;
+  int32_t right = 0;
+  int sampleShift = 0;
+};
+
+SplitGain SplitConstantGain(const VoiceRun& run) {
+  if (run.volume == 0) return {};
+  const uint32_t exponent = (run.volume >> 8) & 0x0Fu;
+  const uint32_t mantissa = 256u + (run.volume & 0xFFu);
+  const uint32_t sampleShift = exponent > 7 ? exponent - 7 : 0;
+  const uint32_t factorShift = exponent - sampleShift;
+  return {static_cast<int32_t>((static_cast<uint32_t>(run.panLeft) * mantissa) << factorShift),
+          static_cast<int32_t>((static_cast<uint32_t>(run.panRight) * mantissa) << factorShift),
+          static_cast<int>(sampleShift)};
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dram& dram, const VoiceRun& run,
                                                                         int64_t* left, int64_t* right,
                                                                         size_t count) {
@@ -142,10 +170,21 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
   const __m512i fromLowest = run.backwards ? _mm512_sub_epi32(_mm512_set1_epi32(kLanes - 1), frame) : frame;
   const __m512i laneOffset = _mm512_mullo_epi32(fromLowest, _mm512_set1_epi32(static_cast<int>(run.step)));
   const __m512i fractionMask = _mm512_set1_epi32(kFractionMask);
-  const __m512i one = _mm512_set1_epi32(1);
+  // A lane's offset (byte 0) to bytes 1 and 3 of its index, and the next byte's offset one more in
+  // byte 3; its fraction (bytes 0-1) to bytes 2-3 of its weights.
+  const __m512i offsetToIndex = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, 0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12));
+  const __m512i nextByte = _mm512_set1_epi32(0x01000000);
+  const __m512i fractionToHigh = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, -128, 0, 1, -128, -128, 4, 5, -128, -128, 8, 9, -128, -128, 12, 13));
+  const SplitGain split = run.ramping ? SplitGain{} : SplitConstantGain(run);
+  // The sample bytes land in the high bytes of 16-bit words, the low bytes zeroed: shifting right
+  // by 8 - k leaves each byte times 2^k.
+  const __m128i pairShift = _mm_cvtsi32_si128(8 - split.sampleShift);
+  const __m512i factorLeft = _mm512_set1_epi32(split.left);
+  const __m512i factorRight = _mm512_set1_epi32(split.right);
   const __m512i panLeft = _mm512_set1_epi32(run.panLeft);
   const __m512i panRight = _mm512_set1_epi32(run.panRight);
-  __m512i gain = _mm512_set1_epi32(static_cast<int>(VolumeGain(run.volume)));
   uint32_t position = run.position;
   // The last round may be short: its lanes beyond the run are computed but not added.
   for (size_t i = 0; i < count; i += kLanes) {
@@ -156,19 +195,22 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
     const __m512i within = _mm512_add_epi32(laneOffset, _mm512_set1_epi32(static_cast<int>(lowest & kFractionMask)));
     const __m512i offset = _mm512_srli_epi32(within, kFractionBits);
     const __m512i fraction = _mm512_and_si512(within, fractionMask);
-    // Bytes 1 and 3 of a lane take the byte at its offset and the next: as 16-bit words shifted right
-    // by 8 they are the two signed samples.
-    const __m512i index =
-        _mm512_or_si512(_mm512_slli_epi32(offset, 8), _mm512_slli_epi32(_mm512_add_epi32(offset, one), 24));
-    const __m512i pair = _mm512_srai_epi16(_mm512_permutexvar_epi8(index, window), 8);
-    const __m512i weights =
-        _mm512_or_si512(_mm512_slli_epi32(fraction, 16), _mm512_sub_epi32(_mm512_set1_epi32(512), fraction));
+    const __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(offset, offsetToIndex), nextByte);
+    const __m512i pair =
+        _mm512_sra_epi16(_mm512_maskz_permutexvar_epi8(0xAAAAAAAAAAAAAAAAull, index, window), pairShift);
+    const __m512i weights = _mm512_or_si512(_mm512_shuffle_epi8(fraction, fractionToHigh),
+                                            _mm512_sub_epi32(_mm512_set1_epi32(512), fraction));
+    // x (512 - f) + next x f, times 2^k
     const __m512i sample = _mm512_madd_epi16(pair, weights);
-    if (run.ramping) gain = RampGains16(run, static_cast<uint32_t>(i));
-    const __m512i pannedLeft = _mm512_mullo_epi32(sample, panLeft);
-    const __m512i pannedRight = _mm512_mullo_epi32(sample, panRight);
-    AddProducts16(left + i, pannedLeft, gain, lanes);
-    AddProducts16(right + i, pannedRight, gain, lanes);
+    if (run.ramping) {
+      const __m512i gain = RampGains16(run, static_cast<uint32_t>(i));
+      AddProducts16(left + i, _mm512_mullo_epi32(sample, panLeft), gain, lanes);
+      AddProducts16(right + i, _mm512_mullo_epi32(sample, panRight), gain, lanes);
+    } else {
+      const __m512i odd = _mm512_shuffle_epi32(sample, _MM_PERM_DDBB);
+      AddLanePairs16(left + i, _mm512_mul_epi32(sample, factorLeft), _mm512_mul_epi32(odd, factorLeft), lanes);
+      AddLanePairs16(right + i, _mm512_mul_epi32(sample, factorRight), _mm512_mul_epi32(odd, factorRight), lanes);
+    }
     position += static_cast<uint32_t>(kLanes) * delta;
   }
   return count;

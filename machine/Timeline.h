@@ -64,7 +64,7 @@ class Timeline {
   }
 
  private:
-  static constexpr size_t kBatch = 512;
+  static constexpr size_t kBatch = 1024;
   void Run(Ticks until, size_t frameBudget);
   void RenderOwed();
 

@@ -55,6 +55,10 @@ const VoiceSetup kSetups[] = {
      0x5800, 0x57F0},
     {"full left", kLoop, FrequencyOfStep(800), 0x1000, 0x1800, 0x1000, 0, 0xFFF0, 0},
     {"full right, loudest", kLoop, FrequencyOfStep(800), 0x1000, 0x1800, 0x1000, 0, 0xFFF0, 15},
+    // Without a ramp the gain is split between the sample and the pan's factor by its exponent.
+    {"gain exponent 7: the largest factor", kLoop, FrequencyOfStep(800), 0x1000, 0x1800, 0x1000, 0, 0x7FF0, 0},
+    {"gain exponent 8", kLoop, FrequencyOfStep(800), 0x1000, 0x1800, 0x1000, 0, 0x8000, 15},
+    {"gain exponent 0", kLoop, FrequencyOfStep(800), 0x1000, 0x1800, 0x1000, 0, 0x0010, 7},
     {"ramp up every frame", kLoop, FrequencyOfStep(512), 0x1000, 0x1800, 0x1000, 0, 0x1000, 7, 0x05, 0x10, 0xF0, 0},
     {"ramp down every 8 frames", kLoop, FrequencyOfStep(900), 0x1000, 0x1800, 0x1000, 0, 0xF000, 9, 0x40 | 0x21,
      0x20, 0xF8, kBackwards},
