@@ -1,6 +1,7 @@
 #include "machine/GusCard.h"
 
 #include <algorithm>
+#include <array>
 
 namespace virdanix::machine {
 
@@ -30,7 +31,7 @@ constexpr uint8_t kReadIndex = 0x80;
 constexpr uint8_t kNoIrqPending = 0xE0;
 
 // The offset of a port from whichever base 210h..260h it belongs to, or kNotOurs.
-constexpr uint16_t OffsetOf(uint16_t port) {
+constexpr uint16_t DecodeOffset(uint16_t port) {
   const unsigned baseDigit = (port >> 4) & 0x0Fu;
   if (baseDigit < 1 || baseDigit > 6) return kNotOurs;
   const unsigned low = port & 0x0Fu;
@@ -39,6 +40,16 @@ constexpr uint16_t OffsetOf(uint16_t port) {
   if (page == 3 && low >= 2 && low <= 7) return static_cast<uint16_t>(0x100 + low);
   return kNotOurs;
 }
+
+// Every access decodes its port: one look in a table of the ports below 400h, where the card answers.
+constexpr uint16_t kDecodedPorts = 0x400;
+constexpr std::array<uint16_t, kDecodedPorts> kOffsets = [] {
+  std::array<uint16_t, kDecodedPorts> offsets{};
+  for (uint16_t port = 0; port < kDecodedPorts; ++port) offsets[port] = DecodeOffset(port);
+  return offsets;
+}();
+
+constexpr uint16_t OffsetOf(uint16_t port) { return port < kDecodedPorts ? kOffsets[port] : kNotOurs; }
 
 }  // namespace
 

@@ -80,7 +80,10 @@ void Memory::Clear() {
   written_ = 0;
 }
 
+// Both bytes below the graphics window is the usual case: the vectors and the program's data.
 uint16_t Memory::Read16(uint32_t linear) const {
+  linear %= kSize;
+  if (linear + 1 < kGraphicsWindow) return static_cast<uint16_t>(ram_[linear] | ram_[linear + 1] << 8);
   return static_cast<uint16_t>(Read8(linear) | Read8(linear + 1) << 8);
 }
 

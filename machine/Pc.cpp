@@ -191,14 +191,14 @@ FarPtr Pc::InstallCodeIn(uint16_t segment, Handler handler) {
   CodeArea& area = segment == kBiosSegment ? biosCode_ : programCode_;
   const size_t next = area.firstOffset + area.handlers.size() * kHandlerSpacing;
   if (next > 0xFFFF - kHandlerSpacing) throw std::length_error("Pc::InstallCode: the code segment is full");
-  area.handlers.push_back(std::move(handler));
+  area.handlers.push_back(std::make_unique<Handler>(std::move(handler)));
   return FarPtr{static_cast<uint16_t>(next), segment};
 }
 
 const Pc::Handler* Pc::CodeArea::At(uint32_t linear) const {
   const uint32_t at = linear - LinearOf({firstOffset, segment});  // below the first wraps to far above
   if (at % kHandlerSpacing != 0 || at / kHandlerSpacing >= handlers.size()) return nullptr;
-  return &handlers[at / kHandlerSpacing];
+  return handlers[at / kHandlerSpacing].get();
 }
 
 void Pc::CallFar(FarPtr target) {

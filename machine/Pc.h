@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -153,12 +153,12 @@ class Pc {
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Bios> bios_;
   // The handlers installed in one code segment, a fixed spacing apart from the first offset, so that
-  // the one at a linear address is found by arithmetic. A deque: a handler may install another while
-  // it runs, and must stay where it is.
+  // the one at a linear address is found by arithmetic. Each in its own allocation: a handler may
+  // install another while it runs, and must stay where it is.
   struct CodeArea {
     uint16_t segment;
     uint16_t firstOffset;
-    std::deque<Handler> handlers;
+    std::vector<std::unique_ptr<Handler>> handlers;
     const Handler* At(uint32_t linear) const;
   };
   CodeArea programCode_{kProgramSegment, 0x0100, {}};
