@@ -158,6 +158,11 @@ SplitGain SplitConstantGain(const VoiceRun& run) {
           static_cast<int>(sampleShift)};
 }
 
+// A run round a forward loop takes a second window, at the loop start: a lane at or past the loop end
+// has gone round, and reads the same distance past the loop start from there (bit 6 of its index
+// bytes picks that window). One pass round at most falls within a round, as 16 steps are shorter than
+// the loop.
+template <bool kLoops>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dram& dram, const VoiceRun& run,
                                                                         int64_t* left, int64_t* right,
                                                                         size_t count) {
@@ -185,19 +190,38 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
   const __m512i factorRight = _mm512_set1_epi32(split.right);
   const __m512i panLeft = _mm512_set1_epi32(run.panLeft);
   const __m512i panRight = _mm512_set1_epi32(run.panRight);
+  const uint32_t loopBase = (run.loopEnd - run.loopLength) & ~static_cast<uint32_t>(kFractionMask);
+  __m512i loopWindow = _mm512_setzero_si512();
+  if constexpr (kLoops) loopWindow = _mm512_loadu_si512(dram.Window(loopBase >> kFractionBits));
+  const __m512i otherWindow = _mm512_set1_epi32(0x40004000);
   uint32_t position = run.position;
   // The last round may be short: its lanes beyond the run are computed but not added.
   for (size_t i = 0; i < count; i += kLanes) {
     const size_t left16 = count - i;
     const auto lanes = static_cast<__mmask16>(left16 >= kLanes ? 0xFFFFu : (1u << left16) - 1u);
     const uint32_t lowest = run.backwards ? position - span : position;
+    const uint32_t base = lowest & ~static_cast<uint32_t>(kFractionMask);
     const __m512i window = _mm512_loadu_si512(dram.Window(lowest >> kFractionBits));
-    const __m512i within = _mm512_add_epi32(laneOffset, _mm512_set1_epi32(static_cast<int>(lowest & kFractionMask)));
+    __m512i within = _mm512_add_epi32(laneOffset, _mm512_set1_epi32(static_cast<int>(lowest & kFractionMask)));
+    // Only a round whose last lane reaches the loop end needs the second window.
+    const bool passes = kLoops && lowest + span >= run.loopEnd;
+    __mmask16 wrapped = 0;
+    if (passes) {
+      wrapped = _mm512_cmpge_epu32_mask(within, _mm512_set1_epi32(static_cast<int>(run.loopEnd - base)));
+      within = _mm512_mask_sub_epi32(within, wrapped, within,
+                                     _mm512_set1_epi32(static_cast<int>(run.loopLength + loopBase - base)));
+    }
     const __m512i offset = _mm512_srli_epi32(within, kFractionBits);
     const __m512i fraction = _mm512_and_si512(within, fractionMask);
-    const __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(offset, offsetToIndex), nextByte);
-    const __m512i pair =
-        _mm512_sra_epi16(_mm512_maskz_permutexvar_epi8(0xAAAAAAAAAAAAAAAAull, index, window), pairShift);
+    __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(offset, offsetToIndex), nextByte);
+    __m512i bytes;
+    if (passes) {
+      index = _mm512_mask_add_epi32(index, wrapped, index, otherWindow);
+      bytes = _mm512_maskz_permutex2var_epi8(0xAAAAAAAAAAAAAAAAull, window, index, loopWindow);
+    } else {
+      bytes = _mm512_maskz_permutexvar_epi8(0xAAAAAAAAAAAAAAAAull, index, window);
+    }
+    const __m512i pair = _mm512_sra_epi16(bytes, pairShift);
     const __m512i weights = _mm512_or_si512(_mm512_shuffle_epi8(fraction, fractionToHigh),
                                             _mm512_sub_epi32(_mm512_set1_epi32(512), fraction));
     // x (512 - f) + next x f, times 2^k
@@ -212,6 +236,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MixAvx512(const Dr
       AddLanePairs16(right + i, _mm512_mul_epi32(sample, factorRight), _mm512_mul_epi32(odd, factorRight), lanes);
     }
     position += static_cast<uint32_t>(kLanes) * delta;
+    if (kLoops && position >= run.loopEnd) position -= run.loopLength;
   }
   return count;
 }
@@ -261,6 +286,15 @@ MixPath BestMixPath() {
   return best;
 }
 
+bool LoopsWithinRun(MixPath path, uint32_t step, uint32_t loopLength) {
+#if defined(__x86_64__)
+  return path == MixPath::kAvx512 && step <= kLargestWindowStep && 16 * step < loopLength;
+#else
+  (void)path, (void)step, (void)loopLength;
+  return false;
+#endif
+}
+
 size_t VectorMix(MixPath path, const Dram& dram, const VoiceRun& run, int64_t* left, int64_t* right, size_t count) {
 #if defined(__x86_64__)
   switch (path) {
@@ -269,7 +303,8 @@ size_t VectorMix(MixPath path, const Dram& dram, const VoiceRun& run, int64_t* l
     case MixPath::kAvx512:
       // A step too large for the window: the gathers fetch any byte.
       if (run.step > kLargestWindowStep) return MixAvx2(dram, run, left, right, count);
-      return MixAvx512(dram, run, left, right, count);
+      if (run.loopLength != 0) return MixAvx512<true>(dram, run, left, right, count);
+      return MixAvx512<false>(dram, run, left, right, count);
   }
 #else
   (void)path, (void)dram, (void)run, (void)left, (void)right, (void)count;

@@ -30,7 +30,15 @@ struct VoiceRun {
   uint16_t countdown = 1;
   uint16_t rampDelta = 0;
   unsigned periodShift = 0;
+  // A forward loop the run goes round, where LoopsWithinRun allows it (loopLength 0: none): a position
+  // that reaches loopEnd goes on loopLength before it, as the voice does at each pass.
+  uint32_t loopEnd = 0;
+  uint32_t loopLength = 0;
 };
+
+// Whether `path` takes a voice round a forward loop of `loopLength` at `step` within one run, so that
+// its runs end with the batch, not at every pass through the loop end.
+bool LoopsWithinRun(MixPath path, uint32_t step, uint32_t loopLength);
 
 // Adds the first frames of the run to left[] and right[] with `path`: all `count` with AVX-512, as many
 // as its width divides of them with AVX2 (which also takes AVX-512's steps too large for its window);

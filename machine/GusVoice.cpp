@@ -101,21 +101,20 @@ void GusVoice::MixMoving(const Dram& dram, MixColumns sums, size_t count, MixPat
   size_t i = 0;
   while (i < count) {
     // Runs of frames in which no end and no ramp bound is reached, each followed by one frame that
-    // reaches one (or the end of the batch).
+    // reaches one (or the end of the batch). A path that goes round a forward loop within a run takes
+    // the loop end in its stride.
+    const bool loops = LoopsWithin(path);
     size_t run = count - i;
-    if (Moving()) run = PlainSteps(run);
+    if (Moving() && !loops) run = PlainSteps(run);
     if (Ramping()) run = PlainRampFrames(run);
     if (run > 0) {
       const MixColumns from{sums.left + i, sums.right + i};
       if (Ramping()) {
-        MixRun<true>(dram, from, run, path);
+        MixRun<true>(dram, from, run, path, loops);
       } else if (gainLeft_ != 0 || gainRight_ != 0) {
-        MixRun<false>(dram, from, run, path);
+        MixRun<false>(dram, from, run, path, loops);
       } else {
-        // Silent and no ramp to change that: the position moves on, nothing to hear. No end lies
-        // within the run, so the steps add up without wrapping.
-        const uint32_t steps = static_cast<uint32_t>(run) * (frequency_ >> 1);
-        position_ = (control_ & kBackwards) == 0 ? position_ + steps : position_ - steps;
+        MoveOn(run, loops);  // silent and no ramp to change that: nothing to hear
       }
       i += run;
       if (i == count) break;
@@ -126,6 +125,25 @@ void GusVoice::MixMoving(const Dram& dram, MixColumns sums, size_t count, MixPat
     if (Moving()) Step();
     if (Ramping() && --rampCountdown_ == 0) StepRamp();
     ++i;
+  }
+}
+
+// A voice that goes forwards round a loop it is in, at a step `path` takes round it within a run.
+bool GusVoice::LoopsWithin(MixPath path) const {
+  if (!Moving() || (control_ & (kLoop | kBidirectional | kBackwards)) != kLoop) return false;
+  if (end_ <= start_ || position_ < start_ || position_ >= end_) return false;
+  return LoopsWithinRun(path, frequency_ >> 1, end_ - start_);
+}
+
+// The voice moved on by a run's `frames` steps, in which no end is reached, or which go round the
+// loop (`loops`): each pass through its end goes on from its start by the overshoot, as PassEnd has
+// it for a step shorter than the loop.
+void GusVoice::MoveOn(size_t frames, bool loops) {
+  const uint32_t steps = static_cast<uint32_t>(frames) * (Moving() ? frequency_ >> 1 : 0u);
+  if (loops) {
+    position_ = start_ + (position_ - start_ + steps) % (end_ - start_);
+  } else {
+    position_ = (control_ & kBackwards) == 0 ? position_ + steps : position_ - steps;
   }
 }
 
@@ -158,8 +176,9 @@ size_t GusVoice::PlainRampFrames(size_t limit) const {
 // the scalar loop, the reference, takes the rest. It works on locals, since the stores into `sums`
 // could alias the members and would make the compiler reload them every frame.
 template <bool kRamping>
-void GusVoice::MixRun(const Dram& dram, MixColumns sums, size_t count, MixPath path) {
-  const size_t done = MixRunVector<kRamping>(dram, sums, count, path);
+void GusVoice::MixRun(const Dram& dram, MixColumns sums, size_t count, MixPath path, bool loops) {
+  // A run that goes round a loop is all the vector path's (LoopsWithinRun): the loop below never wraps.
+  const size_t done = MixRunVector<kRamping>(dram, sums, count, path, loops);
   const bool forward = (control_ & kBackwards) == 0;
   const uint32_t step = Moving() ? frequency_ >> 1 : 0;
   const uint32_t delta = forward ? step : 0u - step;
@@ -206,7 +225,7 @@ void GusVoice::MixRun(const Dram& dram, MixColumns sums, size_t count, MixPath p
 
 // The vector path's share of a run; the voice is moved on past the frames it mixed.
 template <bool kRamping>
-size_t GusVoice::MixRunVector(const Dram& dram, MixColumns sums, size_t count, MixPath path) {
+size_t GusVoice::MixRunVector(const Dram& dram, MixColumns sums, size_t count, MixPath path, bool loops) {
   if (path == MixPath::kScalar) return 0;
   VoiceRun run;
   run.position = position_;
@@ -223,10 +242,13 @@ size_t GusVoice::MixRunVector(const Dram& dram, MixColumns sums, size_t count, M
         static_cast<uint16_t>((rampControl_ & kBackwards) == 0 ? rampRate_ & 0x3Fu : 0u - (rampRate_ & 0x3Fu));
     run.periodShift = periodShift;
   }
+  if (loops) {
+    run.loopEnd = end_;
+    run.loopLength = end_ - start_;
+  }
   const size_t done = VectorMix(path, dram, run, sums.left, sums.right, count);
   if (done == 0) return 0;
-  const uint32_t moved = static_cast<uint32_t>(done) * run.step;
-  position_ = run.backwards ? position_ - moved : position_ + moved;
+  MoveOn(done, loops);
   if constexpr (kRamping) {
     // The ramp steps once the countdown runs out, then once a period.
     if (done < run.countdown) {

@@ -85,12 +85,14 @@ class GusVoice {
   bool Moving() const { return (control_ & (kStopped | kStop)) == 0; }
   bool Ramping() const { return (rampControl_ & (kStopped | kStop)) == 0; }
   int32_t Sample(const Dram& dram) const;
+  bool LoopsWithin(MixPath path) const;
+  void MoveOn(size_t frames, bool loops);
   size_t PlainSteps(size_t limit) const;
   size_t PlainRampFrames(size_t limit) const;
   template <bool kRamping>
-  void MixRun(const Dram& dram, MixColumns sums, size_t count, MixPath path);
+  void MixRun(const Dram& dram, MixColumns sums, size_t count, MixPath path, bool loops);
   template <bool kRamping>
-  size_t MixRunVector(const Dram& dram, MixColumns sums, size_t count, MixPath path);
+  size_t MixRunVector(const Dram& dram, MixColumns sums, size_t count, MixPath path, bool loops);
   void Step();
   void PassEnd();
   void PassStart(uint32_t step);

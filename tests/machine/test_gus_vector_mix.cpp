@@ -50,6 +50,11 @@ const VoiceSetup kSetups[] = {
     {"one-shot reaching its end", 0, FrequencyOfStep(999), 0x3000, 0x3400, 0x3000},
     {"one-shot backwards reaching its start", kBackwards, FrequencyOfStep(512), 0x3000, 0x3400, 0x33F0},
     {"short forward loop", kLoop, FrequencyOfStep(1700), 0x4000, 0x4021, 0x4000, 0x005},
+    // Where 16 steps are shorter than a forward loop, a run goes round it: at most one pass a round.
+    {"loop entered from before its start", kLoop, FrequencyOfStep(700), 0x2000, 0x2100, 0x1F80, 0x0AB},
+    {"loop a little longer than 16 steps: a pass in every round", kLoop, FrequencyOfStep(990), 0x4000, 0x401F,
+     0x4000, 0x010},
+    {"loop exactly 16 steps long", kLoop, FrequencyOfStep(992), 0x4000, 0x401F, 0x4000},
     {"bidirectional loop", kLoop | kBidirectional, FrequencyOfStep(1234), 0x5000, 0x5300, 0x5000},
     {"bidirectional loop starting backwards", kLoop | kBidirectional | kBackwards, FrequencyOfStep(2100), 0x5000,
      0x5800, 0x57F0},
