@@ -203,6 +203,10 @@ const Pc::Handler* Pc::CodeArea::At(uint32_t linear) const {
 
 void Pc::CallFar(FarPtr target) {
   const std::lock_guard<CpuLock> guard(cpuLock_);
+  CallCodeAt(target);
+}
+
+void Pc::CallCodeAt(FarPtr target) {
   const uint32_t linear = LinearOf(target);
   const Handler* handler = programCode_.At(linear);
   if (handler == nullptr) handler = biosCode_.At(linear);
@@ -211,16 +215,11 @@ void Pc::CallFar(FarPtr target) {
   (*handler)();
 }
 
-void Pc::DispatchInterrupt(uint8_t vector) {
-  CallFar(DosGetVector(vector));
-}
-
 void Pc::DeliverPendingInterrupts() {
-  const std::lock_guard<CpuLock> guard(cpuLock_);
   if (tHandlerDepth > 0 || interruptsDisabled_) return;
   while (const std::optional<unsigned> line = pic_->Pending()) {
     pic_->Acknowledge(*line);
-    DispatchInterrupt(static_cast<uint8_t>(InterruptController::kVectorBase + *line));
+    CallCodeAt(VectorAt(static_cast<uint8_t>(InterruptController::kVectorBase + *line)));
   }
 }
 
@@ -285,8 +284,12 @@ void Pc::DosSetVector(uint8_t vector, FarPtr handler) {
 
 FarPtr Pc::DosGetVector(uint8_t vector) {
   const std::lock_guard<CpuLock> guard(cpuLock_);
-  const uint16_t entry = static_cast<uint16_t>(vector * 4u);
-  return {Read16({0, entry}), Read16({0, static_cast<uint16_t>(entry + 2)})};
+  return VectorAt(vector);
+}
+
+FarPtr Pc::VectorAt(uint8_t vector) const {
+  const uint32_t entry = vector * 4u;
+  return {memory_->Read16(entry), memory_->Read16(entry + 2)};
 }
 
 DosResult Pc::DosOpen(std::string_view name, uint8_t accessMode) { return dos_->Open(name, accessMode); }

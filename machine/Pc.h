@@ -137,9 +137,12 @@ class Pc {
   friend class Bios;  // installs its handlers in its own segment
 
   FarPtr InstallCodeIn(uint16_t segment, Handler handler);
-  void DispatchInterrupt(uint8_t vector);
   // Runs the handlers of every request the PIC lets through, unless the CPU holds interrupts off.
+  // The caller holds the CPU lock, as do the callers of the two below: an interrupt's way to its
+  // handler takes it once.
   void DeliverPendingInterrupts();
+  FarPtr VectorAt(uint8_t vector) const;
+  void CallCodeAt(FarPtr target);
 
   Host& host_;
   CpuLock cpuLock_;
