@@ -146,14 +146,14 @@ void GusCard::WriteData(DataAccess access, uint16_t value) {
     WriteRegister(index, access == DataAccess::kWord ? static_cast<uint16_t>(value >> 8) : value);
     return;
   }
-  const uint16_t current = index < kActiveVoices ? voices_[voiceSelect_].Read(index) : ReadRegister(index);
-  switch (access) {
-    case DataAccess::kWord: WriteRegister(index, value); break;
-    case DataAccess::kLowByte: WriteRegister(index, static_cast<uint16_t>((current & 0xFF00) | value)); break;
-    case DataAccess::kHighByte:
-      WriteRegister(index, static_cast<uint16_t>((current & 0x00FF) | value << 8));
-      break;
+  if (access == DataAccess::kWord) {
+    WriteRegister(index, value);
+    return;
   }
+  // A byte of a 16-bit register: the other byte stays.
+  const uint16_t current = index < kActiveVoices ? voices_[voiceSelect_].Read(index) : ReadRegister(index);
+  WriteRegister(index, access == DataAccess::kLowByte ? static_cast<uint16_t>((current & 0xFF00) | value)
+                                                      : static_cast<uint16_t>((current & 0x00FF) | value << 8));
 }
 
 uint16_t GusCard::ReadData(DataAccess access) {
