@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "machine/CpuLock.h"
 #include "machine/Host.h"
