@@ -70,6 +70,10 @@ for target in "${targets[@]}"; do
     failed=1
   fi
 
+  # Campaigns run side by side (one a core) end at about the same time: one at a time merges into the
+  # kept corpus and writes its row, or one would replace the corpus while the other reads it.
+  exec 9>build-fuzz/merge.lock
+  flock 9
   nice -n 19 "$binary" -merge=1 -rss_limit_mb=2048 -timeout=10 "$work/merged" "$kept" "$work/corpus" \
     >/dev/null 2>&1
   rm -rf "$kept" && mkdir -p "$kept" && cp -r "$work/merged/." "$kept/"
@@ -79,6 +83,7 @@ for target in "${targets[@]}"; do
     '|---|---|---|---|---|---|---|---|---|' >"$log"
   printf '| %s | %s | %s | %s | %s | %s | %s -> %s | %s | %s |\n' "$(date -u +%Y-%m-%dT%H:%MZ)" "$commit" \
     "$target" "$seconds" "${runs:-0}" "$rate" "$started" "$ended" "$(ls "$kept" | wc -l)" "$findings" >>"$log"
+  flock -u 9
   rm -rf "$work"
   trap - EXIT
 done
