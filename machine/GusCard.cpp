@@ -76,9 +76,9 @@ bool GusCard::Audible() const {
 }
 
 // The selects, the status and the reads of the mix control neither see nor shape what the voices
-// play, so only the data ports and the mix control writes have the frames due so far rendered first
-// (CatchUp): a program that selects a voice and finds nothing to change leaves the mix running on in
-// one piece.
+// play, so only the register data ports, the DRAM port and the mix control writes have the frames due
+// so far rendered first (CatchUp): a program that selects a voice and finds nothing to change leaves
+// the mix running on in one piece.
 uint8_t GusCard::In8(uint16_t port) {
   switch (OffsetOf(port)) {
     case kIrqStatus: return 0;
