@@ -149,8 +149,8 @@ struct SplitGain {
 
 SplitGain SplitConstantGain(const VoiceRun& run) {
   if (run.volume == 0) return {};
-  const uint32_t exponent = (run.volume >> 8) & 0x0Fu;
-  const uint32_t mantissa = 256u + (run.volume & 0xFFu);
+  const uint32_t exponent = VolumeExponent(run.volume);
+  const uint32_t mantissa = VolumeMantissa(run.volume);
   const uint32_t sampleShift = exponent > 7 ? exponent - 7 : 0;
   const uint32_t factorShift = exponent - sampleShift;
   return {static_cast<int32_t>((static_cast<uint32_t>(run.panLeft) * mantissa) << factorShift),

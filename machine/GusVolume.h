@@ -9,11 +9,12 @@ namespace virdanix::machine::gus {
 // 2^24, which makes it the exact integer (256 + m) << e. Volume 0 is exactly silent.
 inline constexpr int kVolumeGainBits = 24;
 
+constexpr uint32_t VolumeExponent(uint16_t volume12) { return (volume12 >> 8) & 0x0Fu; }
+constexpr uint32_t VolumeMantissa(uint16_t volume12) { return 256u + (volume12 & 0xFFu); }  // 256 + m
+
 constexpr uint32_t VolumeGain(uint16_t volume12) {
   if (volume12 == 0) return 0;
-  const uint32_t exponent = (volume12 >> 8) & 0x0Fu;
-  const uint32_t mantissa = volume12 & 0xFFu;
-  return (256u + mantissa) << exponent;
+  return VolumeMantissa(volume12) << VolumeExponent(volume12);
 }
 
 // The same for every volume, for the mixer's inner loop.
