@@ -55,7 +55,9 @@ class WavWriter : public machine::FrameSink {
  private:
   void Open();
   void Buffer(const machine::StereoFrame* frames, size_t count);
-  void Flush();
+  // Writes what is pending: all of it, or as much as ends on a boundary of the file's blocks.
+  void Flush(bool all);
+  size_t PlainFramesToWrite(bool all) const;
   void WriteFloat(const float* samples, size_t frames);
   void Fail(const std::string& what);
   bool Plain() const {
@@ -79,6 +81,7 @@ class WavWriter : public machine::FrameSink {
   bool warnedRateChange_ = false;
   machine::Ticks silentTicks_ = 0;  // rendered before the card first ran
   uint64_t framesWritten_ = 0;
+  uint64_t nextWriteAt_ = 0;  // the file offset the next plain write starts at
   std::vector<int16_t> pending_;
   std::string error_;
 };
