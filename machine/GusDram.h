@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+
+#include "machine/ZeroedBytes.h"
 
 namespace virdanix::machine::gus {
 
@@ -17,7 +18,7 @@ class Dram {
   // from any address reads what a voice crossing the wrap reads.
   static constexpr uint32_t kWindow = 64;
 
-  Dram() : bytes_(kSize + kWindow, 0) {}
+  Dram() : bytes_(kSize + kWindow) {}
 
   uint8_t Read(uint32_t address) const { return bytes_[address & kMask]; }
   void Write(uint32_t address, uint8_t value) {
@@ -42,7 +43,7 @@ class Dram {
   int32_t Signed(uint32_t address) const { return static_cast<int8_t>(bytes_[address & kMask]); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  ZeroedBytes bytes_;
   uint32_t written_ = 0;  // every byte from here on is zero
   uint64_t generation_ = 0;
 };

@@ -15,7 +15,7 @@ constexpr uint32_t kTextWindowEnd = 0xC0000;
 
 }  // namespace
 
-Memory::Memory(Vga& vga) : vga_(vga), ram_(kSize, 0) {}
+Memory::Memory(Vga& vga) : vga_(vga), ram_(kSize) {}
 
 uint8_t Memory::Read8(uint32_t linear) const {
   linear %= kSize;

@@ -3,9 +3,9 @@
 // planar window and B8000h-BFFFFh its text cells, everything else is plain RAM.
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "machine/Pc.h"
+#include "machine/ZeroedBytes.h"
 
 namespace virdanix::machine {
 
@@ -35,7 +35,7 @@ class Memory {
   static uint32_t PlainRunFrom(uint32_t linear);
 
   Vga& vga_;
-  std::vector<uint8_t> ram_;
+  ZeroedBytes ram_;
   uint32_t written_ = 0;  // every byte of RAM from here on is zero
 };
 
