@@ -92,17 +92,28 @@ uint8_t GusCard::In8(uint16_t port) {
 }
 
 void GusCard::Out8(uint16_t port, uint8_t value) {
-  switch (OffsetOf(port)) {
+  switch (const uint16_t offset = OffsetOf(port)) {
+    case kVoiceSelect: voiceSelect_ = static_cast<uint8_t>(value & (kVoiceCount - 1)); return;
+    case kRegisterSelect: registerSelect_ = value; return;
     case kMixControl:
-      CatchUp();
+    case kDataLow:
+    case kDataHigh:
+    case kDramData: OutRendered(offset, value); return;
+    default: return;
+  }
+}
+
+// A write that can shape what is heard: the frames owed so far are rendered before it.
+void GusCard::OutRendered(uint16_t offset, uint8_t value) {
+  CatchUp();
+  switch (offset) {
+    case kMixControl:
       mixControl_ = value;
       if (observer_ != nullptr) observer_->OnMixControlWrite(value);
       break;
-    case kVoiceSelect: voiceSelect_ = static_cast<uint8_t>(value & (kVoiceCount - 1)); break;
-    case kRegisterSelect: registerSelect_ = value; break;
-    case kDataLow: CatchUp(); WriteData(DataAccess::kLowByte, value); break;
-    case kDataHigh: CatchUp(); WriteData(DataAccess::kHighByte, value); break;
-    case kDramData: CatchUp(); dram_.Write(DramAddress(), value); break;
+    case kDataLow: WriteData(DataAccess::kLowByte, value); break;
+    case kDataHigh: WriteData(DataAccess::kHighByte, value); break;
+    case kDramData: dram_.Write(DramAddress(), value); break;
     default: break;
   }
 }

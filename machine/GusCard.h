@@ -102,6 +102,7 @@ class GusCard {
   static bool IsWordRegister(uint8_t index);
   uint16_t ReadRegister(uint8_t index) const;
   void WriteRegister(uint8_t index, uint16_t value);
+  void OutRendered(uint16_t offset, uint8_t value);
   void WriteData(DataAccess access, uint16_t value);
   uint16_t ReadData(DataAccess access);
   uint32_t DramAddress() const;
