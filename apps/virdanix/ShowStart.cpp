@@ -1,0 +1,38 @@
+#include "apps/virdanix/ShowStart.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "host/DataDir.h"
+#include "host/ModuleCheck.h"
+#include "host/TerminalScreen.h"
+
+namespace virdanix::app {
+
+ShowStart StartShow(host::Options options) {
+  using namespace virdanix::host;
+  options.plain = ChooseTextStyle(options.plain, isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")) == TextStyle::kPlain;
+
+  std::error_code error;
+  const std::filesystem::path candidates[] = {std::filesystem::current_path(error), VIRDANIX_DATA_DIR,
+                                              VIRDANIX_INSTALLED_DATA_DIR};
+  const std::filesystem::path dataDir = ChooseDataDir(options.dataDir, candidates, VIRDANIX_DATA_DIR);
+  if (!std::filesystem::is_directory(dataDir, error)) {
+    std::cerr << "virdanix: the data folder " << dataDir << " does not exist (see --data)\n";
+    ShowStart failed;
+    failed.exitCode = 2;
+    return failed;
+  }
+  if (!options.dataDir) {
+    if (const auto note = DataDirNote(candidates[0], dataDir)) std::cerr << "virdanix: " << *note << "\n";
+  }
+  if (const auto problem = CheckModuleFile(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
+  ShowStart start;
+  start.options = options;
+  start.dataDir = dataDir;
+  return start;
+}
+
+}  // namespace virdanix::app
