@@ -18,7 +18,7 @@ namespace virdanix::host {
 namespace {
 constexpr size_t kFlushFrames = 16384;
 // Plain 16-bit writes end on these boundaries of the file, so the page cache takes them as whole large
-// folios: a third less kernel time than writes of the same size that straddle them.
+// folios: about a fifth less kernel time than writes of the same size that straddle them.
 constexpr uint64_t kWriteAlignment = 1u << 16;
 constexpr uint64_t kPlainFrameBytes = 2 * sizeof(int16_t);
 // Plain WAV counts the data in 32 bits; a little is kept back for the header and for an estimate
