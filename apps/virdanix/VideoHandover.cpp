@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "host/LiveRun.h"
+#include "host/process/ExitCodes.h"
 
 namespace virdanix::app {
 

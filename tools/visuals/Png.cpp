@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "host/Png.h"
+#include "host/output/PngWriter.h"
 
 namespace virdanix::tools {
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <iostream>
 
-#include "host/CliFailure.h"
+#include "host/process/CliFailure.h"
 
 namespace virdanix::tools {
 
