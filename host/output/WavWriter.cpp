@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
-#include <soxr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,7 +52,6 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, W
 
 WavWriter::~WavWriter() {
   if (sound_ != nullptr) sf_close(sound_);
-  if (resampler_ != nullptr) soxr_delete(resampler_);
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
@@ -81,11 +79,12 @@ void WavWriter::Open() {
   if (large) sf_command(sound_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   if (!Plain()) sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   if (!Plain() && format_.rate != 0 && format_.rate != rate_) {
-    soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    resampler_ = soxr_create(rate_, format_.rate, 2, &error, &io, &quality, nullptr);
-    if (resampler_ == nullptr) Fail(std::string("cannot resample: ") + error);
+    try {
+      resampler_.emplace(rate_, format_.rate, Resampler::Samples::kFloat32, Resampler::Samples::kFloat32,
+                         Resampler::Quality::kHigh);
+    } catch (const std::runtime_error& e) {
+      Fail(e.what());
+    }
   }
   // The silence of the held card, as long as it lasted, at the card's rate.
   const machine::Ticks frameTicks = card_.FrameTicks();
@@ -147,7 +146,7 @@ void WavWriter::Flush(bool all) {
   converted_.resize(pending_.size());
   for (size_t i = 0; i < pending_.size(); ++i) converted_[i] = static_cast<float>(pending_[i]) * scale;
   pending_.clear();
-  if (resampler_ == nullptr) {
+  if (!resampler_) {
     WriteFloat(converted_.data(), frames);
     return;
   }
@@ -156,14 +155,17 @@ void WavWriter::Flush(bool all) {
   const float* in = converted_.data();
   size_t left = frames;
   while (left > 0 && error_.empty()) {
-    size_t used = 0;
-    size_t made = 0;
-    const soxr_error_t error = soxr_process(resampler_, in, left, &used, resampled_.data(), resampled_.size() / 2, &made);
-    if (error != nullptr) Fail(std::string("cannot resample: ") + error);
-    WriteFloat(resampled_.data(), made);
-    in += 2 * used;
-    left -= used;
-    if (used == 0 && made == 0) break;
+    Resampler::Step step;
+    try {
+      step = resampler_->Process(in, left, resampled_.data(), resampled_.size() / 2);
+    } catch (const std::runtime_error& e) {
+      Fail(e.what());
+      break;
+    }
+    WriteFloat(resampled_.data(), step.made);
+    in += 2 * step.used;
+    left -= step.used;
+    if (step.used == 0 && step.made == 0) break;
   }
 }
 
@@ -203,12 +205,16 @@ void WavWriter::Finish() {
   finished_ = true;
   if (sound_ == nullptr && error_.empty()) Open();
   Flush(true);
-  if (resampler_ != nullptr && sound_ != nullptr) {
+  if (resampler_ && sound_ != nullptr) {
     // What the resampler still holds: the last few milliseconds.
     resampled_.resize(2 * 4096);
-    for (size_t made = 1; made > 0 && error_.empty();) {
-      soxr_process(resampler_, nullptr, 0, nullptr, resampled_.data(), resampled_.size() / 2, &made);
-      WriteFloat(resampled_.data(), made);
+    try {
+      for (size_t made = 1; made > 0 && error_.empty();) {
+        made = resampler_->Process(nullptr, 0, resampled_.data(), resampled_.size() / 2).made;
+        WriteFloat(resampled_.data(), made);
+      }
+    } catch (const std::runtime_error& e) {
+      Fail(e.what());
     }
   }
   if (sound_ != nullptr && sf_close(sound_) != 0 && error_.empty()) Fail("closing failed");

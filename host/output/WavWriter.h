@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/output/OutputFile.h"
+#include "host/sound/Resampler.h"
 #include "machine/Timeline.h"
 
 struct sf_private_tag;
-struct soxr;
 
 namespace virdanix::machine {
 class GusCard;
@@ -72,7 +72,7 @@ class WavWriter : public machine::FrameSink {
   int descriptor_ = -1;
   int stdoutCopy_ = -1;  // stdout is a pipe: the file is made in a temporary file and copied at the end
   sf_private_tag* sound_ = nullptr;
-  soxr* resampler_ = nullptr;
+  std::optional<Resampler> resampler_;
   std::vector<float> converted_;
   std::vector<float> resampled_;
   int rate_ = 0;

@@ -1,7 +1,5 @@
 #include "host/sound/AudioPump.h"
 
-#include <soxr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,25 +27,19 @@ AudioPump::~AudioPump() {
     const std::lock_guard lock(pc_.cpuLock());
     pc_.timeline().SetSink(nullptr);
   }
-  soxr_delete(resampler_);
 }
 
 bool AudioPump::MakeResampler(unsigned voices) {
-  soxr_delete(resampler_);
-  resampler_ = nullptr;
+  resampler_.reset();
   voices_ = voices;
   const double inputRate = static_cast<double>(machine::kGusClockHz) / voices;
-  // No dither: the card's frames are 16-bit already, and silence should stay exactly silent.
-  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-  io.flags |= SOXR_NO_DITHER;
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-  soxr_error_t error = nullptr;
-  resampler_ = soxr_create(inputRate, outputRate_, 2, &error, &io, &quality, nullptr);
-  if (error != nullptr) {
-    soxr_delete(resampler_);
-    resampler_ = nullptr;
+  try {
+    resampler_.emplace(inputRate, outputRate_, Resampler::Samples::kInt16, Resampler::Samples::kInt16,
+                       Resampler::Quality::kHigh);
+  } catch (const std::runtime_error&) {
+    return false;  // the device plays silence
   }
-  return resampler_ != nullptr;
+  return true;
 }
 
 // Called by the timeline, under the CPU lock, right after each batch is rendered: the card's count is
@@ -76,7 +68,7 @@ void AudioPump::Fill(int16_t* out, size_t frames) {
   static_assert(sizeof(machine::StereoFrame) == 2 * sizeof(int16_t));
   size_t done = 0;
   int idle = 0;
-  while (done < frames && resampler_ != nullptr) {
+  while (done < frames && resampler_) {
     const size_t limit = rateChanged_ ? rateChangeAt_ : inputFrames_;
     if (inputRead_ == limit) {
       if (rateChanged_) {
@@ -88,13 +80,15 @@ void AudioPump::Fill(int16_t* out, size_t frames) {
       Collect(static_cast<size_t>(std::ceil(static_cast<double>(frames - done) * inputRate / outputRate_)) + 1);
       continue;
     }
-    size_t used = 0;
-    size_t made = 0;
-    soxr_process(resampler_, &input_[2 * inputRead_], limit - inputRead_, &used, out + 2 * done, frames - done,
-                 &made);
-    inputRead_ += used;
-    done += made;
-    idle = (used == 0 && made == 0) ? idle + 1 : 0;
+    Resampler::Step step;
+    try {
+      step = resampler_->Process(&input_[2 * inputRead_], limit - inputRead_, out + 2 * done, frames - done);
+    } catch (const std::runtime_error&) {
+      break;  // the rest of the device's buffer is silence
+    }
+    inputRead_ += step.used;
+    done += step.made;
+    idle = (step.used == 0 && step.made == 0) ? idle + 1 : 0;
     if (idle > 2) break;  // a resampler that neither takes nor gives: do not hang the device thread
   }
   if (done < frames) {

@@ -3,11 +3,11 @@
 // frames a device buffer needs and resamples them with libsoxr. No SDL here, so tests can drive it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "host/sound/Resampler.h"
 #include "machine/Timeline.h"
-
-struct soxr;
 
 namespace virdanix::machine {
 class Pc;
@@ -40,7 +40,7 @@ class AudioPump : public machine::FrameSink {
 
   machine::Pc& pc_;
   double outputRate_;
-  soxr* resampler_ = nullptr;
+  std::optional<Resampler> resampler_;
   unsigned voices_ = 0;        // the card's active voices the resampler was made for
   unsigned newVoices_ = 0;     // the count at rateChangeAt_, when it changed
   size_t rateChangeAt_ = 0;    // input frames collected at the old rate

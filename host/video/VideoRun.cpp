@@ -13,7 +13,7 @@
 #include "host/record/RecordedRun.h"
 #include "host/setup/ScriptedRun.h"
 #include "host/video/PictureScaler.h"
-#include "host/video/Progress.h"
+#include "host/video/VideoProgress.h"
 #include "host/video/SoundTrack.h"
 #include "host/video/VideoEncoder.h"
 #include "host/video/VideoFormat.h"
@@ -69,7 +69,7 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
   const int height = options.videoSize ? options.videoSize->height : kDefaultHeight;
 
   uint64_t frames = 0;  // pictures in the video so far
-  Progress progress(err, isatty(STDERR_FILENO) != 0, options.until);
+  VideoProgress progress(err, isatty(STDERR_FILENO) != 0, options.until);
   try {
     OutputFile output(file);
     VideoEncoder encoder(output.WritePath(), file, format, width, height);

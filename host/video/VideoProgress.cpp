@@ -1,22 +1,25 @@
-#include "host/video/Progress.h"
+#include "host/video/VideoProgress.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
 
+#include "host/output/ProgressBar.h"
+#include "machine/Time.h"
+#include "machine/Vga.h"
+
 namespace virdanix::host::video {
 namespace {
 
-constexpr double kFramesPerSecond = 25175000.0 / 359200.0;
-constexpr int kBarWidth = 30;
+constexpr double kFramesPerSecond = static_cast<double>(machine::kDotHz) / machine::Vga::kDotsPerFrame;
 
 }  // namespace
 
-Progress::Progress(std::ostream& out, bool enabled, std::optional<uint32_t> totalFrames)
+VideoProgress::VideoProgress(std::ostream& out, bool enabled, std::optional<uint32_t> totalFrames)
     : out_(out), enabled_(enabled), total_(totalFrames) {}
 
-void Progress::Update(uint64_t frames) {
+void VideoProgress::Update(uint64_t frames) {
   if (!enabled_) return;
   const Clock::time_point now = Clock::now();
   if (now < next_) return;
@@ -24,10 +27,7 @@ void Progress::Update(uint64_t frames) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double speed = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
   std::string line = "\rvirdanix: ";
-  if (total_) {
-    const int filled = static_cast<int>(std::min<uint64_t>(frames, *total_) * kBarWidth / std::max(*total_, 1u));
-    line += "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBarWidth - filled), '.') + "] ";
-  }
+  if (total_) line += ProgressBar(static_cast<double>(frames) / std::max(*total_, 1u), 30) + " ";
   char text[160];
   if (total_) {
     std::snprintf(text, sizeof text, "frame %llu of %u, %.0f frames/s (%.2fx real time)",
@@ -40,7 +40,7 @@ void Progress::Update(uint64_t frames) {
   out_ << line << text << "\x1b[K" << std::flush;
 }
 
-void Progress::Done() {
+void VideoProgress::Done() {
   if (enabled_) out_ << "\r\x1b[K" << std::flush;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A progress line for a long run on a terminal: frames done, of how many when that is known, and the
+// A progress line for a video on a terminal: frames done, of how many when that is known, and the
 // speed against real time. It draws nothing when not enabled (stderr is not a terminal).
 #include <chrono>
 #include <cstdint>
@@ -8,9 +8,9 @@
 
 namespace virdanix::host::video {
 
-class Progress {
+class VideoProgress {
  public:
-  Progress(std::ostream& out, bool enabled, std::optional<uint32_t> totalFrames);
+  VideoProgress(std::ostream& out, bool enabled, std::optional<uint32_t> totalFrames);
   // Redraws the line now and then (a few times a second).
   void Update(uint64_t frames);
   // Clears the line.
