@@ -65,6 +65,9 @@ std::optional<std::string> WhatTheLoaderLeftOut(const std::filesystem::path& dat
   if (player.Warnings().fileEndedEarly) {
     return "is shorter than its header says: the show's music will have silent parts";
   }
+  if (player.Warnings().noSampleBuffer) {
+    return "leaves the emulated PC no memory to load its samples: the show's music will be silent";
+  }
   if (player.Warnings().samplesCut) {
     return "has sample data beyond what the sound card takes: parts of the show's music will be missing";
   }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/ModuleBuilder.h"
+
 namespace virdanix::host {
 namespace {
 
@@ -33,7 +35,8 @@ class ProgramCases : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::path(::testing::TempDir()) /
-            ("program_cases_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("program_cases_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
@@ -69,6 +72,11 @@ class ProgramCases : public ::testing::Test {
 
 void Truncate(const fs::path& file, uintmax_t size) { fs::resize_file(file, size); }
 
+void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST_F(ProgramCases, DataFilesAndCommandLinesAreAnsweredWithOneLineAndTheRightCode) {
   const bool root = ::geteuid() == 0;  // root reads files whatever their mode says
   struct Case {
@@ -91,6 +99,16 @@ TEST_F(ProgramCases, DataFilesAndCommandLinesAreAnsweredWithOneLineAndTheRightCo
        "virdanix.003 is empty: the show will have no music", allOutputs, {}},
       {"module cut short", [](const fs::path& d) { Truncate(d / "virdanix.003", 3000); }, "--until 20", 3,
        "virdanix.003 is shorter than its header says: the show's music will have silent parts", allOutputs, {}},
+      {"module without room for its samples",
+       [](const fs::path& d) {
+         tests::ModuleBuilder module;
+         module.signature = "8CHN";
+         module.channels = 8;
+         module.orders = {250};  // 251 patterns of 2 KiB leave less than a sample's buffer free
+         WriteBytes(d / "virdanix.003", module.Bytes());
+       },
+       "--until 20", 3, "virdanix.003 leaves the emulated PC no memory to load its samples: the show's music will be silent",
+       allOutputs, {}},
       {"module a folder", [](const fs::path& d) { fs::remove(d / "virdanix.003"); fs::create_directory(d / "VIRDANIX.003"); },
        "--until 20", 3, "VIRDANIX.003 is a folder, not a file: the show will have no music", allOutputs, {}},
       {"module a FIFO", [](const fs::path& d) { fs::remove(d / "virdanix.003"); ::mkfifo((d / "virdanix.003").c_str(), 0600); },

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace virdanix::content;
+using namespace virdanix::tools::compose;
 
 std::vector<ModuleInstrument> BuildInstruments(const std::filesystem::path& path) {
   std::vector<ModuleInstrument> built;

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 // The code page 437 byte that shows the character, if there is one. Code 0 is never returned.
 std::optional<uint8_t> Cp437FromUnicode(char32_t c);
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 struct RgbaImage {
   int width = 0;
@@ -17,4 +17,4 @@ RgbaImage ReadPng(const std::string& path);
 // Writes the image without its alpha channel. Throws std::runtime_error on failure.
 void WritePng(const std::string& path, const RgbaImage& image);
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

@@ -1,4 +1,4 @@
-#include "Png.h"
+#include "RgbaPng.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 
 #include "host/output/PngWriter.h"
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 RgbaImage ReadPng(const std::string& path) {
   png_image png{};
@@ -36,4 +36,4 @@ void WritePng(const std::string& path, const RgbaImage& image) {
   host::WriteRgbPng(path, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), rgb);
 }
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

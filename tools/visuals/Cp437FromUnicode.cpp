@@ -1,8 +1,8 @@
-#include "Cp437.h"
+#include "Cp437FromUnicode.h"
 
 #include "machine/Cp437.h"
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 std::optional<uint8_t> Cp437FromUnicode(char32_t c) {
   for (unsigned code = 1; code < 256; ++code) {
@@ -11,4 +11,4 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t c) {
   return std::nullopt;
 }
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals
