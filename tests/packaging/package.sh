@@ -52,6 +52,12 @@ for keys in "N @3000 Esc" "Y 2 @3000 Esc"; do
 done
 echo "virdanix --record: the installed show writes the build's frames, console and sound"
 
+# The show hands a video over to the virdanix-video installed beside it; --until stops it at once (3).
+code=0
+"$show" --video "$work/short.mkv" --keys N --until 30 --video-size 320x240 2>"$work/video.err" || code=$?
+[ $code -eq 3 ] && [ -s "$work/short.mkv" ] || { cat "$work/video.err"; fail "virdanix --video: exit code $code"; }
+echo "virdanix --video: made by the installed virdanix-video"
+
 info=$("$root/usr/bin/virdanix-play" --info "$data/virdanix.003") || fail "virdanix-play --info"
 grep -qE '^title +virdanix$' <<<"$info" || fail "virdanix-play --info: $info"
 
