@@ -18,6 +18,8 @@ ShowStart StartShow(host::Options options) {
   std::error_code error;
   // Both taken from where the program is, so that an installed tree can be put under any prefix;
   // the installed one first, as the build's path seen from an installed program points anywhere.
+  // Without the files, the show names those it misses in the build's folder in a build, else in
+  // the installed one.
   const std::filesystem::path installed = BesideProgram(VIRDANIX_INSTALLED_DATA_DIR);
   const std::filesystem::path built = BesideProgram(VIRDANIX_BUILT_DATA_DIR);
   const std::filesystem::path candidates[] = {std::filesystem::current_path(error), installed, built};
