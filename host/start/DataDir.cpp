@@ -31,6 +31,12 @@ std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& 
   return fallback;
 }
 
+std::filesystem::path BesideProgram(const std::filesystem::path& relative) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (program.parent_path() / relative).lexically_normal();
+}
+
 std::optional<std::string> DataDirNote(const std::filesystem::path& current, const std::filesystem::path& chosen) {
   std::error_code error;
   if (std::filesystem::equivalent(current, chosen, error)) return std::nullopt;

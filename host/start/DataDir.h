@@ -16,6 +16,10 @@ std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& 
                                     std::span<const std::filesystem::path> candidates,
                                     const std::filesystem::path& fallback);
 
+// `relative` taken from the folder of the running program, so that a program finds what was installed or
+// built beside it wherever that tree was put.
+std::filesystem::path BesideProgram(const std::filesystem::path& relative);
+
 // When the current folder holds some of the data files but the show takes them from another folder,
 // a line that says which folder is used and why; otherwise nothing, as there is nothing to wonder about.
 std::optional<std::string> DataDirNote(const std::filesystem::path& current, const std::filesystem::path& chosen);
