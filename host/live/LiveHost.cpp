@@ -30,17 +30,7 @@ uint64_t LiveHost::WallDots() const {
   return static_cast<uint64_t>(static_cast<machine::Uint128>(elapsed) * machine::kDotHz / counterHz_);
 }
 
-// The clock follows the wall clock but steps over no retrace edge: a poll that comes late still sees
-// the edge it was waiting for (one poll per edge), so a slow pass costs time, never a frame.
-uint64_t LiveHost::VideoDotsNow() {
-  if (edgeUnseen_) {
-    edgeUnseen_ = false;
-    return dots_;
-  }
-  const uint64_t wall = WallDots();
-  if (wall > dots_) dots_ = std::min(wall, Vga::NextEdgeAfter(dots_));
-  return dots_;
-}
+uint64_t LiveHost::VideoDotsNow() { return clock_.Read(WallDots()); }
 
 void LiveHost::WaitForEvent() {
   if (std::exchange(retraceReached_, false)) {
@@ -48,8 +38,7 @@ void LiveHost::WaitForEvent() {
     for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
   }
   TakePosted();
-  // The wake-up time comes from the dot clock, so sleeps that overrun do not add up to drift.
-  const uint64_t edge = Vga::NextEdgeAfter(dots_);
+  const uint64_t edge = clock_.NextEdge();
   uint64_t wall = WallDots();
   if (wall < edge) {
     const auto nanoseconds = static_cast<int64_t>(static_cast<machine::Uint128>(edge - wall) * 1'000'000'000 /
@@ -61,18 +50,12 @@ void LiveHost::WaitForEvent() {
     TakePosted();
     wall = WallDots();
   }
-  if (wall < edge) {  // woken by the window's thread before the edge
-    dots_ = std::max(dots_, wall);
-    return;
-  }
-  // The clock stands at the edge until the next poll has seen it. If the edge begins a retrace, the
-  // frame is complete as the program has left it for that retrace; a clock more than a frame behind
-  // catches up without completing frames it has passed.
-  dots_ = edge;
-  edgeUnseen_ = true;
-  if (Vga::InRetrace(edge)) {
+  // Woken by the window's thread before the edge, the clock moves up; at a retrace, the frame is
+  // complete as the program has left it for that retrace.
+  const PacedVideoClock::Wake woke = clock_.WakeAt(wall);
+  if (woke.retrace) {
     retraceReached_ = true;
-    if (wall < edge + Vga::kDotsPerFrame) CompleteFrame(FrameCompletedBy(edge));
+    if (woke.inTime) CompleteFrame(FrameCompletedBy(woke.edge));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/setup/Keys.h"
+#include "host/setup/PacedVideoClock.h"
 #include "machine/Host.h"
 
 namespace virdanix::machine {
@@ -74,8 +75,7 @@ class LiveHost : public machine::Host {
   machine::Pc* pc_ = nullptr;
   const uint64_t startCounter_;
   const uint64_t counterHz_;
-  uint64_t dots_ = 0;         // the video clock as the machine last saw it
-  bool edgeUnseen_ = false;  // dots_ is an edge a wait has reached and no poll has read yet
+  PacedVideoClock clock_;
   std::atomic<unsigned> quitRequests_{0};
   bool quitSignalSeen_ = false;
   std::function<void()> onFrame_;
