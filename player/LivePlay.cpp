@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/CardTrace.h"
-#include "host/LiveAudio.h"
+#include "host/output/CardTrace.h"
+#include "host/sound/LiveAudio.h"
 #include "machine/GusCard.h"
 #include "machine/Time.h"
 #include "player/Progress.h"

@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "host/process/ExitCodes.h"
 #include "player/LivePlay.h"
 #include "player/Render.h"
 #include "player/Song.h"
@@ -18,9 +19,10 @@ namespace virdanix::play {
 
 namespace {
 
-constexpr int kExitUnplayable = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
+using host::kExitUnplayable;
+using host::kExitUsage;
+// Stopped by a signal: the program's exit code then names the signal.
+constexpr int kExitInterrupted = host::ExitForSignal(SIGINT);
 
 uint32_t PassesAsked(const PlayOptions& options) { return 1 + options.repeat; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/output/ProgressBar.h"
 #include "player/PassWatch.h"
 
 namespace virdanix::play {
@@ -39,14 +40,10 @@ std::string ProgressLine(const SongPlace& place, double seconds) {
 }
 
 std::string ProgressBar(double fraction, const SongPlace& place, double seconds) {
-  constexpr int kWidth = 24;
   fraction = std::clamp(fraction, 0.0, 1.0);
-  const int filled = static_cast<int>(fraction * kWidth);
-  std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
-                    std::string(static_cast<size_t>(kWidth - filled), '-') + "]";
   char percent[16];
   std::snprintf(percent, sizeof percent, " %3d%%  ", static_cast<int>(fraction * 100.0));
-  return bar + percent + ProgressLine(place, seconds);
+  return host::ProgressBar(fraction, 24) + percent + ProgressLine(place, seconds);
 }
 
 }  // namespace virdanix::play

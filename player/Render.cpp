@@ -9,8 +9,9 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "host/CardTrace.h"
-#include "host/WavWriter.h"
+#include "host/output/CardTrace.h"
+#include "host/output/WavWriter.h"
+#include "host/process/ExitCodes.h"
 #include "machine/GusCard.h"
 #include "machine/Time.h"
 #include "machine/Timeline.h"
@@ -42,7 +43,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     timeline.SetSink(&writer);
     std::optional<host::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
-    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return 1;
+    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return host::kExitUnplayable;
 
     machine.Start();
     if (options.verbosity != Verbosity::kQuiet) {
@@ -81,16 +82,16 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (stopped) {
       err << "virdanix-play: stopped at " << TimeText(played) << " of " << TimeText(length) << "; "
           << (wav == "-" ? std::string("stdout") : wav.string()) << " holds what was rendered\n";
-      return 130;
+      return host::ExitForSignal(SIGINT);
     }
     if (!options.seconds && song.length.cut && options.verbosity != Verbosity::kQuiet) {
       err << "virdanix-play: " << song.path.string() << ": no pass ended within " << TimeText(kLongestPass)
           << "; stopped there\n";
     }
-    return 0;
+    return host::kExitSuccess;
   } catch (const std::runtime_error& error) {
     err << "virdanix-play: " << error.what() << '\n';
-    return 4;
+    return host::kExitFailed;
   }
 }
 

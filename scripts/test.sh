@@ -1,25 +1,21 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once optimised, once under AddressSanitizer and UBSan, the
-# web page in a browser, then a short run of each fuzz target.
+# Sets up, builds and runs every test: once optimised (with the web page in a browser), once under
+# AddressSanitizer and UBSan, then a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 
-echo "== tests"
+echo "== tests (the page among them, built first)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j "$jobs"
+scripts/web.sh --native=build-test
 (cd build-test && ctest --output-on-failure -j "$jobs")
 
 echo "== tests under AddressSanitizer and UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIRDANIX_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
-
-echo "== the web page in headless Chromium"
-scripts/web.sh --native=build-test
-/usr/bin/python3 tests/web/test_page.py --site build-web/site --virdanix build-test/apps/virdanix/virdanix \
-  --content build-test/generated/content
 
 if [ -d fuzz ] && ls fuzz/*/*.cpp >/dev/null 2>&1; then
   echo "== fuzzing, briefly"

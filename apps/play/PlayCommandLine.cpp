@@ -6,7 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "host/CliFailure.h"
+#include "host/process/CliFailure.h"
+#include "host/process/ExitCodes.h"
 #include "player/LivePlay.h"
 
 namespace virdanix::play {
@@ -87,7 +88,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   }
   if (options.modules.empty() && !*playlistOption) {
     err << "virdanix-play: no module given\nRun with --help for more information.\n";
-    result.exitCode = 2;
+    result.exitCode = virdanix::host::kExitUsage;
     return result;
   }
   if (*playlistOption) options.playlist = playlist;

@@ -8,14 +8,13 @@
 #include <iostream>
 #include <string>
 
-#include "host/LiveRun.h"
+#include "host/process/ExitCodes.h"
+#include "host/start/DataDir.h"
 
 namespace virdanix::app {
 
 int HandOverToVideo(char** argv) {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path program = self.parent_path() / "virdanix-video";
+  const std::filesystem::path program = host::BesideProgram("virdanix-video");
   std::string name = program.string();
   argv[0] = name.data();
   ::execv(name.c_str(), argv);

@@ -1,7 +1,8 @@
 // virdanix-video: the show made into a video in virtual time; virdanix --video hands over to it.
 #include <iostream>
 
-#include "apps/virdanix/ShowStart.h"
+#include "host/process/ExitCodes.h"
+#include "host/start/ShowStart.h"
 #include "host/video/VideoRun.h"
 
 int main(int argc, char** argv) {
@@ -10,9 +11,9 @@ int main(int argc, char** argv) {
   if (commandLine.exitCode) return *commandLine.exitCode;
   if (!commandLine.options.video) {
     std::cerr << "virdanix-video: makes videos only: give --video FILE\n";
-    return 2;
+    return host::kExitUsage;
   }
-  const app::ShowStart start = app::StartShow(commandLine.options);
+  const host::ShowStart start = host::StartShow(commandLine.options);
   if (start.exitCode) return *start.exitCode;
   return host::video::RunVideo(start.options, start.dataDir, std::cout, std::cerr);
 }

@@ -13,10 +13,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/CommandLine.h"
-#include "host/KeyScript.h"
-#include "host/Recorder.h"
-#include "host/ScriptedRun.h"
+#include "host/record/RecordedRun.h"
+#include "host/setup/KeyScript.h"
+#include "host/setup/ScriptedRun.h"
+#include "host/start/CommandLine.h"
 #include "machine/Pc.h"
 #include "machine/VirtualTimeHost.h"
 

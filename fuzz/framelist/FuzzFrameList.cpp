@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/FrameList.h"
+#include "host/setup/FrameList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace virdanix::host;

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace virdanix;
   const std::filesystem::path path = fuzz::PutScratchFile("instruments.txt", std::span(data, size));
   try {
-    content::ReadInstruments(path);
-  } catch (const content::ComposeError&) {
+    tools::compose::ReadInstruments(path);
+  } catch (const tools::compose::ComposeError&) {
   }
   return 0;
 }

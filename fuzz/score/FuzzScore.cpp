@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<int> instruments;
   for (int number = 1; number <= 31; number += 2) instruments.insert(number);
   try {
-    content::ReadScore(path, instruments);
-  } catch (const content::ComposeError&) {
+    tools::compose::ReadScore(path, instruments);
+  } catch (const tools::compose::ComposeError&) {
   }
   return 0;
 }

@@ -7,8 +7,8 @@ extern "C" {
 #include <cstring>
 #include <stdexcept>
 
-#include "host/Png.h"
-#include "host/Scaling.h"
+#include "host/output/PngWriter.h"
+#include "host/setup/Scaling.h"
 #include "machine/Vga.h"
 
 namespace virdanix::host::video {

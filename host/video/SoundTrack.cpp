@@ -1,7 +1,5 @@
 #include "host/video/SoundTrack.h"
 
-#include <soxr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -20,26 +18,17 @@ uint64_t SoundSamplesAtDots(uint64_t dots) {
 SoundTrack::SoundTrack(const machine::GusCard& card, uint64_t leadSamples, Output output)
     : card_(card), leadLeft_(leadSamples), output_(std::move(output)) {}
 
-SoundTrack::~SoundTrack() { soxr_delete(resampler_); }
-
 void SoundTrack::Start() {
   // The silence of the held card, as long as it lasted.
   const auto silent = static_cast<machine::Uint128>(silentTicks_) * kSoundRate;
   EmitSilence(static_cast<uint64_t>((silent + machine::kTicksPerSecond / 2) / machine::kTicksPerSecond));
   const double inputRate = static_cast<double>(std::lround(card_.OutputRate()));
-  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-  soxr_error_t error = nullptr;
-  resampler_ = soxr_create(inputRate, kSoundRate, 2, &error, &io, &quality, nullptr);
-  if (error != nullptr) {
-    soxr_delete(resampler_);
-    resampler_ = nullptr;
-    throw std::runtime_error(std::string("cannot set up the resampler: ") + error);
-  }
+  resampler_.emplace(inputRate, kSoundRate, Resampler::Samples::kInt16, Resampler::Samples::kFloat32,
+                     Resampler::Quality::kVeryHigh);
 }
 
 void SoundTrack::PutFrames(const machine::StereoFrame* frames, size_t count) {
-  if (resampler_ == nullptr) {
+  if (!resampler_) {
     if (!card_.Running()) {
       silentTicks_ += count * card_.FrameTicks();
       return;
@@ -55,14 +44,11 @@ void SoundTrack::Resample(const int16_t* frames, size_t count) {
   size_t used = 0;
   do {
     resampled_.resize(2 * (count + 1024));
-    size_t consumed = 0;
-    size_t made = 0;
-    const soxr_error_t error = soxr_process(resampler_, frames == nullptr ? nullptr : frames + 2 * used, count - used,
-                                            &consumed, resampled_.data(), resampled_.size() / 2, &made);
-    if (error != nullptr) throw std::runtime_error(std::string("the resampler failed: ") + error);
-    used += consumed;
-    Emit(resampled_.data(), made);
-    if (frames == nullptr && made == 0) break;
+    const Resampler::Step step = resampler_->Process(frames == nullptr ? nullptr : frames + 2 * used, count - used,
+                                                     resampled_.data(), resampled_.size() / 2);
+    used += step.used;
+    Emit(resampled_.data(), step.made);
+    if (frames == nullptr && step.made == 0) break;
   } while (used < count || frames == nullptr);
 }
 
@@ -103,7 +89,7 @@ void SoundTrack::FadeOut(uint64_t start, uint64_t length) {
 }
 
 void SoundTrack::Finish(uint64_t total) {
-  if (resampler_ != nullptr) Resample(nullptr, 0);
+  if (resampler_) Resample(nullptr, 0);
   if (emitted_ < total) EmitSilence(total - emitted_ + leadLeft_);
 }
 

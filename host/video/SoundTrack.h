@@ -7,10 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "host/sound/Resampler.h"
 #include "machine/Time.h"
 #include "machine/Timeline.h"
-
-struct soxr;
 
 namespace virdanix::machine {
 class GusCard;
@@ -31,9 +30,6 @@ class SoundTrack : public machine::FrameSink {
   // The first `leadSamples` (what is heard before the first picture) are left out. As in the WAV file,
   // the rate is the card's when it first runs, and what is rendered before that is silence.
   SoundTrack(const machine::GusCard& card, uint64_t leadSamples, Output output);
-  ~SoundTrack() override;
-  SoundTrack(const SoundTrack&) = delete;
-  SoundTrack& operator=(const SoundTrack&) = delete;
 
   void PutFrames(const machine::StereoFrame* frames, size_t count) override;
 
@@ -52,7 +48,7 @@ class SoundTrack : public machine::FrameSink {
   const machine::GusCard& card_;
   uint64_t leadLeft_;
   Output output_;
-  soxr* resampler_ = nullptr;
+  std::optional<Resampler> resampler_;
   machine::Ticks silentTicks_ = 0;  // rendered before the card first ran
   uint64_t emitted_ = 0;
   std::optional<uint64_t> fadeStart_;

@@ -2,18 +2,18 @@
 
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 
-#include "host/CardTrace.h"
-#include "host/OutputFile.h"
-#include "host/Recorder.h"
-#include "host/ScriptedRun.h"
+#include "host/output/CardTrace.h"
+#include "host/output/OutputFile.h"
+#include "host/process/ExitCodes.h"
+#include "host/process/StopSignals.h"
+#include "host/record/RecordedRun.h"
+#include "host/setup/ScriptedRun.h"
 #include "host/video/PictureScaler.h"
-#include "host/video/Progress.h"
+#include "host/video/VideoProgress.h"
 #include "host/video/SoundTrack.h"
 #include "host/video/VideoEncoder.h"
 #include "host/video/VideoFormat.h"
@@ -29,24 +29,10 @@ using machine::Vga;
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 960;
 
-// Ctrl+C: the handler only raises the flag; the next frame takes the way out.
-std::atomic<bool> interrupted{false};
-
-extern "C" void OnInterruptDuringVideo(int) { interrupted.store(true); }
-
-struct Interrupted {
+// A stop signal ends the video after the picture it is in; the unfinished file is removed.
+struct StoppedBySignal {
   uint64_t frame = 0;
-};
-
-class InterruptHandler {
- public:
-  InterruptHandler() : previous_(std::signal(SIGINT, OnInterruptDuringVideo)) { interrupted.store(false); }
-  ~InterruptHandler() { std::signal(SIGINT, previous_); }
-  InterruptHandler(const InterruptHandler&) = delete;
-  InterruptHandler& operator=(const InterruptHandler&) = delete;
-
- private:
-  void (*previous_)(int);
+  int signal = 0;
 };
 
 // The card's output to the recorded WAV file and to the video alike.
@@ -77,13 +63,13 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     format = ChooseVideoFormat(file, options.videoLossless);
   } catch (const VideoFormatError& e) {
     err << "virdanix: " << e.what() << "\n";
-    return 2;
+    return kExitUsage;
   }
   const int width = options.videoSize ? options.videoSize->width : kDefaultWidth;
   const int height = options.videoSize ? options.videoSize->height : kDefaultHeight;
 
   uint64_t frames = 0;  // pictures in the video so far
-  Progress progress(err, isatty(STDERR_FILENO) != 0, options.until);
+  VideoProgress progress(err, isatty(STDERR_FILENO) != 0, options.until);
   try {
     OutputFile output(file);
     VideoEncoder encoder(output.WritePath(), file, format, width, height);
@@ -105,9 +91,9 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     if (folder) both.emplace(folder->Sound(), sound);
     pc.timeline().SetSink(both ? static_cast<machine::FrameSink*>(&*both) : &sound);
 
-    const InterruptHandler interruptHandler;
+    const StopSignals stopSignals;
     const auto addPicture = [&](uint64_t retrace) {
-      if (interrupted.load()) throw Interrupted{frames};
+      if (StopSignals::Requested()) throw StoppedBySignal{frames, StopSignals::Signal()};
       scaler.Scale(pc.vga(), retrace, encoder.Picture());
       encoder.AddPicture();
       frames = retrace;
@@ -143,11 +129,11 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     }
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
     return result.code;
-  } catch (const Interrupted& stop) {
+  } catch (const StoppedBySignal& stop) {
     progress.Done();
-    err << "virdanix: interrupted at frame " << stop.frame << ": " << file.string()
-        << " was not made (its unfinished " << file.string() << ".part is removed)\n";
-    return kExitInterrupted;
+    err << "virdanix: stopped by " << StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
+        << file.string() << " was not made (its unfinished " << file.string() << ".part is removed)\n";
+    return ExitForSignal(stop.signal);
   } catch (const std::runtime_error& e) {
     progress.Done();
     err << "virdanix: " << e.what() << "; " << file.string() << " was not made\n";

@@ -5,19 +5,16 @@
 #include <filesystem>
 #include <iosfwd>
 
-#include "host/CommandLine.h"
+#include "host/start/CommandLine.h"
 
 namespace virdanix::host::video {
-
-// Exit code of a run stopped by Ctrl+C (128 + SIGINT, as a shell reports it).
-inline constexpr int kExitInterrupted = 130;
 
 // How long the end screen stays in the video, in frames: 3 seconds.
 inline constexpr uint32_t kEndScreenFrames = 211;
 
 // Writes FILE under a temporary name and puts it in place when complete; prints the end screen on
-// `out`; returns the program's return code, kExitStopped (--until), kExitFailed, 2 for a file name
-// that makes no video, or kExitInterrupted.
+// `out`; returns the program's return code, or kExitStopped (--until), kExitFailed, kExitUsage (a
+// file name that makes no video) or ExitForSignal of host/process/ExitCodes.h.
 int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err);
 
 }  // namespace virdanix::host::video

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/FrameLog.h"
+#include "host/setup/Crc32.h"
 
 namespace virdanix::host {
 namespace web {

@@ -1,6 +1,6 @@
 #pragma once
 // CRC-32 as zlib computes it (reflected, polynomial EDB88320h). The web build has no zlib: Emscripten
-// offers it only as a port fetched at build time. FrameLog.h's Crc32 is defined from this here.
+// offers it only as a port fetched at build time. host/setup/Crc32.h's Crc32 is defined from this here.
 #include <cstdint>
 #include <span>
 

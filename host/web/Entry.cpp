@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/FrameLog.h"
-#include "host/KeyScript.h"
-#include "host/ScriptedRun.h"
+#include "host/setup/Crc32.h"
+#include "host/setup/FrameLine.h"
+#include "host/setup/KeyScript.h"
+#include "host/setup/ScriptedRun.h"
 #include "host/web/AudioChecksum.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebSound.h"

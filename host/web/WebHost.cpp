@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "host/Scaling.h"
+#include "host/setup/Scaling.h"
 #include "host/web/Page.h"
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"

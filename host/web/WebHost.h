@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/Keys.h"
+#include "host/setup/Keys.h"
 #include "host/web/WebSound.h"
 #include "machine/Host.h"
 

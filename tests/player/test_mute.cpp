@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/CardTrace.h"
+#include "host/output/CardTrace.h"
 #include "machine/GusCard.h"
 #include "machine/Timeline.h"
 #include "machine/VirtualTimeHost.h"

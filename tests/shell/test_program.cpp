@@ -10,6 +10,7 @@
 #include "machine/KeyboardController.h"
 #include "machine/Vga.h"
 #include "shell/Program.h"
+#include "tests/common/ModuleBuilder.h"
 #include "tests/display/IntroPc.h"
 
 namespace virdanix::shell {
@@ -197,12 +198,9 @@ namespace {
 
 // A module of one empty pattern and no samples: the replay runs and plays nothing.
 std::vector<uint8_t> SilentModule() {
-  std::vector<uint8_t> module(20 + 31 * 30 + 2 + 128 + 4 + 64 * 4 * 4);
-  module[950] = 1;    // song length
-  module[951] = 127;  // restart position
-  const std::string signature = "M.K.";
-  std::copy(signature.begin(), signature.end(), module.begin() + 1080);
-  return module;
+  tests::ModuleBuilder module;
+  module.restart = 127;
+  return module.Bytes();
 }
 
 TEST(ProgramRun, WithMusicTheTimerIsTheReplaysUntilExit) {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/KeyScript.h"
-#include "host/Recorder.h"
+#include "host/process/ExitCodes.h"
+#include "host/record/RecordedRun.h"
+#include "host/setup/KeyScript.h"
 #include "host/video/SoundTrack.h"
 #include "host/video/VideoEncoder.h"
 #include "host/video/VideoFormat.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/KeyScript.h"
-#include "host/Recorder.h"
+#include "host/record/RecordedRun.h"
+#include "host/setup/KeyScript.h"
 #include "host/video/SoundTrack.h"
 #include "host/video/VideoEncoder.h"
 #include "host/video/VideoRun.h"

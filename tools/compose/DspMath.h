@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
@@ -97,4 +97,4 @@ class Filter {
   double ic1_ = 0.0, ic2_ = 0.0;
 };
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

@@ -6,7 +6,7 @@
 
 #include "tools/compose/Notes.h"
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 namespace {
 
@@ -128,4 +128,4 @@ void Params::CheckAllUsed() const {
   }
 }
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

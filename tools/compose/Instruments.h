@@ -9,7 +9,7 @@
 
 #include "tools/compose/TextLines.h"
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 struct InstrumentSpec {
   int number = 0;  // 1 to 31
@@ -42,4 +42,4 @@ class Params {
   std::set<std::string> used_;
 };
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::vector<uint8_t> WriteModule(const Song& song, const std::vector<ModuleInstr
   return out;
 }
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

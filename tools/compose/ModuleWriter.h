@@ -7,7 +7,7 @@
 #include "tools/compose/Score.h"
 #include "tools/compose/Synth.h"
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 struct ModuleInstrument {
   int number = 0;  // 1 to 31
@@ -19,4 +19,4 @@ struct ModuleInstrument {
 
 std::vector<uint8_t> WriteModule(const Song& song, const std::vector<ModuleInstrument>& instruments);
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

@@ -1,6 +1,6 @@
 #include "tools/compose/Notes.h"
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 std::optional<int> NoteIndex(std::string_view name) {
   static constexpr std::string_view kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
@@ -21,4 +21,4 @@ double PlaybackRate(int note) {
   return 3579364.0 / kNotePeriods.at(static_cast<size_t>(note));
 }
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 inline constexpr int kNoteCount = 36;
 
@@ -21,4 +21,4 @@ std::optional<int> NoteIndex(std::string_view name);
 // Sample bytes per second that a note plays its sample at.
 double PlaybackRate(int note);
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

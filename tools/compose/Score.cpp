@@ -7,7 +7,7 @@
 #include "tools/compose/Notes.h"
 #include "tools/compose/TextLines.h"
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 namespace {
 
@@ -194,4 +194,4 @@ Song ReadScore(const std::filesystem::path& path, const std::set<int>& instrumen
   return song;
 }
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

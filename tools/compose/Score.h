@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 inline constexpr int kRowsPerPattern = 64;
 
@@ -36,4 +36,4 @@ struct Song {
 // `instruments` holds the numbers that have a definition; a cell may use only those.
 Song ReadScore(const std::filesystem::path& path, const std::set<int>& instruments);
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

@@ -8,7 +8,7 @@
 #include "tools/compose/DspMath.h"
 #include "tools/compose/Notes.h"
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 namespace {
 
@@ -262,4 +262,4 @@ SampleData Synthesise(Params& params) {
   }
 }
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

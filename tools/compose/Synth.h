@@ -5,7 +5,7 @@
 
 #include "tools/compose/Instruments.h"
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 struct SampleData {
   std::vector<int8_t> bytes;  // even length, at most 65534
@@ -16,4 +16,4 @@ struct SampleData {
 // Reads the kind's settings from params (which the caller then checks for unknown keys).
 SampleData Synthesise(Params& params);
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

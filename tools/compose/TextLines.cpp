@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 std::vector<TextLine> ReadTextLines(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -50,4 +50,4 @@ void Fail(const TextLine& line, const std::string& message) {
   throw ComposeError(line.file + ":" + std::to_string(line.number) + ": " + message);
 }
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

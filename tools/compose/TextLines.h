@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace virdanix::content {
+namespace virdanix::tools::compose {
 
 struct TextLine {
   std::string file;
@@ -26,4 +26,4 @@ std::vector<TextLine> ReadTextLines(const std::filesystem::path& path);
 
 [[noreturn]] void Fail(const TextLine& line, const std::string& message);
 
-}  // namespace virdanix::content
+}  // namespace virdanix::tools::compose

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "host/CliFailure.h"
+#include "host/process/CliFailure.h"
 #include "tools/compose/Instruments.h"
 #include "tools/compose/ModuleWriter.h"
 #include "tools/compose/Score.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace virdanix::content;
+using namespace virdanix::tools::compose;
 
 std::vector<ModuleInstrument> BuildInstruments(const std::filesystem::path& path) {
   std::vector<ModuleInstrument> built;

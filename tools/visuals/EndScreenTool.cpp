@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Cp437.h"
+#include "Cp437FromUnicode.h"
 #include "GeneratedSource.h"
 #include "TextSource.h"
 #include "ToolMain.h"
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 namespace {
 
 constexpr size_t kRows = 18;
@@ -89,7 +89,7 @@ int Run(const std::string& screen, const std::string& attributeMap, const std::s
 }
 
 }  // namespace
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals
 
 int main(int argc, char** argv) {
   CLI::App app{"Builds the end screen file from its text and its colour map.", "virdanix-endscreen"};
@@ -97,5 +97,6 @@ int main(int argc, char** argv) {
   app.add_option("SCREEN", screen, "The end screen's characters, UTF-8")->required()->type_name("SCREEN.txt");
   app.add_option("ATTRIBUTES", attributeMap, "Its colour map")->required()->type_name("ATTRIBUTES.txt");
   app.add_option("OUT", out, "The end screen file to write")->required()->type_name("OUT.002");
-  return virdanix::tools::RunTool(app, [&] { return virdanix::tools::Run(screen, attributeMap, out); }, argc, argv);
+  using namespace virdanix::tools::visuals;
+  return RunTool(app, [&] { return Run(screen, attributeMap, out); }, argc, argv);
 }

@@ -18,7 +18,7 @@
 #include "TextSource.h"
 #include "ToolMain.h"
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 namespace {
 
 using Shape = std::array<std::array<bool, kGlyphWidth>, kGlyphHeight>;
@@ -105,12 +105,13 @@ int Run(const std::string& path, const std::string& out) {
 }
 
 }  // namespace
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals
 
 int main(int argc, char** argv) {
   CLI::App app{"Shades the glyph shapes into the font sheet and writes its C++ source.", "virdanix-font"};
   std::string path, out;
   app.add_option("FONT", path, "The glyph shapes")->required()->type_name("FONT.txt");
   app.add_option("OUT", out, "The C++ source to write")->required()->type_name("OUT.cpp");
-  return virdanix::tools::RunTool(app, [&] { return virdanix::tools::Run(path, out); }, argc, argv);
+  using namespace virdanix::tools::visuals;
+  return RunTool(app, [&] { return Run(path, out); }, argc, argv);
 }

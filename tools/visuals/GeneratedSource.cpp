@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 namespace {
 
@@ -38,4 +38,4 @@ void WriteArraySource(const std::string& path, const std::string& origin, const 
   WriteFile(path, text.str());
 }
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 // Writes `bytes` to `path` as they are. Throws std::runtime_error on failure.
 void WriteBinaryFile(const std::string& path, std::span<const uint8_t> bytes);
@@ -14,4 +14,4 @@ void WriteBinaryFile(const std::string& path, std::span<const uint8_t> bytes);
 void WriteArraySource(const std::string& path, const std::string& origin, const std::string& name,
                       std::span<const uint8_t> bytes);
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 namespace {
 
@@ -24,4 +24,4 @@ std::optional<GlyphCell> CellOf(char32_t c) {
   return GlyphCell{static_cast<int>(slot) * kGlyphWidth, kRowY[3]};
 }
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

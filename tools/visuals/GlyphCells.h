@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 inline constexpr int kSheetWidth = 272;
 inline constexpr int kSheetHeight = 81;
@@ -19,4 +19,4 @@ struct GlyphCell {
 // The cell of a character that has a glyph of its own (letters, the space and ! ? : " + - . , ( ) ;).
 std::optional<GlyphCell> CellOf(char32_t c);
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

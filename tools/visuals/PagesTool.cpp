@@ -17,7 +17,7 @@
 #include "TextSource.h"
 #include "ToolMain.h"
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 namespace {
 
 constexpr int kPages = 14;
@@ -128,12 +128,13 @@ int Run(const std::string& path, const std::string& out) {
 }
 
 }  // namespace
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals
 
 int main(int argc, char** argv) {
   CLI::App app{"Lays out the pages of text and writes their C++ source.", "virdanix-pages"};
   std::string path, out;
   app.add_option("PAGES", path, "The pages' text")->required()->type_name("PAGES.txt");
   app.add_option("OUT", out, "The C++ source to write")->required()->type_name("OUT.cpp");
-  return virdanix::tools::RunTool(app, [&] { return virdanix::tools::Run(path, out); }, argc, argv);
+  using namespace virdanix::tools::visuals;
+  return RunTool(app, [&] { return Run(path, out); }, argc, argv);
 }

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "GeneratedSource.h"
-#include "Png.h"
+#include "RgbaPng.h"
 #include "ToolMain.h"
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 namespace {
 
 constexpr int kWidth = 320;
@@ -113,7 +113,7 @@ int Run(const std::string& png, const std::string& out, const std::string& colou
 }
 
 }  // namespace
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals
 
 int main(int argc, char** argv) {
   CLI::App app{"Quantises the picture and writes its file and the C++ source of its colours.", "virdanix-picture"};
@@ -121,5 +121,6 @@ int main(int argc, char** argv) {
   app.add_option("PICTURE", png, "The rasterised picture, 320 x 200")->required()->type_name("PICTURE.png");
   app.add_option("OUT", out, "The picture file to write")->required()->type_name("OUT.001");
   app.add_option("COLOURS", colours, "The C++ source of its colours to write")->required()->type_name("OUT.cpp");
-  return virdanix::tools::RunTool(app, [&] { return virdanix::tools::Run(png, out, colours); }, argc, argv);
+  using namespace virdanix::tools::visuals;
+  return RunTool(app, [&] { return Run(png, out, colours); }, argc, argv);
 }

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "GlyphCells.h"
-#include "Png.h"
+#include "RgbaPng.h"
+#include "ToolMain.h"
 #include "content/Content.h"
 #include "machine/TextFont.h"
-#include "ToolMain.h"
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 namespace {
 
 constexpr int kScreenWidth = 320;
@@ -189,7 +189,7 @@ int Run(const std::string& data, const std::string& out, const std::string& page
 }
 
 }  // namespace
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals
 
 int main(int argc, char** argv) {
   CLI::App app{"Renders previews of the show's picture, a page, the font and the end screen.",
@@ -208,14 +208,15 @@ int main(int argc, char** argv) {
       throw CLI::ValidationError("DATA_DIR and OUT_DIR", "needed, unless --stretch is given");
     }
   });
-  return virdanix::tools::RunTool(
+  using namespace virdanix::tools::visuals;
+  return RunTool(
       app,
       [&] {
         if (!stretch.empty()) {
-          virdanix::tools::WritePng(stretch[1], virdanix::tools::StretchToFourThree(virdanix::tools::ReadPng(stretch[0])));
+          WritePng(stretch[1], StretchToFourThree(ReadPng(stretch[0])));
           return 0;
         }
-        return virdanix::tools::Run(data, out, page);
+        return Run(data, out, page);
       },
       argc, argv);
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::u32string Trim(const std::u32string& text) {
   return text.substr(first, last - first + 1);
 }
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

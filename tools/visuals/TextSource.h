@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 struct SourceLine {
   int number = 0;             // 1-based, for messages
@@ -23,4 +23,4 @@ std::string Describe(char32_t c);
 // Removes spaces at both ends.
 std::u32string Trim(const std::u32string& text);
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

@@ -4,9 +4,9 @@
 #include <exception>
 #include <iostream>
 
-#include "host/CliFailure.h"
+#include "host/process/CliFailure.h"
 
-namespace virdanix::tools {
+namespace virdanix::tools::visuals {
 
 int RunTool(CLI::App& app, const std::function<int()>& run, int argc, char** argv) {
   app.failure_message(host::CliFailureLine);
@@ -23,4 +23,4 @@ int RunTool(CLI::App& app, const std::function<int()>& run, int argc, char** arg
   }
 }
 
-}  // namespace virdanix::tools
+}  // namespace virdanix::tools::visuals

@@ -10,6 +10,11 @@
 
 namespace std::ranges {
 
+template <input_range Range, class Predicate>
+bool any_of(Range&& range, Predicate predicate) {
+  return std::any_of(ranges::begin(range), ranges::end(range), predicate);
+}
+
 template <input_range Range, class Out>
 auto copy(Range&& range, Out out) {
   return std::copy(ranges::begin(range), ranges::end(range), out);

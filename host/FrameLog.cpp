@@ -1,9 +1,0 @@
-#include "host/FrameLog.h"
-
-#include <libdeflate.h>
-
-namespace virdanix::host {
-
-uint32_t Crc32(std::span<const uint8_t> bytes) { return libdeflate_crc32(0, bytes.data(), bytes.size()); }
-
-}  // namespace virdanix::host

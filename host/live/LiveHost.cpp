@@ -1,0 +1,142 @@
+#include "host/live/LiveHost.h"
+
+#include <SDL_timer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "host/live/Cadence.h"
+#include "machine/KeyboardController.h"
+#include "machine/Pc.h"
+#include "machine/Time.h"
+#include "machine/Vga.h"
+
+namespace virdanix::host {
+
+using machine::Vga;
+
+namespace {
+
+constexpr PcKey kEscape{0x01, false};
+
+}  // namespace
+
+LiveHost::LiveHost(const std::atomic<bool>& quitSignal)
+    : quitSignal_(quitSignal), startCounter_(SDL_GetPerformanceCounter()), counterHz_(SDL_GetPerformanceFrequency()) {}
+
+uint64_t LiveHost::WallDots() const {
+  const uint64_t elapsed = SDL_GetPerformanceCounter() - startCounter_;
+  return static_cast<uint64_t>(static_cast<machine::Uint128>(elapsed) * machine::kDotHz / counterHz_);
+}
+
+uint64_t LiveHost::VideoDotsNow() { return clock_.Read(WallDots()); }
+
+void LiveHost::WaitForEvent() {
+  if (std::exchange(retraceReached_, false)) {
+    changedSinceRetrace_.clear();
+    for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
+  }
+  TakePosted();
+  const uint64_t edge = clock_.NextEdge();
+  uint64_t wall = WallDots();
+  if (wall < edge) {
+    const auto nanoseconds = static_cast<int64_t>(static_cast<machine::Uint128>(edge - wall) * 1'000'000'000 /
+                                                  machine::kDotHz);
+    std::unique_lock lock(postedLock_);
+    posted_.wait_for(lock, std::chrono::nanoseconds(nanoseconds),
+                     [this] { return !postedKeys_.empty() || postedQuits_ > 0; });
+    lock.unlock();
+    TakePosted();
+    wall = WallDots();
+  }
+  // Woken by the window's thread before the edge, the clock moves up; at a retrace, the frame is
+  // complete as the program has left it for that retrace.
+  const PacedVideoClock::Wake woke = clock_.WakeAt(wall);
+  if (woke.retrace) {
+    retraceReached_ = true;
+    if (woke.inTime) CompleteFrame(FrameCompletedBy(woke.edge));
+  }
+}
+
+// Numbered after the last, so that a frame made again (the end screen) still counts as new.
+void LiveHost::CompleteFrameNow() { CompleteFrame(lastCompleted_ + 1); }
+
+void LiveHost::CompleteFrame(uint64_t number) {
+  lastCompleted_ = std::max(number, lastCompleted_ + 1);
+  making_.number = lastCompleted_;
+  const Vga& vga = pc_->vga();
+  making_.text = vga.IsTextMode();
+  if (making_.text) {
+    making_.pixels.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
+    vga.RenderTextRgb(making_.pixels, making_.number);
+  } else {
+    making_.pixels.resize(size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight);
+    vga.RenderIndexed(making_.pixels);
+    std::ranges::copy(vga.Dac(), making_.dac.begin());
+  }
+  {
+    const std::lock_guard lock(newestLock_);
+    std::swap(making_, newest_);
+  }
+  if (onFrame_) onFrame_();
+}
+
+bool LiveHost::TakeNewestFrame(Frame& frame) {
+  const std::lock_guard lock(newestLock_);
+  if (newest_.number <= frame.number) return false;
+  std::swap(frame, newest_);
+  return true;
+}
+
+void LiveHost::PostKey(PcKey key, bool down) {
+  {
+    const std::lock_guard lock(postedLock_);
+    postedKeys_.push_back({key, down});
+  }
+  posted_.notify_one();
+}
+
+void LiveHost::PostQuit() {
+  {
+    const std::lock_guard lock(postedLock_);
+    ++postedQuits_;
+  }
+  posted_.notify_one();
+}
+
+void LiveHost::TakePosted() {
+  std::vector<KeyChange> keys;
+  unsigned quits = 0;
+  {
+    const std::lock_guard lock(postedLock_);
+    keys.swap(postedKeys_);
+    quits = std::exchange(postedQuits_, 0u);
+  }
+  for (const KeyChange& change : keys) Deliver(change.key, change.down);
+  if (quitSignal_.load() && !quitSignalSeen_) {
+    quitSignalSeen_ = true;
+    ++quits;
+  }
+  for (unsigned i = 0; i < quits; ++i) RequestQuit();
+}
+
+void LiveHost::Deliver(PcKey key, bool down) {
+  if (!held_.empty() || std::ranges::find(changedSinceRetrace_, key) != changedSinceRetrace_.end()) {
+    held_.push_back({key, down});
+    return;
+  }
+  for (uint8_t byte : KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
+  changedSinceRetrace_.push_back(key);
+}
+
+// Ending a run takes the program's own way out: Escape, held down, which its frame loop reads. In
+// the dialogue and the start-up, which are in text mode and do not look at Escape, and when the user
+// asks twice, the run ends where it stands.
+void LiveHost::RequestQuit() {
+  const unsigned requests = ++quitRequests_;
+  if (requests > 1 || pc_->vga().IsTextMode()) throw RunEndedByUser{};
+  Deliver(kEscape, true);
+}
+
+}  // namespace virdanix::host

@@ -1,0 +1,169 @@
+#include "host/live/LiveRun.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "content/Content.h"
+#include "host/live/LiveHost.h"
+#include "host/live/Presenter.h"
+#include "host/live/Window.h"
+#include "host/output/CardTrace.h"
+#include "host/output/TerminalScreen.h"
+#include "host/process/ExitCodes.h"
+#include "host/process/StopSignals.h"
+#include "host/sound/LiveAudio.h"
+#include "machine/Pc.h"
+#include "machine/Vga.h"
+#include "shell/Program.h"
+
+namespace virdanix::host {
+namespace {
+
+// The bytes of a regular file of no more than `limit` bytes; none for anything else (a FIFO would
+// never end the read).
+std::vector<uint8_t> ReadSmallFile(const std::filesystem::path& file, uintmax_t limit) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > limit) return {};
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How long the end screen stays in the window before it closes.
+constexpr uint32_t kEndScreenMilliseconds = 1000;
+
+class SdlVideo {
+ public:
+  SdlVideo() {
+    // Ctrl+C is ours to handle (as Escape), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  ~SdlVideo() {
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+}  // namespace
+
+int RunLive(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
+  SdlVideo video;
+  const auto noWindow = [&](const std::string& why) {
+    err << "virdanix: no window can be opened (" << why
+        << "); without a display, record a run instead: virdanix --record DIR --keys \"N @2000 Esc\"\n";
+    return kExitNoDisplay;
+  };
+  if (!video.ok()) return noWindow(SDL_GetError());
+  // Without a display SDL falls back to drivers that draw nowhere; they count only when asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    return noWindow("no display found");
+  }
+
+  WindowOptions windowOptions;
+  if (options.window) {
+    // Larger than the desktop, a window would only take memory (a 16384-pixel square takes gigabytes).
+    const Size asked{options.window->width, options.window->height};
+    windowOptions.size = asked;
+    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      windowOptions.size = FitWindow(asked, {usable.w, usable.h});
+      if (*windowOptions.size != asked) {
+        err << "virdanix: --window " << asked.width << "x" << asked.height << " is larger than the desktop ("
+            << usable.w << "x" << usable.h << " usable); the window opens at " << windowOptions.size->width << "x"
+            << windowOptions.size->height << "\n";
+      }
+    }
+  }
+  windowOptions.vsync = options.vsync;
+  windowOptions.refreshHz = options.refresh;
+  std::optional<Window> window;
+  try {
+    window.emplace(windowOptions);
+  } catch (const NoWindowError& e) {
+    return noWindow(e.what());
+  }
+
+  if (const auto icon = IconFromPicture(ReadSmallFile(dataDir / "virdanix.001", 64000), content::kPictureColours)) {
+    window->SetIcon(*icon);
+  }
+
+  // A stop signal ends the show as closing the window does: by Escape, at the machine's next wait.
+  LiveHost host(StopSignals::Requested());
+  Screenshots screenshots(options.shotsDir.value_or("."), err);
+  machine::Pc pc(host, dataDir);
+  host.Attach(pc);
+  std::optional<CardTrace> cardTrace;
+  try {
+    if (options.cardTrace) cardTrace.emplace(pc, *options.cardTrace);
+  } catch (const std::runtime_error& e) {
+    err << "virdanix: " << e.what() << "\n";
+    return kExitFailed;
+  }
+
+  std::optional<Presenter> presenter(std::in_place, *window, host, err, options.verbose);
+  presenter->SetScreenshots(&screenshots);
+  int code = 0;
+  {
+    const StopSignals stopSignals;
+    LiveAudio audio(pc);
+    audio.Start();
+    // The machine on a thread of its own, the window on this one (SDL wants its events and drawing
+    // on the main thread).
+    std::atomic<bool> ended{false};
+    std::exception_ptr failure;
+    std::thread machineThread([&] {
+      try {
+        shell::RunProgram(pc);
+      } catch (const machine::ProgramExit& exit) {
+        code = exit.code;
+      } catch (const RunEndedByUser&) {
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      ended.store(true);
+      presenter->Wake();
+    });
+    presenter->Run(ended);
+    machineThread.join();
+    audio.Stop();
+    if (failure) std::rethrow_exception(failure);
+  }
+  // A run ended by a signal says so in its exit code, as a shell reports a process the signal killed.
+  if (const int signal = StopSignals::Signal(); signal != 0) code = ExitForSignal(signal);
+
+  host.CompleteFrameNow();
+  presenter->ShowNewest();
+  if (!host.QuitRequested()) presenter->HoldLastFrame(kEndScreenMilliseconds);
+  presenter.reset();
+  window.reset();
+
+  const machine::Vga& vga = pc.vga();
+  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+                      options.plain ? TextStyle::kPlain : TextStyle::kColour);
+  out.flush();
+  if (cardTrace) {
+    try {
+      cardTrace->Finish();
+    } catch (const std::runtime_error& e) {
+      err << "virdanix: " << e.what() << "\n";
+      return kExitFailed;
+    }
+  }
+  return code;
+}
+
+}  // namespace virdanix::host

@@ -1,0 +1,261 @@
+#include "host/live/Window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "host/live/WindowManager.h"
+
+namespace virdanix::host {
+namespace {
+
+constexpr int kIndexedWidth = 320;
+constexpr int kIndexedHeight = 400;
+constexpr int kTextWidth = 720;
+constexpr int kTextHeight = 400;
+
+[[noreturn]] void Fail(const std::string& what) { throw NoWindowError(what + ": " + SDL_GetError()); }
+
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, uint32_t format, int access, int width, int height,
+                         SDL_ScaleMode scaleMode) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, width, height);
+  if (texture == nullptr) Fail("cannot make a texture");
+  SDL_SetTextureScaleMode(texture, scaleMode);
+  // Opaque pictures: blending them would only cost time.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  return texture;
+}
+
+Size InitialSize(std::optional<Size> size) {
+  if (size) return *size;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {1280, 960};
+  return DefaultWindowSize(usable.w, usable.h);
+}
+
+}  // namespace
+
+Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
+  // Whole-number enlargement is nearest-neighbour; only the final step to 4:3 smooths.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The machine runs on a thread of its own, so a present that waits for the display's blank holds up
+  // only the window.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
+  const Size initial = InitialSize(options.size);
+  window_ = SDL_CreateWindow("virdanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initial.width,
+                             initial.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) Fail("cannot open a window");
+  renderer_ = SDL_CreateRenderer(window_, -1,
+                                 SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u));
+  if (renderer_ == nullptr) {
+    SDL_DestroyWindow(window_);
+    Fail("cannot draw in the window");
+  }
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  try {
+    text_ = {MakeTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kTextWidth, kTextHeight,
+                         SDL_ScaleModeNearest),
+             kTextWidth, kTextHeight};
+  } catch (...) {
+    SDL_DestroyRenderer(renderer_);  // frees its textures too
+    SDL_DestroyWindow(window_);
+    throw;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+Window::~Window() {
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+void Window::ShowIndexed(std::span<const uint8_t> indices, std::span<const uint8_t, 768> dac) {
+  std::copy_n(indices.begin(), lastIndices_.size(), lastIndices_.begin());
+  std::copy(dac.begin(), dac.end(), lastDac_.begin());
+  showingText_ = false;
+  PresentIndexed();
+}
+
+// The whole-number enlargement happens here, while the indices become colours: one pass over the
+// pixels instead of a second copy through a render target, which costs a software renderer dearly.
+void Window::PresentIndexed() {
+  for (size_t i = 0; i < colours_.size(); ++i) {
+    uint32_t colour = 0;
+    for (size_t c = 0; c < 3; ++c) {
+      const auto v = static_cast<uint32_t>(lastDac_[i * 3 + c] & 0x3F);
+      colour |= (v << 2 | v >> 4) << (16 - 8 * c);
+    }
+    colours_[i] = colour;
+  }
+  const ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
+  if (software_) {
+    PresentIndexedAtSize(plan);
+    return;
+  }
+  const int width = kIndexedWidth * plan.factorX;
+  const int height = kIndexedHeight * plan.factorY;
+  if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, width, height)) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(indexed_.texture, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < kIndexedHeight; ++y) {
+    auto* first = static_cast<uint8_t*>(pixels) + y * plan.factorY * pitch;
+    auto* row = reinterpret_cast<uint32_t*>(first);
+    const uint8_t* source = lastIndices_.data() + y * kIndexedWidth;
+    for (int x = 0; x < kIndexedWidth; ++x) {
+      std::fill_n(row + x * plan.factorX, plan.factorX, colours_[source[x]]);
+    }
+    for (int copy = 1; copy < plan.factorY; ++copy) {
+      std::memcpy(first + copy * pitch, first, static_cast<size_t>(width) * sizeof(uint32_t));
+    }
+  }
+  SDL_UnlockTexture(indexed_.texture);
+  PresentScaled(indexed_.texture, plan);
+}
+
+// A renderer without a GPU scales on the CPU anyway. Drawn at its size in the window, and from one
+// frame to the next only where it changed, the picture costs a fraction of the enlarged picture and
+// the renderer's smooth scaling of it, and the renderer only copies it.
+void Window::PresentIndexedAtSize(const ScalePlan& plan) {
+  const bool newTexture = indexed_.texture == nullptr || indexed_.width != plan.target.width ||
+                          indexed_.height != plan.target.height;
+  if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, plan.target.width, plan.target.height)) return;
+  if (!scaler_ || newTexture || scalerPlan_ != plan) {
+    scaler_.emplace(kIndexedWidth, kIndexedHeight, plan);
+    scalerPlan_ = plan;
+  }
+  bool lost = false;  // a band the texture did not take: the next frame draws all of it
+  for (const RowBand& band : scaler_->Draw(lastIndices_, colours_)) {
+    const SDL_Rect rows{0, band.first, plan.target.width, band.count};
+    lost |= SDL_UpdateTexture(indexed_.texture, &rows, scaler_->Row(band.first), scaler_->Width() * 4) != 0;
+  }
+  if (lost) scaler_.reset();
+  PresentScaled(indexed_.texture, plan);
+}
+
+void Window::ShowRgb(std::span<const uint8_t> rgb) {
+  SDL_UpdateTexture(text_.texture, nullptr, rgb.data(), kTextWidth * 3);
+  showingText_ = true;
+  PresentText();
+}
+
+void Window::Redraw() {
+  if (!shown_) return;
+  if (showingText_) {
+    PresentText();
+  } else {
+    PresentIndexed();
+  }
+}
+
+void Window::SetIcon(const Icon& icon) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                                            icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;  // the window keeps the desktop's icon
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
+bool Window::ToggleFullscreen() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_ShowCursor(SDL_ENABLE);
+    fullscreenMode_.clear();
+    return SDL_SetWindowFullscreen(window_, 0) == 0;
+  }
+  if (!CanGoFullscreen(window_)) {
+    SDL_SetError("no window manager on this X display carries out the request");
+    return false;
+  }
+  uint32_t flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fullscreenMode_ = "the desktop's display mode";
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_DisplayMode desktop{};
+  if (refreshHz_ && display >= 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
+    // Of the display's own modes at that rate, the desktop's size, else the largest (SDL lists the
+    // modes largest first).
+    std::optional<SDL_DisplayMode> chosen;
+    for (int i = 0, count = SDL_GetNumDisplayModes(display); i < count; ++i) {
+      SDL_DisplayMode mode{};
+      if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.refresh_rate != *refreshHz_) continue;
+      if (!chosen || (mode.w == desktop.w && mode.h == desktop.h)) chosen = mode;
+    }
+    if (chosen && SDL_SetWindowDisplayMode(window_, &*chosen) == 0) {
+      flags = SDL_WINDOW_FULLSCREEN;
+      fullscreenMode_ = std::to_string(chosen->w) + "x" + std::to_string(chosen->h) + " at " +
+                        std::to_string(chosen->refresh_rate) + " Hz";
+    } else {
+      fullscreenMode_ = "the desktop's display mode: the display offers no " + std::to_string(*refreshHz_) + " Hz mode";
+    }
+  }
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) return false;
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+int Window::DisplayHz() const {
+  SDL_DisplayMode mode{};
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) {
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0) return mode.refresh_rate;
+  }
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+bool Window::Vsync() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
+std::string Window::RendererName() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return "unknown";
+  return info.name;
+}
+
+ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  int maxTexture = std::numeric_limits<int>::max();  // 0: the renderer sets no limit
+  if (info.max_texture_width > 0) maxTexture = std::min(maxTexture, info.max_texture_width);
+  if (info.max_texture_height > 0) maxTexture = std::min(maxTexture, info.max_texture_height);
+  return PlanScaling(sourceWidth, sourceHeight, outputWidth, outputHeight, maxTexture);
+}
+
+// Gives the texture the size asked for, making it anew when the size changes.
+bool Window::Resize(Source& texture, int access, int width, int height) {
+  if (texture.texture != nullptr && texture.width == width && texture.height == height) return true;
+  if (texture.texture != nullptr) SDL_DestroyTexture(texture.texture);
+  texture = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, access, width, height), width, height};
+  if (texture.texture == nullptr) return false;
+  SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+void Window::PresentText() {
+  const ScalePlan plan = PlanFor(text_.width, text_.height);
+  if (!Resize(enlarged_, SDL_TEXTUREACCESS_TARGET, text_.width * plan.factorX, text_.height * plan.factorY)) return;
+  SDL_SetRenderTarget(renderer_, enlarged_.texture);
+  SDL_RenderCopy(renderer_, text_.texture, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  PresentScaled(enlarged_.texture, plan);
+}
+
+void Window::PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan) {
+  shown_ = true;
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  // Bars are needed only where the 4:3 picture leaves some of the window.
+  if (plan.target.width != outputWidth || plan.target.height != outputHeight) SDL_RenderClear(renderer_);
+  const SDL_Rect target{plan.target.x, plan.target.y, plan.target.width, plan.target.height};
+  SDL_RenderCopy(renderer_, enlarged, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace virdanix::host

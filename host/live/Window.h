@@ -1,0 +1,90 @@
+#pragma once
+// The SDL window that shows the emulated screen, sharp-scaled to 4:3 and letterboxed.
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "host/live/PlanarScaler.h"
+#include "host/live/WindowIcon.h"
+#include "host/setup/Scaling.h"
+
+namespace virdanix::host {
+
+// SDL could not give a window (no display, no usable renderer).
+class NoWindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+  std::optional<Size> size;       // as large as fits when not given
+  bool vsync = true;              // present at the display's vertical blank
+  std::optional<int> refreshHz;   // the display mode asked for in fullscreen
+};
+
+class Window {
+ public:
+  // Opens the window titled "virdanix"; needs SDL's video subsystem. Throws NoWindowError.
+  explicit Window(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Shows a 320x400 picture of palette indices through the 6-bit DAC.
+  void ShowIndexed(std::span<const uint8_t> indices, std::span<const uint8_t, 768> dac);
+  // Shows a 720x400 picture of 8-bit red, green, blue.
+  void ShowRgb(std::span<const uint8_t> rgb);
+  // Draws the last picture again, for a resized or uncovered window.
+  void Redraw();
+  void SetIcon(const Icon& icon);
+  // Fullscreen without the mouse pointer, and back. With a refresh rate asked for, fullscreen takes a
+  // display mode of that rate when the display offers one. False when SDL refused (see SDL_GetError).
+  bool ToggleFullscreen();
+
+  // The display's refresh rate in Hz as SDL reports it (0 when unknown), and whether presenting waits
+  // for its vertical blank.
+  int DisplayHz() const;
+  bool Vsync() const;
+  // What the last fullscreen switch chose, for -v.
+  const std::string& FullscreenMode() const { return fullscreenMode_; }
+
+  uint32_t Id() const { return SDL_GetWindowID(window_); }
+  std::string RendererName() const;
+
+ private:
+  struct Source {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
+  bool Resize(Source& texture, int access, int width, int height);
+  void PresentIndexed();
+  void PresentIndexedAtSize(const ScalePlan& plan);
+  void PresentText();
+  void PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  Source indexed_;   // the planar picture, already enlarged by whole numbers (or drawn at its size)
+  Source text_;      // the text screen as drawn
+  Source enlarged_;  // the text screen enlarged by whole numbers
+  std::optional<int> refreshHz_;
+  bool software_ = false;  // the renderer scales on the CPU
+  std::optional<PlanarScaler> scaler_;
+  ScalePlan scalerPlan_;
+  std::string fullscreenMode_;
+  bool shown_ = false;
+  bool showingText_ = false;
+  std::array<uint8_t, 320 * 400> lastIndices_{};
+  std::array<uint8_t, 768> lastDac_{};
+  std::array<uint32_t, 256> colours_{};
+};
+
+}  // namespace virdanix::host

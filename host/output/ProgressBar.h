@@ -1,0 +1,11 @@
+#pragma once
+// The bar of a progress line on a terminal, as every program draws it.
+#include <cstddef>
+#include <string>
+
+namespace virdanix::host {
+
+// "[#######-----------]": `width` cells between the brackets, filled for `fraction` (0 to 1) of them.
+std::string ProgressBar(double fraction, size_t width);
+
+}  // namespace virdanix::host

@@ -1,0 +1,231 @@
+#include "host/output/WavWriter.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "machine/GusCard.h"
+
+namespace virdanix::host {
+
+namespace {
+constexpr size_t kFlushFrames = 16384;
+// Plain 16-bit writes end on these boundaries of the file, so the page cache takes them as whole large
+// folios: about a fifth less kernel time than writes of the same size that straddle them.
+constexpr uint64_t kWriteAlignment = 1u << 16;
+constexpr uint64_t kPlainFrameBytes = 2 * sizeof(int16_t);
+// Plain WAV counts the data in 32 bits; a little is kept back for the header and for an estimate
+// that falls short.
+constexpr double kPlainWavDataBytes = 4294967295.0 - (1u << 24);
+
+int OpenStdout(bool& copyAtEnd) {
+  // libsndfile writes the header last, so it needs to seek: a pipe gets a temporary file, copied to
+  // it once complete.
+  copyAtEnd = ::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0;
+  if (!copyAtEnd) return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  return ::open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+}  // namespace
+
+WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, WavFormat format)
+    : file_(std::move(file)), format_(format), card_(card) {
+  if (file_ == "-") {
+    bool copyAtEnd = false;
+    descriptor_ = OpenStdout(copyAtEnd);
+    if (copyAtEnd) stdoutCopy_ = STDOUT_FILENO;
+    if (descriptor_ < 0) throw std::runtime_error(std::string("cannot write to stdout: ") + std::strerror(errno));
+  } else {
+    output_.emplace(file_);
+    descriptor_ = ::open(output_->WritePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor_ < 0) {
+      throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
+    }
+  }
+  pending_.reserve(2 * kFlushFrames);
+}
+
+WavWriter::~WavWriter() {
+  if (sound_ != nullptr) sf_close(sound_);
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void WavWriter::Open() {
+  rate_ = static_cast<int>(std::lround(card_.OutputRate()));
+  voicesAtOpen_ = card_.ActiveVoices();
+  SF_INFO info{};
+  info.samplerate = SampleRate();
+  info.channels = 2;
+  const int sampleBytes = format_.floatSamples ? 4 : 2;
+  const double dataBytes = format_.expectedSeconds * info.samplerate * 2 * sampleBytes;
+  const bool large = dataBytes > kPlainWavDataBytes;
+  info.format = (large ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | (format_.floatSamples ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+  const bool keepDescriptor = stdoutCopy_ >= 0;
+  sound_ = sf_open_fd(descriptor_, SFM_WRITE, &info, keepDescriptor ? SF_FALSE : SF_TRUE);
+  if (sound_ == nullptr) {
+    Fail(sf_strerror(nullptr));
+    return;
+  }
+  // libsndfile has written the header: the samples start here.
+  const off_t dataStart = ::lseek(descriptor_, 0, SEEK_CUR);
+  nextWriteAt_ = dataStart > 0 ? static_cast<uint64_t>(dataStart) : 0;
+  if (!keepDescriptor) descriptor_ = -1;  // libsndfile closes it now
+  // Should the estimate be too high, the file becomes plain WAV again when it is closed.
+  if (large) sf_command(sound_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  if (!Plain()) sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  if (!Plain() && format_.rate != 0 && format_.rate != rate_) {
+    try {
+      resampler_.emplace(rate_, format_.rate, Resampler::Samples::kFloat32, Resampler::Samples::kFloat32,
+                         Resampler::Quality::kHigh);
+    } catch (const std::runtime_error& e) {
+      Fail(e.what());
+    }
+  }
+  // The silence of the held card, as long as it lasted, at the card's rate.
+  const machine::Ticks frameTicks = card_.FrameTicks();
+  const uint64_t silentFrames = (silentTicks_ + frameTicks / 2) / frameTicks;
+  const machine::StereoFrame quiet[64] = {};
+  for (uint64_t left = silentFrames; left > 0;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(left, 64));
+    Buffer(quiet, count);
+    left -= count;
+  }
+}
+
+void WavWriter::PutFrames(const machine::StereoFrame* frames, size_t count) {
+  if (finished_ || !error_.empty()) return;
+  if (sound_ == nullptr) {
+    if (!card_.Running()) {
+      silentTicks_ += count * card_.FrameTicks();
+      return;
+    }
+    Open();
+    if (sound_ == nullptr) return;
+  }
+  if (card_.ActiveVoices() != voicesAtOpen_ && !warnedRateChange_) {
+    warnedRateChange_ = true;
+    std::cerr << file_.string() << ": the card's rate changed from " << rate_ << " Hz to "
+              << std::lround(card_.OutputRate()) << " Hz; the file keeps " << rate_ << " Hz\n";
+  }
+  Buffer(frames, count);
+}
+
+void WavWriter::Buffer(const machine::StereoFrame* frames, size_t count) {
+  static_assert(sizeof(machine::StereoFrame) == 2 * sizeof(int16_t));
+  const auto* samples = reinterpret_cast<const int16_t*>(frames);
+  pending_.insert(pending_.end(), samples, samples + 2 * count);
+  if (pending_.size() >= 2 * kFlushFrames) Flush(false);
+}
+
+size_t WavWriter::PlainFramesToWrite(bool all) const {
+  const size_t frames = pending_.size() / 2;
+  const uint64_t end = nextWriteAt_ + frames * kPlainFrameBytes;
+  const uint64_t boundary = end / kWriteAlignment * kWriteAlignment;
+  if (all || boundary <= nextWriteAt_ || (boundary - nextWriteAt_) % kPlainFrameBytes != 0) return frames;
+  return static_cast<size_t>((boundary - nextWriteAt_) / kPlainFrameBytes);
+}
+
+void WavWriter::Flush(bool all) {
+  if (pending_.empty() || sound_ == nullptr) return;
+  if (Plain()) {
+    const size_t frames = PlainFramesToWrite(all);
+    const sf_count_t written = sf_writef_short(sound_, pending_.data(), static_cast<sf_count_t>(frames));
+    if (written != static_cast<sf_count_t>(frames)) Fail(sf_strerror(sound_));
+    framesWritten_ += static_cast<uint64_t>(written);
+    nextWriteAt_ += frames * kPlainFrameBytes;
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(2 * frames));
+    return;
+  }
+  const size_t frames = pending_.size() / 2;
+  const auto scale = static_cast<float>(std::pow(10.0, format_.gainDb / 20.0) / 32768.0);
+  converted_.resize(pending_.size());
+  for (size_t i = 0; i < pending_.size(); ++i) converted_[i] = static_cast<float>(pending_[i]) * scale;
+  pending_.clear();
+  if (!resampler_) {
+    WriteFloat(converted_.data(), frames);
+    return;
+  }
+  const double ratio = static_cast<double>(format_.rate) / rate_;
+  resampled_.resize(2 * (static_cast<size_t>(static_cast<double>(frames) * ratio) + 256));
+  const float* in = converted_.data();
+  size_t left = frames;
+  while (left > 0 && error_.empty()) {
+    Resampler::Step step;
+    try {
+      step = resampler_->Process(in, left, resampled_.data(), resampled_.size() / 2);
+    } catch (const std::runtime_error& e) {
+      Fail(e.what());
+      break;
+    }
+    WriteFloat(resampled_.data(), step.made);
+    in += 2 * step.used;
+    left -= step.used;
+    if (step.used == 0 && step.made == 0) break;
+  }
+}
+
+void WavWriter::WriteFloat(const float* samples, size_t frames) {
+  if (frames == 0) return;
+  const sf_count_t written = sf_writef_float(sound_, samples, static_cast<sf_count_t>(frames));
+  if (written != static_cast<sf_count_t>(frames)) Fail(sf_strerror(sound_));
+  framesWritten_ += static_cast<uint64_t>(written);
+}
+
+void WavWriter::Fail(const std::string& what) {
+  if (error_.empty()) error_ = "cannot write " + (file_ == "-" ? std::string("to stdout") : file_.string()) + ": " + what;
+}
+
+void WavWriter::CopyToStdout() {
+  if (::lseek(descriptor_, 0, SEEK_SET) < 0) {
+    Fail(std::strerror(errno));
+    return;
+  }
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fail(std::strerror(errno));
+    if (got == 0) return;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(stdoutCopy_, block.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return Fail(std::strerror(errno));
+      done += put;
+    }
+  }
+}
+
+void WavWriter::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (sound_ == nullptr && error_.empty()) Open();
+  Flush(true);
+  if (resampler_ && sound_ != nullptr) {
+    // What the resampler still holds: the last few milliseconds.
+    resampled_.resize(2 * 4096);
+    try {
+      for (size_t made = 1; made > 0 && error_.empty();) {
+        made = resampler_->Process(nullptr, 0, resampled_.data(), resampled_.size() / 2).made;
+        WriteFloat(resampled_.data(), made);
+      }
+    } catch (const std::runtime_error& e) {
+      Fail(e.what());
+    }
+  }
+  if (sound_ != nullptr && sf_close(sound_) != 0 && error_.empty()) Fail("closing failed");
+  sound_ = nullptr;
+  if (error_.empty() && stdoutCopy_ >= 0) CopyToStdout();
+  if (error_.empty()) {
+    if (output_) output_->Commit();
+  } else {
+    if (output_) output_->Discard();
+    throw std::runtime_error(error_);
+  }
+}
+
+}  // namespace virdanix::host

@@ -1,0 +1,42 @@
+#pragma once
+// What a recorded run keeps of each frame: a line of frames.tsv, and for the chosen frames a PNG of
+// the picture the VGA shows from that retrace on.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "host/output/OutputFile.h"
+#include "host/setup/FrameList.h"
+
+namespace virdanix::machine {
+class Vga;
+}
+
+namespace virdanix::host {
+
+class FrameRecorder {
+ public:
+  // Writes DIR/frames.tsv and, when any frame is listed, DIR/frames/NNNNNN.png. Throws
+  // std::runtime_error naming what cannot be written.
+  FrameRecorder(const std::filesystem::path& dir, FrameList pngFrames);
+
+  void Record(const machine::Vga& vga, uint32_t frame);
+
+  // Completes frames.tsv and puts it in place; throws if it could not be written completely. Without
+  // Finish() frames.tsv is removed.
+  void Finish();
+
+ private:
+  std::filesystem::path tsvPath_;
+  OutputFile tsvOutput_;
+  std::filesystem::path pngDir_;
+  FrameList pngFrames_;
+  std::ofstream tsv_;
+  std::vector<uint8_t> picture_;
+};
+
+// DIR/frames/NNNNNN.png: the frame number in 6 digits (more when it needs more).
+std::filesystem::path FramePngPath(const std::filesystem::path& framesDir, uint32_t frame);
+
+}  // namespace virdanix::host

@@ -1,0 +1,111 @@
+#include "host/record/RecordedRun.h"
+
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "host/output/CardTrace.h"
+#include "host/output/OutputFile.h"
+#include "host/output/TerminalScreen.h"
+#include "host/output/WavWriter.h"
+#include "host/process/ExitCodes.h"
+#include "host/process/StopSignals.h"
+#include "host/record/FrameRecorder.h"
+#include "host/setup/ScriptedRun.h"
+#include "machine/Dos.h"
+#include "machine/Pc.h"
+#include "machine/Vga.h"
+#include "machine/VirtualTimeHost.h"
+
+namespace virdanix::host {
+namespace {
+
+void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+  OutputFile output(file);
+  std::ofstream out(output.WritePath(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  output.Commit();
+}
+
+// A stop signal ends a recorded run after the frame it is in, with what it rendered up to there
+// complete and in place, instead of dying with its files half written.
+struct StoppedBySignal {
+  int signal = 0;
+};
+
+std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) throw std::runtime_error("cannot make the folder " + dir.string() + ": " + error.message());
+  return dir;
+}
+
+}  // namespace
+
+RecordFolder::RecordFolder(const Options& options, machine::Pc& pc)
+    : pc_(pc),
+      dir_(MadeFolder(*options.recordDir)),
+      frames_(dir_, options.pngFrames),
+      wav_(dir_ / "audio.wav", pc.gus()) {
+  if (options.cardTrace) cardTrace_.emplace(pc, *options.cardTrace);
+}
+
+void RecordFolder::Record(uint32_t frame) { frames_.Record(pc_.vga(), frame); }
+
+void RecordFolder::Finish() {
+  frames_.Finish();
+  wav_.Finish();
+  if (cardTrace_) cardTrace_->Finish();
+  WriteFile(dir_ / "console.txt", pc_.dos().ConsoleLog());
+}
+
+int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
+                std::ostream& err) {
+  try {
+    machine::VirtualTimeHost host;
+    machine::Pc pc(host, dataDir);
+    host.Attach(pc);
+    RecordFolder folder(options, pc);
+    pc.timeline().SetSink(&folder.Sound());
+
+    const StopSignals stopSignals;
+    ScriptedRunResult result;
+    int stoppedBy = 0;
+    try {
+      result = RunScripted(pc, host, options.keys, options.until, [&](uint32_t frame) {
+        folder.Record(frame);
+        result.frames = frame;
+        if (StopSignals::Requested()) throw StoppedBySignal{StopSignals::Signal()};
+      });
+    } catch (const StoppedBySignal& stopped) {
+      stoppedBy = stopped.signal;
+    }
+
+    pc.timeline().SetSink(nullptr);
+    folder.Finish();
+    if (stoppedBy != 0) {
+      err << "virdanix: stopped by " << StopSignals::Name(stoppedBy) << " at frame " << result.frames << ": "
+          << options.recordDir->string() << " holds the run up to there\n";
+      return ExitForSignal(stoppedBy);
+    }
+    if (!result.ended) {
+      err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";
+      return kExitStopped;
+    }
+    PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
+    return result.code;
+  } catch (const std::runtime_error& e) {
+    err << "virdanix: " << e.what() << "; no unfinished output is left in " << options.recordDir->string() << "\n";
+    return kExitFailed;
+  }
+}
+
+void PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out) {
+  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+                      style);
+}
+
+}  // namespace virdanix::host

@@ -1,0 +1,50 @@
+#pragma once
+// `virdanix --record DIR`: the program in virtual time with scripted keys, no window and no sound
+// device. Two runs with the same arguments write the same bytes.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+#include "host/output/CardTrace.h"
+#include "host/output/TerminalScreen.h"
+#include "host/output/WavWriter.h"
+#include "host/record/FrameRecorder.h"
+#include "host/start/CommandLine.h"
+
+namespace virdanix::machine {
+class Pc;
+class Vga;
+}
+
+namespace virdanix::host {
+
+// What a recorded run writes into DIR: DIR/frames.tsv, DIR/console.txt, DIR/audio.wav, the chosen
+// DIR/frames/NNNNNN.png and the card trace. Nothing is put in place before Finish().
+class RecordFolder {
+ public:
+  // Makes DIR; the card's output goes to the WAV writer, Sound(), which the caller makes the
+  // timeline's sink. Throws std::runtime_error naming what cannot be made.
+  RecordFolder(const Options& options, machine::Pc& pc);
+
+  machine::FrameSink& Sound() { return wav_; }
+  void Record(uint32_t frame);
+  // Completes every file; the timeline must no longer feed Sound().
+  void Finish();
+
+ private:
+  machine::Pc& pc_;
+  std::filesystem::path dir_;
+  FrameRecorder frames_;
+  WavWriter wav_;
+  std::optional<CardTrace> cardTrace_;
+};
+
+// Writes the files of RecordFolder; prints the end screen on `out`; returns the program's return
+// code, or kExitStopped, kExitFailed or ExitForSignal of host/process/ExitCodes.h.
+int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
+                std::ostream& err);
+
+// The end screen as the terminal shows it, on `out`: in colour or as plain text.
+void PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out);
+
+}  // namespace virdanix::host

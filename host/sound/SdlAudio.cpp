@@ -1,0 +1,54 @@
+#include "host/sound/SdlAudio.h"
+
+#include <dlfcn.h>
+
+namespace virdanix::host {
+
+namespace {
+// The name the SDL2 runtime library has carried on Linux for all of SDL 2.
+constexpr const char* kLibrary = "libSDL2-2.0.so.0";
+
+struct Loaded {
+  SdlAudio calls{};
+  std::string why;
+};
+
+template <typename Call>
+bool Find(void* library, const char* name, Call& call, std::string& why) {
+  call = reinterpret_cast<Call>(::dlsym(library, name));
+  if (call == nullptr) why = std::string(kLibrary) + " has no " + name;
+  return call != nullptr;
+}
+
+Loaded LoadOnce() {
+  Loaded loaded;
+  // Never closed: the audio thread SDL starts may outlive any one user of it.
+  void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* error = ::dlerror();
+    loaded.why = error != nullptr ? error : std::string("cannot load ") + kLibrary;
+    return loaded;
+  }
+  SdlAudio& c = loaded.calls;
+  std::string& why = loaded.why;
+  const bool found = Find(library, "SDL_InitSubSystem", c.InitSubSystem, why) &&
+                     Find(library, "SDL_QuitSubSystem", c.QuitSubSystem, why) &&
+                     Find(library, "SDL_GetError", c.GetError, why) &&
+                     Find(library, "SDL_GetDefaultAudioInfo", c.GetDefaultAudioInfo, why) &&
+                     Find(library, "SDL_OpenAudioDevice", c.OpenAudioDevice, why) &&
+                     Find(library, "SDL_PauseAudioDevice", c.PauseAudioDevice, why) &&
+                     Find(library, "SDL_CloseAudioDevice", c.CloseAudioDevice, why) &&
+                     Find(library, "SDL_GetPerformanceCounter", c.GetPerformanceCounter, why) &&
+                     Find(library, "SDL_GetPerformanceFrequency", c.GetPerformanceFrequency, why);
+  if (!found) c = SdlAudio{};
+  return loaded;
+}
+}  // namespace
+
+const SdlAudio* SdlAudio::Load(std::string& why) {
+  static const Loaded loaded = LoadOnce();
+  why = loaded.why;
+  return loaded.calls.InitSubSystem != nullptr ? &loaded.calls : nullptr;
+}
+
+}  // namespace virdanix::host

@@ -1,0 +1,190 @@
+#include "host/start/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <limits>
+#include <ostream>
+
+#include "host/process/CliFailure.h"
+#include "host/process/ExitCodes.h"
+#include "host/process/EchoedText.h"
+#include "host/setup/Keys.h"
+
+namespace virdanix::host {
+namespace {
+
+constexpr const char* kVersion = VIRDANIX_VERSION;
+
+std::optional<WindowSize> ParseWindowSize(const std::string& text) {
+  WindowSize size;
+  const char* const end = text.data() + text.size();
+  const auto [afterWidth, widthError] = std::from_chars(text.data(), end, size.width);
+  if (widthError != std::errc{} || afterWidth == end || *afterWidth != 'x') return std::nullopt;
+  const auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, size.height);
+  if (heightError != std::errc{} || afterHeight != end) return std::nullopt;
+  if (size.width < 64 || size.height < 48 || size.width > 16384 || size.height > 16384) return std::nullopt;
+  return size;
+}
+
+std::string KeyHelp() {
+  std::string help = "Key names for --keys (case does not matter):\n ";
+  size_t lineLength = 1;
+  for (const NamedKey& named : NamedKeys()) {
+    if (lineLength + 1 + named.name.size() > 78) {
+      help += "\n ";
+      lineLength = 1;
+    }
+    help += ' ';
+    help += named.name;
+    lineLength += 1 + named.name.size();
+  }
+  return help + "\n";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "virdanix: a small PC intro on an emulated PC.\n"
+      "Without --record it opens a window and plays the show with sound; Escape ends it.",
+      "virdanix"};
+  app.failure_message([](const CLI::App* failed, const CLI::Error& e) { return CutLongWords(CliFailureLine(failed, e)); });
+  app.set_version_flag("--version", std::string("virdanix ") + kVersion);
+  app.footer(
+      "Keys in the window: Y or N answers the question about the sound card, 1 to 6 chooses its port,\n"
+      "Escape ends the show (and shows the end screen), F11 or Alt+Enter switches to fullscreen and back.\n"
+      "The end screen is written to the terminal in colour, or as plain UTF-8 text when the output is\n"
+      "not a terminal, with --plain, or when NO_COLOR is set.\n\n"
+      "Recorded runs (--record DIR) need no display or sound device and write DIR/frames.tsv (one line a\n"
+      "frame: number, text or planar, start address, CRC-32 of the picture, CRC-32 of the DAC),\n"
+      "DIR/console.txt (what the program printed), DIR/audio.wav and DIR/frames/NNNNNN.png.\n"
+      "A key script is tokens separated by spaces, run in order from the start (frame 0): a key name\n"
+      "presses the key and releases it 5 frames later, and the next token starts after the release;\n"
+      "@N waits until frame N (frame k is the k-th vertical retrace); +N waits N frames.\n"
+      "Example: virdanix --record out --keys \"N @2000 Esc\" --png-frames 1,100-120\n\n" +
+      KeyHelp() +
+      "\nExit codes: the program's own (0), 1 no window can be opened, 2 bad command line or key script,\n"
+      "3 a recorded run stopped by --until, 4 a run that failed (for example an unwritable DIR),\n"
+      "128 + the signal's number for a run ended by a signal (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).\n\n"
+      "Videos (--video FILE) are made in virtual time as --record runs are, and can be made with one:\n"
+      "one frame per retrace (70.086 a second), sharp 4:3 pictures, the sound at 48000 Hz, 3 seconds of\n"
+      "the end screen. The extension chooses: .mp4 (H.264, AAC), .mkv (the same, or with --video-lossless\n"
+      "FFV1 and FLAC), .webm (VP9, Opus). Example: virdanix --video show.mp4 --keys \"Y 2 @9000 Esc\"\n"
+      "In the window, F12 or PrintScreen saves the screen as virdanix-NNNN.png (see --shots).");
+
+  std::string record, keys, pngFrames, cardTrace, data, window, video, videoSize, shots;
+  uint32_t until = 0;
+  bool lossless = false;
+  CLI::Option* recordOption =
+      app.add_option("--record", record, "Record a run in virtual time into DIR, with no window or sound device")
+          ->type_name("DIR");
+  CLI::Option* keysOption =
+      app.add_option("--keys", keys, "Key script of the recorded run or video (names below)")->type_name("SCRIPT");
+  CLI::Option* pngOption =
+      app.add_option("--png-frames", pngFrames, "Frames to write as PNG: 'all' or numbers and ranges, as 1,100-120")
+          ->type_name("LIST");
+  CLI::Option* untilOption =
+      app.add_option("--until", until, "Stop a recorded run that has not ended by frame N (exit code 3)")
+          ->type_name("N")
+          ->check(CLI::Range(uint32_t{1}, std::numeric_limits<uint32_t>::max()).description(""));
+  CLI::Option* cardTraceOption =
+      app.add_option("--card-trace", cardTrace, "Write every sound-card port access to FILE")->type_name("FILE");
+  CLI::Option* dataOption = app.add_option("--data", data,
+                                           "Folder that holds virdanix.001 to .003, the program's current "
+                                           "directory (default: here when they are here, else where the "
+                                           "build or the install put them)")
+                                ->type_name("DIR");
+  CLI::Option* windowOption =
+      app.add_option("--window", window, "Open the window at this size, e.g. 640x480 (default: as large as fits)")
+          ->type_name("WxH");
+  bool plain = false;
+  app.add_flag("--plain", plain, "Write the end screen as plain text, without colours");
+  std::string vsync = "on";
+  app.add_option("--vsync", vsync, "Show frames at the display's vertical blank (on, the default) or at once (off)")
+      ->check(CLI::IsMember({"on", "off"}));
+  int refresh = 0;
+  CLI::Option* refreshOption =
+      app.add_option("--refresh", refresh, "In fullscreen, ask for a display mode of this refresh rate, e.g. 70")
+          ->type_name("HZ")
+          ->check(CLI::Range(20, 500));
+  bool verbose = false;
+  app.add_flag("-v,--verbose", verbose, "Say on stderr how the window shows the frames");
+  CLI::Option* videoOption =
+      app.add_option("--video", video, "Make a video of a run in virtual time: FILE.mp4, .mkv or .webm")
+          ->type_name("FILE");
+  CLI::Option* videoSizeOption =
+      app.add_option("--video-size", videoSize, "Size of the video's picture, 4:3 (default: 1280x960)")
+          ->type_name("WxH");
+  CLI::Option* losslessOption =
+      app.add_flag("--video-lossless", lossless, "A .mkv video in FFV1 and FLAC, without loss");
+  CLI::Option* shotsOption =
+      app.add_option("--shots", shots, "Folder for the window's screenshots (default: the current one)")
+          ->type_name("DIR");
+  pngOption->needs(recordOption);
+  videoSizeOption->needs(videoOption);
+  losslessOption->needs(videoOption);
+  windowOption->excludes(recordOption)->excludes(videoOption);
+  shotsOption->excludes(recordOption)->excludes(videoOption);
+  refreshOption->excludes(recordOption)->excludes(videoOption);
+
+  CommandLine result;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    result.exitCode = app.exit(e, out, err);
+    return result;
+  } catch (const CLI::ParseError& e) {
+    app.exit(e, out, err);
+    result.exitCode = kExitUsage;
+    return result;
+  }
+
+  Options& options = result.options;
+  options.videoLossless = lossless;
+  for (CLI::Option* option : {keysOption, untilOption}) {
+    if (*option && !*recordOption && !*videoOption) {
+      err << "virdanix: " << option->get_name() << " needs --record or --video\n";
+      result.exitCode = kExitUsage;
+      return result;
+    }
+  }
+  try {
+    if (*recordOption) options.recordDir = record;
+    options.keys = ParseKeyScript(keys);
+    if (*pngOption) options.pngFrames = FrameList::Parse(pngFrames);
+  } catch (const std::runtime_error& e) {
+    err << "virdanix: " << e.what() << "\n";
+    result.exitCode = kExitUsage;
+    return result;
+  }
+  options.plain = plain;
+  options.vsync = vsync == "on";
+  if (*refreshOption) options.refresh = refresh;
+  options.verbose = verbose;
+  if (*untilOption) options.until = until;
+  if (*cardTraceOption) options.cardTrace = cardTrace;
+  if (*dataOption) options.dataDir = data;
+  if (*videoOption) options.video = video;
+  if (*shotsOption) options.shotsDir = shots;
+  if (*videoSizeOption) {
+    options.videoSize = ParseWindowSize(videoSize);
+    if (!options.videoSize || options.videoSize->width * 3 != options.videoSize->height * 4 ||
+        options.videoSize->width % 8 != 0) {
+      err << "virdanix: --video-size '" << videoSize << "': expected 4:3 WIDTHxHEIGHT, the width a multiple of 8, "
+          << "such as 1280x960 or 640x480\n";
+      result.exitCode = kExitUsage;
+      return result;
+    }
+  }
+  if (*windowOption) {
+    options.window = ParseWindowSize(window);
+    if (!options.window) {
+      err << "virdanix: --window '" << CutLongWords(window) << "': expected WIDTHxHEIGHT, such as 640x480\n";
+      result.exitCode = kExitUsage;
+    }
+  }
+  return result;
+}
+
+}  // namespace virdanix::host

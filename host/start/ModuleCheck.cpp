@@ -1,0 +1,89 @@
+#include "host/start/ModuleCheck.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "machine/Pc.h"
+#include "machine/VirtualTimeHost.h"
+#include "music/Music.h"
+
+namespace virdanix::host {
+namespace {
+
+constexpr const char* kModuleName = "virdanix.003";
+
+bool SameIgnoringCase(const std::string& a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The entry DOS would take for the name, which it matches ignoring case; a folder or a FIFO counts
+// here too, so that the message can say what is there instead of a file.
+std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dataDir) {
+  std::error_code error;
+  std::optional<std::filesystem::path> found;
+  for (std::filesystem::directory_iterator it(dataDir, error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    if (!SameIgnoringCase(path.filename().string(), kModuleName)) continue;
+    if (!found || std::filesystem::is_regular_file(path, error)) found = path;
+  }
+  return found;
+}
+
+std::optional<std::string> WhatIsWrongWithTheFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "is a link to nothing";
+  if (status.type() == std::filesystem::file_type::directory) return "is a folder, not a file";
+  if (status.type() != std::filesystem::file_type::regular) return "is not a regular file";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  ::close(fd);
+  if (std::filesystem::file_size(path, error) == 0) return "is empty";
+  return std::nullopt;
+}
+
+std::optional<std::string> WhatTheLoaderLeftOut(const std::filesystem::path& dataDir) {
+  machine::VirtualTimeHost host;
+  machine::Pc pc(host, dataDir);
+  host.Attach(pc);
+  const uint16_t gusBasePort = 0x220;
+  music::Music player(pc, gusBasePort);
+  player.InitSoundCard();
+  player.SetSongDefaults();
+  player.LoadModule(kModuleName);
+  if (player.LoaderStatus() == music::LoaderOpenFailed) return "cannot be opened: the show will have no music";
+  if (player.LoaderStatus() == music::LoaderNoPatternMemory) {
+    return "declares more patterns than the emulated PC's memory holds: the show will have no music";
+  }
+  if (player.Warnings().fileEndedEarly) {
+    return "is shorter than its header says: the show's music will have silent parts";
+  }
+  if (player.Warnings().noSampleBuffer) {
+    return "leaves the emulated PC no memory to load its samples: the show's music will be silent";
+  }
+  if (player.Warnings().samplesCut) {
+    return "has sample data beyond what the sound card takes: parts of the show's music will be missing";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckModuleFile(const std::filesystem::path& dataDir) {
+  const std::optional<std::filesystem::path> entry = FindEntry(dataDir);
+  if (!entry) return std::string(kModuleName) + " is missing from " + dataDir.string() + ": the show will have no music";
+  if (const std::optional<std::string> wrong = WhatIsWrongWithTheFile(*entry)) {
+    return entry->string() + " " + *wrong + ": the show will have no music";
+  }
+  if (const std::optional<std::string> leftOut = WhatTheLoaderLeftOut(dataDir)) return entry->string() + " " + *leftOut;
+  return std::nullopt;
+}
+
+}  // namespace virdanix::host

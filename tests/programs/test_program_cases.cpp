@@ -1,0 +1,267 @@
+// The program as a user meets it with a damaged data folder, a bad command line, an output it cannot
+// write or a signal: its exit code, the one line it says, and what it leaves on disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/common/ModuleBuilder.h"
+
+namespace virdanix::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+  int code = -1;
+  std::string err;
+};
+
+class ProgramCases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) /
+            ("program_cases_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+
+  // A copy of the built data folder, changed by `damage`.
+  fs::path DataCopy(const std::string& name, const std::function<void(const fs::path&)>& damage) {
+    const fs::path data = root_ / name;
+    fs::create_directories(data);
+    for (const char* file : {"virdanix.001", "virdanix.002", "virdanix.003"}) {
+      fs::copy_file(fs::path(VIRDANIX_DATA_DIR) / file, data / file);
+    }
+    if (damage) damage(data);
+    return data;
+  }
+
+  // Runs `shell` in `folder`, stderr kept, stdout dropped; the programs are $0 (virdanix), $1
+  // (virdanix-video) and $2 (virdanix-play).
+  Outcome Run(const fs::path& folder, const std::string& shell) {
+    const fs::path errFile = root_ / "stderr.txt";
+    const std::string command = "cd '" + folder.string() + "' && sh -c '" + shell +
+                                "' '" VIRDANIX_PROGRAM "' '" VIRDANIX_VIDEO_PROGRAM "' '" VIRDANIX_PLAY_PROGRAM "' >/dev/null 2>'" +
+                                errFile.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(errFile)};
+  }
+
+  fs::path root_;
+};
+
+void Truncate(const fs::path& file, uintmax_t size) { fs::resize_file(file, size); }
+
+void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(ProgramCases, DataFilesAndCommandLinesAreAnsweredWithOneLineAndTheRightCode) {
+  const bool root = ::geteuid() == 0;  // root reads files whatever their mode says
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;  // of a copy of the data folder, which is --data
+    const char* arguments;
+    int code;
+    const char* says;                   // a regular expression the one line matches
+    std::vector<const char*> kept;      // files in the record folder afterwards
+    std::vector<const char*> notKept;
+  };
+  const std::vector<const char*> allOutputs = {"frames.tsv", "audio.wav", "console.txt"};
+  const std::vector<const char*> noOutputs = {"frames.tsv", "audio.wav", "console.txt", "frames.tsv.part",
+                                              "audio.wav.part", "console.txt.part"};
+  const auto remove = [](const char* file) { return [file](const fs::path& data) { fs::remove(data / file); }; };
+  const Case cases[] = {
+      {"module missing", remove("virdanix.003"), "--until 20", 3, "virdanix.003 is missing from .*: the show will have no music",
+       allOutputs, {}},
+      {"module empty", [](const fs::path& d) { Truncate(d / "virdanix.003", 0); }, "--until 20", 3,
+       "virdanix.003 is empty: the show will have no music", allOutputs, {}},
+      {"module cut short", [](const fs::path& d) { Truncate(d / "virdanix.003", 3000); }, "--until 20", 3,
+       "virdanix.003 is shorter than its header says: the show's music will have silent parts", allOutputs, {}},
+      {"module without room for its samples",
+       [](const fs::path& d) {
+         tests::ModuleBuilder module;
+         module.signature = "8CHN";
+         module.channels = 8;
+         module.orders = {250};  // 251 patterns of 2 KiB leave less than a sample's buffer free
+         WriteBytes(d / "virdanix.003", module.Bytes());
+       },
+       "--until 20", 3, "virdanix.003 leaves the emulated PC no memory to load its samples: the show's music will be silent",
+       allOutputs, {}},
+      {"module a folder", [](const fs::path& d) { fs::remove(d / "virdanix.003"); fs::create_directory(d / "VIRDANIX.003"); },
+       "--until 20", 3, "VIRDANIX.003 is a folder, not a file: the show will have no music", allOutputs, {}},
+      {"module a FIFO", [](const fs::path& d) { fs::remove(d / "virdanix.003"); ::mkfifo((d / "virdanix.003").c_str(), 0600); },
+       "--until 20", 3, "virdanix.003 is not a regular file: the show will have no music", allOutputs, {}},
+      {"module unreadable", [](const fs::path& d) { fs::permissions(d / "virdanix.003", fs::perms::none); },
+       "--until 20", 3, root ? "stopped at frame 20" : "virdanix.003 cannot be read \\(Permission denied\\): the show will have no music",
+       allOutputs, {}},
+      // The program names its own picture and end screen problems: the host adds no second line.
+      {"picture missing", remove("virdanix.001"), "--keys N --until 300", 3,
+       "^virdanix.001: cannot open the picture file; the show goes on without it\nvirdanix: stopped", allOutputs, {}},
+      {"until zero", nullptr, "--until 0", 2, "--until: Value 0 not in range 1 to 4294967295", {}, noOutputs},
+      {"card trace to a folder", [](const fs::path& d) { fs::create_directory(d / "trace"); },
+       "--until 20 --card-trace trace", 4, "cannot write trace: it is a folder; no unfinished output is left in ", {},
+       noOutputs},
+      {"card trace nowhere", nullptr, "--until 20 --card-trace /nonexistent/folder/trace", 4,
+       "cannot create /nonexistent/folder/trace: .*; no unfinished output is left in ", {}, noOutputs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = DataCopy("data", c.damage);
+    const Outcome outcome = Run(data, std::string("\"$0\" --data . --record out ") + c.arguments);
+    EXPECT_EQ(outcome.code, c.code) << outcome.err;
+    EXPECT_TRUE(std::regex_search(outcome.err, std::regex(c.says))) << outcome.err;
+    for (const char* file : c.kept) EXPECT_TRUE(fs::exists(data / "out" / file)) << file;
+    for (const char* file : c.notKept) EXPECT_FALSE(fs::exists(data / "out" / file)) << file;
+    std::error_code absent;
+    fs::permissions(data / "virdanix.003", fs::perms::owner_read, fs::perm_options::add, absent);
+    fs::remove_all(data);
+  }
+}
+
+TEST_F(ProgramCases, ProgramsThatCannotRunSayWhyInOneLine) {
+  struct Case {
+    const char* name;
+    const char* shell;
+    int code;
+    const char* says;  // a regular expression the whole of stderr matches
+  };
+  const Case cases[] = {
+      {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \"$0\"", 1,
+       "^virdanix: no window can be opened \\(.*\\); without a display, record a run instead: .*--record.*\n$"},
+      {"unknown option", "\"$0\" --frobnicate", 2, "^virdanix: .*--frobnicate.*\n$"},
+      {"video without its program", "cp \"$0\" ./virdanix && exec ./virdanix --video show.mp4 --keys \"Y 2\"", 4,
+       "^virdanix: cannot start .*virdanix-video.*\n$"},
+      {"video program without a video", "\"$1\" --record out", 2, "^virdanix-video: makes videos only: give --video FILE\n$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Run(root_, c.shell);
+    EXPECT_EQ(outcome.code, c.code) << outcome.err;
+    EXPECT_TRUE(std::regex_search(outcome.err, std::regex(c.says))) << outcome.err;
+    EXPECT_FALSE(fs::exists(root_ / "show.mp4"));
+    EXPECT_FALSE(fs::exists(root_ / "out"));
+  }
+}
+
+// Ctrl+C, SIGTERM (what `timeout` sends) and SIGHUP (a closed terminal) end every program the same way:
+// the exit code names the signal, the line says where it stopped, and no file is left half written:
+// a recorded run and a rendering keep what they made, complete; an unfinished video is removed.
+TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
+  struct Case {
+    const char* name;
+    const char* start;  // the program, in the background
+    const char* says;
+    std::vector<const char*> kept;
+    std::vector<const char*> notKept;
+  };
+  const Case cases[] = {
+      {"recorded run", "\"$0\" --record out", "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: out holds",
+       {"out/frames.tsv", "out/audio.wav", "out/console.txt"}, {"out/audio.wav.part", "out/frames.tsv.part"}},
+      {"video", "\"$0\" --video show.mp4 --keys \"Y 2\"",
+       "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made", {}, {"show.mp4", "show.mp4.part"}},
+      {"rendering", "\"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003",
+       "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [signal, number] : {std::pair{"INT", 2}, std::pair{"TERM", 15}, std::pair{"HUP", 1}}) {
+      SCOPED_TRACE(std::string(c.name) + " SIG" + signal);
+      const Outcome outcome = Run(root_, std::string(c.start) + " & run=$!; sleep 1; kill -" + signal +
+                                             " $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
+      EXPECT_EQ(outcome.code, 128 + number) << outcome.err;
+      EXPECT_TRUE(std::regex_search(outcome.err, std::regex(c.says))) << outcome.err;
+      for (const char* file : c.kept) EXPECT_TRUE(fs::exists(root_ / file)) << file;
+      for (const char* file : c.notKept) EXPECT_FALSE(fs::exists(root_ / file)) << file;
+      fs::remove_all(root_ / "out");
+      fs::remove(root_ / "out.wav");
+    }
+  }
+}
+
+TEST_F(ProgramCases, ACurrentFolderWithSomeDataFilesIsNamedAsTheReasonForAnother) {
+  const fs::path partial = DataCopy("partial", [](const fs::path& d) { fs::remove(d / "virdanix.002"); });
+  const Outcome outcome = Run(partial, "\"$0\" --record out --until 20");
+  EXPECT_EQ(outcome.code, 3);
+  EXPECT_NE(outcome.err.find("the current folder holds only virdanix.001 and virdanix.003 of the three data files, "
+                             "so all three are taken from " VIRDANIX_DATA_DIR),
+            std::string::npos)
+      << outcome.err;
+}
+
+TEST_F(ProgramCases, AnOverlongArgumentIsCutInTheMessage) {
+  const std::string token(100000, 'x');
+  for (const std::string& arguments : {"--" + token, "--record out --keys " + token, "--record out --png-frames " + token,
+                                       "--record out --until 1" + token}) {
+    const Outcome outcome = Run(root_, "\"$0\" " + arguments);
+    EXPECT_EQ(outcome.code, 2) << arguments.substr(0, 40);
+    EXPECT_LT(outcome.err.size(), 400u) << outcome.err.substr(0, 400);
+    EXPECT_NE(outcome.err.find(std::string(60, 'x') + "..."), std::string::npos) << outcome.err.substr(0, 400);
+  }
+}
+
+TEST_F(ProgramCases, AFullDiskFailsTheRunAndLeavesNoUnfinishedFile) {
+  // Writes beyond the limit fail with EFBIG, as they would with ENOSPC on a full disk.
+  const Outcome outcome = Run(root_, "trap \"\" XFSZ; ulimit -f 64; exec \"$0\" --record out --until 300");
+  EXPECT_EQ(outcome.code, 4);
+  EXPECT_NE(outcome.err.find("cannot write out/audio.wav"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(fs::exists(root_ / "out" / "audio.wav"));
+  EXPECT_FALSE(fs::exists(root_ / "out" / "audio.wav.part"));
+}
+
+TEST_F(ProgramCases, ASignalEndsARecordedRunWithWhatItRenderedInPlace) {
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    const Outcome outcome =
+        Run(root_, std::string("\"$0\" --record out --png-frames all & run=$!; sleep 3; kill -") + signal +
+                       " $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
+    EXPECT_EQ(outcome.code, std::string(signal) == "INT" ? 130 : 143) << outcome.err;
+    std::smatch stopped;
+    ASSERT_TRUE(std::regex_search(outcome.err, stopped,
+                                  std::regex(std::string("stopped by SIG") + signal + " at frame ([0-9]+): out holds")))
+        << outcome.err;
+    const long frames = std::stol(stopped[1]);
+    const std::string tsv = Read(root_ / "out" / "frames.tsv");
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), frames);
+    EXPECT_TRUE(fs::exists(root_ / "out" / "frames" / "000001.png"));
+    long pngs = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_ / "out" / "frames")) {
+      EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
+      ++pngs;
+    }
+    EXPECT_EQ(pngs, frames);
+    // The WAV's sizes describe the data it holds.
+    const std::string wav = Read(root_ / "out" / "audio.wav");
+    ASSERT_GT(wav.size(), 44u);
+    const auto le32 = [&wav](size_t at) {
+      return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 | uint32_t(uint8_t(wav[at + 2])) << 16 |
+             uint32_t(uint8_t(wav[at + 3])) << 24;
+    };
+    EXPECT_EQ(le32(4), wav.size() - 8);
+    EXPECT_TRUE(fs::exists(root_ / "out" / "console.txt"));
+    fs::remove_all(root_ / "out");
+  }
+}
+
+}  // namespace
+}  // namespace virdanix::host
