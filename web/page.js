@@ -180,7 +180,7 @@ function asks(keys) {
   virdanixStats.asks = keys;
   if (!running) return;
   showPadKeys(keys ? keys.split(' ') : []);
-  if (keys === '1 2 3 4 5 6') say('Pick the port of the card, 1 to 6: each of them plays the music.');
+  if (keys === '1 2 3 4 5 6') say('Pick the card\'s port: any of 1 to 6 plays the music.');
   else if (keys === 'Esc') say(soundWanted && audio && audio.state !== 'running' ? tapForSound : 'Esc ends the show.');
 }
 
