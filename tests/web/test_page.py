@@ -259,7 +259,9 @@ class PhoneTest(unittest.TestCase):
             self.tap_key(driver, 'N')
             shown = wait_for(driver, lambda s: s['asks'] == 'Esc' and s['picture'] == [320, 400], 30, 'the show')
             wait_for(driver, lambda s: s['framesDrawn'] > shown['framesDrawn'] + 500, 40, 'the picture faded in')
-            for name, size, portrait in [('portrait', (360, 740), True), ('landscape', (740, 360), False)]:
+            layouts = [('portrait', (360, 740), True), ('320 wide', (320, 568), True), ('landscape', (740, 360), False),
+                       ('small landscape', (568, 320), False)]
+            for name, size, portrait in layouts:
                 with self.subTest(name):
                     phone(driver, *size)
                     time.sleep(0.5)  # a frame or two at the new size
