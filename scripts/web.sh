@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the show as a web page into build-web/site (WebAssembly with Emscripten) and says how to
-# open it; with --serve, also serves that folder on 127.0.0.1. --native=DIR takes the content from a
-# native build folder that has built it already (the tests' build) instead of building the tools here.
+# Builds the show as a web page into build-web/site (WebAssembly with Emscripten), and the same page
+# as one file, build-web/virdanix.html, and says how to open them; with --serve, also serves the
+# folder on 127.0.0.1. --native=DIR takes the content from a native build folder that has built it
+# already (the tests' build) instead of building the tools here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=false
@@ -33,11 +34,13 @@ cmake --build "$native" --target virdanix_data
 
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_WEB=ON \
   -DVIRDANIX_NATIVE_BUILD="$native" "${launcher[@]}" >/dev/null
-cmake --build build-web --target virdanix-web
+cmake --build build-web --target virdanix-web virdanix-one-file
 
 site="$PWD/build-web/site"
-echo "The page is in $site (index.html); a browser loads it from a local web server:"
+echo "The page is in $site (index.html); a browser loads it from a web server:"
 echo "  scripts/web.sh --serve    or    python3 -m http.server --bind 127.0.0.1 --directory $site"
+echo "The folder goes on any static web host as it is (README.md, In a browser)."
+echo "The page in one file, which a browser also opens from a file: $PWD/build-web/virdanix.html"
 if $serve; then
   echo "Serving on http://127.0.0.1:$port/ (Ctrl+C stops)"
   exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Measures the web page in headless Chromium on this machine.
-  bench/web/page.py load SITE [RUNS]             time from navigation to the first frame (the banner)
+  bench/web/page.py load SITE [RUNS]             time from navigation to the first frame (the banner);
+                                                 SITE may be the one-file page (virdanix.html), opened from file://
   bench/web/page.py cpu SITE [SECONDS] [ANSWER]  Chromium's CPU time (all its processes) while the show runs
   bench/web/page.py scripted SITE KEYS           the scripted mode's speed in frames per second
 ANSWER is the keys typed at the question: "n" (default, silent) or "y1" (with the music at port 210h)."""
@@ -46,12 +47,13 @@ def cpu_ticks(pids):
 
 def load(site, runs=5):
     times = []
-    with served_page(site) as (driver, base):
+    one_file = site.endswith('.html')
+    with served_page(os.path.dirname(site) if one_file else site) as (driver, base):
         for _ in range(runs):
-            driver.get(base)
+            driver.get(pathlib.Path(site).resolve().as_uri() if one_file else base)
             times.append(wait_for(driver, lambda s: s['firstFrameMs'] is not None, 60, 'the banner')['firstFrameMs'])
-    print('load to banner: median %.0f ms (min %.0f, max %.0f) over %d loads'
-          % (statistics.median(times), min(times), max(times), runs))
+    print('load to banner%s: median %.0f ms (min %.0f, max %.0f) over %d loads'
+          % (' from file://' if one_file else '', statistics.median(times), min(times), max(times), runs))
 
 
 def cpu(site, seconds=60.0, answer='n'):

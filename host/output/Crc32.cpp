@@ -1,4 +1,4 @@
-#include "host/setup/Crc32.h"
+#include "host/output/Crc32.h"
 
 #include <libdeflate.h>
 

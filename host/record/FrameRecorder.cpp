@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "host/output/Crc32.h"
 #include "host/output/PngWriter.h"
-#include "host/setup/Crc32.h"
 #include "host/setup/FrameLine.h"
 #include "machine/Vga.h"
 
@@ -24,30 +24,17 @@ FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFram
 }
 
 void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
-  FrameFacts facts;
-  facts.frame = frame;
-  facts.textMode = vga.IsTextMode();
-  facts.startAddress = vga.StartAddress();
-  facts.dacCrc = Crc32(vga.Dac());
-  const bool png = pngFrames_.Contains(frame);
-  if (facts.textMode) {
-    facts.pictureCrc = Crc32(vga.TextCells().first(Vga::kTextScreenBytes));
-    if (png) {
+  const FrameFacts facts = FactsOf(vga, frame, picture_, Crc32);
+  if (pngFrames_.Contains(frame)) {
+    OutputFile output(FramePngPath(pngDir_, frame));
+    if (facts.textMode) {
       picture_.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
       vga.RenderTextRgb(picture_, frame);
-      OutputFile output(FramePngPath(pngDir_, frame));
       WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
-      output.Commit();
-    }
-  } else {
-    picture_.resize(size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight);
-    vga.RenderIndexed(picture_);
-    facts.pictureCrc = Crc32(picture_);
-    if (png) {
-      OutputFile output(FramePngPath(pngDir_, frame));
+    } else {  // the indices FactsOf rendered
       WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, picture_, WidenDac(vga.Dac()));
-      output.Commit();
     }
+    output.Commit();
   }
   tsv_ << FrameLine(facts);
 }

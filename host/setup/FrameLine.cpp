@@ -1,8 +1,26 @@
-#include <cstdio>
-
 #include "host/setup/FrameLine.h"
 
+#include <cstdio>
+
+#include "machine/Vga.h"
+
 namespace virdanix::host {
+
+FrameFacts FactsOf(const machine::Vga& vga, uint32_t frame, std::vector<uint8_t>& picture, Crc32Function crc32) {
+  FrameFacts facts;
+  facts.frame = frame;
+  facts.textMode = vga.IsTextMode();
+  facts.startAddress = vga.StartAddress();
+  facts.dacCrc = crc32(vga.Dac());
+  if (facts.textMode) {
+    facts.pictureCrc = crc32(vga.TextCells().first(machine::Vga::kTextScreenBytes));
+  } else {
+    picture.resize(size_t{machine::Vga::kIndexedWidth} * machine::Vga::kIndexedHeight);
+    vga.RenderIndexed(picture);
+    facts.pictureCrc = crc32(picture);
+  }
+  return facts;
+}
 
 // Apart from the CRC, so that a build without zlib (the web page) writes the same lines.
 std::string FrameLine(const FrameFacts& facts) {

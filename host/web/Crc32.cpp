@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "host/setup/Crc32.h"
-
 namespace virdanix::host {
 namespace web {
 namespace {
@@ -42,8 +40,7 @@ uint32_t Crc32Update(uint32_t crc, std::span<const uint8_t> bytes) {
   return ~c;
 }
 
+uint32_t Crc32(std::span<const uint8_t> bytes) { return Crc32Update(0, bytes); }
+
 }  // namespace web
-
-uint32_t Crc32(std::span<const uint8_t> bytes) { return web::Crc32Update(0, bytes); }
-
 }  // namespace virdanix::host

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host/setup/Crc32.h"
 #include "host/setup/FrameLine.h"
 #include "host/setup/KeyScript.h"
 #include "host/setup/ScriptedRun.h"
 #include "host/web/AudioChecksum.h"
+#include "host/web/Crc32.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebSound.h"
 #include "machine/Pc.h"
@@ -25,27 +25,12 @@ using namespace virdanix;
 // Where the package's embedded data files are: the DOS current directory of the show.
 constexpr const char* kDataDir = "/data";
 
-host::FrameFacts FactsOf(const machine::Vga& vga, uint32_t frame, std::vector<uint8_t>& picture) {
-  host::FrameFacts facts;
-  facts.frame = frame;
-  facts.textMode = vga.IsTextMode();
-  facts.startAddress = vga.StartAddress();
-  facts.dacCrc = host::Crc32(vga.Dac());
-  if (facts.textMode) {
-    facts.pictureCrc = host::Crc32(vga.TextCells().first(machine::Vga::kTextScreenBytes));
-  } else {
-    picture.resize(size_t{machine::Vga::kIndexedWidth} * machine::Vga::kIndexedHeight);
-    vga.RenderIndexed(picture);
-    facts.pictureCrc = host::Crc32(picture);
-  }
-  return facts;
-}
-
 }  // namespace
 
 // Runs the show until the program ends and returns its return code; the end screen stays drawn.
-extern "C" EMSCRIPTEN_KEEPALIVE int virdanix_show() {
-  host::web::WebHost host;
+// With `frameLines` not 0, the page is also given the line of frames.tsv of each frame drawn.
+extern "C" EMSCRIPTEN_KEEPALIVE int virdanix_show(int frameLines) {
+  host::web::WebHost host(frameLines != 0);
   machine::Pc pc(host, kDataDir);
   host::web::WebSound sound(pc);
   host.Attach(pc, sound);
@@ -79,7 +64,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script
   std::vector<uint8_t> picture;
   const host::ScriptedRunResult result = host::RunScripted(
       pc, virtualTime, keys, std::nullopt,
-      [&](uint32_t frame) { text += host::FrameLine(FactsOf(pc.vga(), frame, picture)); });
+      [&](uint32_t frame) { text += host::FrameLine(host::FactsOf(pc.vga(), frame, picture, host::web::Crc32)); });
   pc.timeline().SetSink(nullptr);
   char tail[64];
   std::snprintf(tail, sizeof tail, "audio\t%08x\t%llu\nend\t%u\n", audio.Crc(),

@@ -4,13 +4,19 @@
 
 // Each call goes to the object web/page.js sets up; the page's side does the DOM and Web Audio work.
 // clang-format off
+EM_JS(double, virdanix_page_clock, (), { return virdanixPage.clock(); });
 EM_JS(int, virdanix_page_canvas_width, (), { return virdanixPage.canvasSize()[0]; });
 EM_JS(int, virdanix_page_canvas_height, (), { return virdanixPage.canvasSize()[1]; });
-EM_JS(void, virdanix_page_present, (const uint8_t* rgba, int width, int height, int factorX, int factorY,
-                                    int targetX, int targetY, int targetWidth, int targetHeight), {
-  virdanixPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, factorX, factorY,
-                       targetX, targetY, targetWidth, targetHeight);
+EM_JS(void, virdanix_page_present, (uint32_t frame, const uint8_t* rgba, int width, int height, int factorX,
+                                    int factorY, int targetX, int targetY, int targetWidth, int targetHeight), {
+  virdanixPage.present(frame >>> 0, HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, factorX,
+                       factorY, targetX, targetY, targetWidth, targetHeight);
 });
+EM_JS(void, virdanix_page_frame_line, (const char* line), { virdanixPage.frameLine(UTF8ToString(line)); });
+EM_JS(void, virdanix_page_key_given, (const char* name, int down, uint32_t frame), {
+  virdanixPage.keyGiven(UTF8ToString(name), down !== 0, frame >>> 0);
+});
+EM_JS(void, virdanix_page_asks, (const char* keys), { virdanixPage.asks(UTF8ToString(keys)); });
 EM_JS(int, virdanix_page_take_key, (char* name, int nameSize), {
   const key = virdanixPage.takeKey();
   if (!key) return -1;
@@ -25,12 +31,16 @@ EM_JS(void, virdanix_page_play, (const int16_t* frames, int count, double rate),
 
 namespace virdanix::host::web {
 
+double PageClockMilliseconds() { return virdanix_page_clock(); }
+
 CanvasSize PageCanvasSize() { return {virdanix_page_canvas_width(), virdanix_page_canvas_height()}; }
 
-void PagePresent(const uint8_t* rgba, int width, int height, int factorX, int factorY, int targetX, int targetY,
-                 int targetWidth, int targetHeight) {
-  virdanix_page_present(rgba, width, height, factorX, factorY, targetX, targetY, targetWidth, targetHeight);
+void PagePresent(uint32_t frame, const uint8_t* rgba, int width, int height, int factorX, int factorY, int targetX,
+                 int targetY, int targetWidth, int targetHeight) {
+  virdanix_page_present(frame, rgba, width, height, factorX, factorY, targetX, targetY, targetWidth, targetHeight);
 }
+
+void PageFrameLine(const std::string& line) { virdanix_page_frame_line(line.c_str()); }
 
 bool PageTakeKey(char* name, size_t nameSize, bool& down) {
   const int result = virdanix_page_take_key(name, static_cast<int>(nameSize));
@@ -38,6 +48,10 @@ bool PageTakeKey(char* name, size_t nameSize, bool& down) {
   down = result == 1;
   return true;
 }
+
+void PageKeyGiven(const char* name, bool down, uint32_t frame) { virdanix_page_key_given(name, down ? 1 : 0, frame); }
+
+void PageAsks(const std::string& keys) { virdanix_page_asks(keys.c_str()); }
 
 double PageSoundAhead(double rate) { return virdanix_page_sound_ahead(rate); }
 

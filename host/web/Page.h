@@ -2,6 +2,7 @@
 // What the web host asks of the page around it (web/page.js): the canvas, the keys, the sound.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace virdanix::host::web {
 
@@ -10,16 +11,28 @@ struct CanvasSize {
   int height = 0;
 };
 
+// The page's clock in milliseconds. It stands still while the page is hidden, and so does the show.
+double PageClockMilliseconds();
+
 // The canvas's size in device pixels.
 CanvasSize PageCanvasSize();
 
-// Draws an RGBA picture of `width` x `height`: enlarged by whole numbers (factorX, factorY) without
+// Draws the picture of retrace `frame`, RGBA of `width` x `height`: enlarged by whole numbers (factorX, factorY) without
 // smoothing, then smoothed into the target rectangle, the rest of the canvas black.
-void PagePresent(const uint8_t* rgba, int width, int height, int factorX, int factorY, int targetX, int targetY,
-                 int targetWidth, int targetHeight);
+void PagePresent(uint32_t frame, const uint8_t* rgba, int width, int height, int factorX, int factorY, int targetX,
+                 int targetY, int targetWidth, int targetHeight);
+
+// The line of frames.tsv of a frame drawn, for a page that has asked for them.
+void PageFrameLine(const std::string& line);
 
 // The next key event the page has seen, by its name in the key table; false when there is none.
 bool PageTakeKey(char* name, size_t nameSize, bool& down);
+
+// The key names the PC has now been given, as retrace `frame` began.
+void PageKeyGiven(const char* name, bool down, uint32_t frame);
+
+// The keys that answer what the show asks now, names separated by spaces (none: empty).
+void PageAsks(const std::string& keys);
 
 // Seconds of sound queued ahead of what the speakers play, for sound at `rate` frames per second, or a
 // negative number while the page's sound is not running (not asked for, no Web Audio, suspended).

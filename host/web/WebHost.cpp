@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
+#include "host/setup/FrameLine.h"
+#include "host/setup/KeysAsked.h"
 #include "host/setup/Scaling.h"
+#include "host/web/Crc32.h"
 #include "host/web/Page.h"
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"
@@ -22,52 +24,36 @@ namespace {
 constexpr int kLargestCanvas = 8192;
 }  // namespace
 
-WebHost::WebHost() : startMilliseconds_(emscripten_get_now()) {}
+WebHost::WebHost(bool frameLines) : frameLines_(frameLines), startMilliseconds_(PageClockMilliseconds()) {}
 
 uint64_t WebHost::PageDots() const {
-  const double milliseconds = std::max(0.0, emscripten_get_now() - startMilliseconds_);
+  const double milliseconds = std::max(0.0, PageClockMilliseconds() - startMilliseconds_);
   return static_cast<uint64_t>(milliseconds * (machine::kDotHz / 1000));
 }
 
-// The clock follows the page's clock but steps over no retrace edge: a poll that comes late still
-// sees the edge it was waiting for, so a slow pass costs time, never a frame.
-uint64_t WebHost::VideoDotsNow() {
-  if (edgeUnseen_) {
-    edgeUnseen_ = false;
-    return dots_;
-  }
-  const uint64_t page = PageDots();
-  if (page > dots_) dots_ = std::min(page, Vga::NextEdgeAfter(dots_));
-  return dots_;
-}
+uint64_t WebHost::VideoDotsNow() { return clock_.Read(PageDots()); }
 
 void WebHost::WaitForEvent() {
-  pressedThisWait_.clear();
-  for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
-  TakeKeys();
-  // The wake-up time comes from the dot clock, so late timers do not add up to drift.
-  const uint64_t edge = Vga::NextEdgeAfter(dots_);
+  const uint64_t edge = clock_.NextEdge();
   uint64_t page = PageDots();
   if (page < edge) {
     const uint64_t milliseconds = ((edge - page) * 1000 + machine::kDotHz - 1) / machine::kDotHz;
     emscripten_sleep(static_cast<unsigned>(milliseconds));
-    TakeKeys();
     page = PageDots();
   }
   sound_->Advance(machine::TicksFromDots(page));
-  if (page < edge) {
-    dots_ = std::max(dots_, page);
-    return;
-  }
-  // The clock stands at the edge until the next poll has seen it. If the edge begins a retrace, the
-  // frame is drawn now, as the program has left it for that retrace; a clock more than a frame
-  // behind (a page in the background) catches up without drawing.
-  dots_ = edge;
-  edgeUnseen_ = true;
-  if (Vga::InRetrace(edge) && page < edge + Vga::kDotsPerFrame) {
-    frames_ = (edge - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1;
+  // At a retrace the frame is drawn, as the program has left it for that retrace.
+  const PacedVideoClock::Wake woke = clock_.WakeAt(page);
+  if (!woke.retrace) return;
+  const auto frame = static_cast<uint32_t>((woke.edge - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1);
+  if (woke.inTime) {
+    frames_ = frame;
     PresentNow();
+    if (frameLines_) PageFrameLine(FrameLine(FactsOf(pc_->vga(), frame, picture_, Crc32)));
   }
+  TakeKeys();
+  GiveKeys(frame);
+  TellKeysAsked();
 }
 
 void WebHost::PresentNow() {
@@ -103,25 +89,41 @@ void WebHost::PresentNow() {
   }
   const CanvasSize canvas = PageCanvasSize();
   const ScalePlan plan = PlanScaling(width, height, canvas.width, canvas.height, kLargestCanvas);
-  PagePresent(rgba_.data(), width, height, plan.factorX, plan.factorY, plan.target.x, plan.target.y,
-              plan.target.width, plan.target.height);
+  PagePresent(static_cast<uint32_t>(frames_), rgba_.data(), width, height, plan.factorX, plan.factorY, plan.target.x,
+              plan.target.y, plan.target.width, plan.target.height);
 }
 
 void WebHost::TakeKeys() {
   char name[16];
   bool down = false;
   while (PageTakeKey(name, sizeof name, down)) {
-    if (const auto key = FindKey(name)) Deliver(*key, down);
+    if (const auto key = FindKey(name)) keys_.push_back({name, *key, down});
   }
 }
 
-void WebHost::Deliver(PcKey key, bool down) {
-  if (!held_.empty() || (!down && std::find(pressedThisWait_.begin(), pressedThisWait_.end(), key) != pressedThisWait_.end())) {
-    held_.push_back({key, down});
-    return;
+// Keys reach the PC as a retrace begins, where a key script presses them: a show played by hand
+// passes through the frames of the recorded run whose script has its keys at the same frames.
+void WebHost::GiveKeys(uint32_t frame) {
+  std::vector<PcKey> pressed;
+  while (!keys_.empty()) {
+    const KeyChange& change = keys_.front();
+    // A key pressed and released at one retrace would be up again before the program looks: its
+    // release, and whatever follows, waits for the next.
+    if (!change.down && std::find(pressed.begin(), pressed.end(), change.key) != pressed.end()) break;
+    for (uint8_t byte : KeyBytes(change.key, change.down)) pc_->keyboard().PushByte(byte);
+    if (change.down) pressed.push_back(change.key);
+    PageKeyGiven(change.name.c_str(), change.down, frame);
+    keys_.pop_front();
   }
-  for (uint8_t byte : KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
-  if (down) pressedThisWait_.push_back(key);
+}
+
+void WebHost::TellKeysAsked() {
+  std::string keys;
+  for (const std::string& name : KeysAsked(pc_->vga())) keys += (keys.empty() ? "" : " ") + name;
+  if (keys != asked_) {
+    asked_ = keys;
+    PageAsks(asked_);
+  }
 }
 
 }  // namespace virdanix::host::web

@@ -4,9 +4,12 @@
 // screen on the canvas, the page's keys reach the keyboard, and the sound follows the page's audio
 // clock (WebSound).
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "host/setup/Keys.h"
+#include "host/setup/PacedVideoClock.h"
 #include "host/web/WebSound.h"
 #include "machine/Host.h"
 
@@ -18,7 +21,8 @@ namespace virdanix::host::web {
 
 class WebHost : public machine::Host {
  public:
-  WebHost();
+  // With `frameLines`, the page is also given the line of frames.tsv of each frame drawn.
+  explicit WebHost(bool frameLines);
 
   // The machine this host runs and the sound that advances its timeline; both must exist before the
   // first wait.
@@ -36,24 +40,25 @@ class WebHost : public machine::Host {
  private:
   uint64_t PageDots() const;
   void TakeKeys();
-  void Deliver(PcKey key, bool down);
+  void GiveKeys(uint32_t frame);
+  void TellKeysAsked();
 
   machine::Pc* pc_ = nullptr;
   WebSound* sound_ = nullptr;
+  const bool frameLines_;
   const double startMilliseconds_;
-  uint64_t dots_ = 0;         // the video clock as the machine last saw it
-  bool edgeUnseen_ = false;  // dots_ is an edge a wait has reached and no poll has read yet
+  PacedVideoClock clock_;
   uint64_t frames_ = 0;      // the retrace last drawn
   std::vector<uint8_t> indexed_;
   std::vector<uint8_t> rgba_;
-  // A key pressed and released between two waits would be gone before the program polls: its
-  // release, and whatever follows, waits for the next wait.
+  std::vector<uint8_t> picture_;  // for the frame lines
   struct KeyChange {
+    std::string name;
     PcKey key;
     bool down = false;
   };
-  std::vector<PcKey> pressedThisWait_;
-  std::vector<KeyChange> held_;
+  std::deque<KeyChange> keys_;  // taken from the page, for the next retrace
+  std::string asked_;           // what the page was last told the show asks
 };
 
 }  // namespace virdanix::host::web

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The web page in headless Chromium, driven as a visitor drives it: real key events, screenshots of
-the canvas, the page's sound, and the scripted mode held against the native recorded run.
+"""The web page in headless Chromium, driven as a visitor drives it: real key events and touches,
+screenshots, the page's sound, a hidden tab, the page as one file from file://, and the scripted mode
+held against the native recorded run.
 
 Run with Debian's Python (its selenium and PIL):
   /usr/bin/python3 tests/web/test_page.py --site build-web/site --virdanix build-test/apps/virdanix/virdanix \
@@ -20,10 +21,11 @@ import urllib.parse
 import zlib
 
 from PIL import Image
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from page_browser import served_page, stats, tap, wait_for
+from page_browser import phone, served_page, stats, tap, touch, wait_for
 
 ARGS = None
 
@@ -54,6 +56,16 @@ def native_record(script):
     size = struct.unpack_from('<I', wav, at + 4)[0]
     data = wav[at + 8:at + 8 + size]
     return frames, f'audio\t{zlib.crc32(data):08x}\t{len(data) // 4}\nend\t{run.returncode}\n'
+
+
+def one_file_address(query=''):
+    return pathlib.Path(ARGS.one_file).resolve().as_uri() + query
+
+
+def lit_share(picture):
+    """The share of the picture's pixels that are not black."""
+    colours = picture.getcolors(1 << 24)
+    return sum(count for count, colour in colours if max(colour) > 24) / (picture.width * picture.height)
 
 
 class LiveShowTest(unittest.TestCase):
@@ -96,10 +108,13 @@ class LiveShowTest(unittest.TestCase):
     # A browser that keeps its sound suspended (an autoplay rule): the show goes on, silent, on the
     # page's clock.
     SUSPENDED_AUDIO = """
+        window.resumesAsked = 0;
         window.AudioContext = class {
           constructor(options) { this.sampleRate = (options && options.sampleRate) || 48000; this.state = 'suspended'; }
-          resume() { return new Promise(() => {}); }
+          resume() { window.resumesAsked++; return new Promise(() => {}); }
+          suspend() { return Promise.resolve(); }
           close() { return Promise.resolve(); }
+          addEventListener() {}
         };"""
 
     def test_y_then_port_plays_the_card_while_the_page_may_play_sound(self):
@@ -119,6 +134,37 @@ class LiveShowTest(unittest.TestCase):
                 else:
                     wait_for(driver, lambda s: s['framesDrawn'] > shown['framesDrawn'] + 300, 30, 'the silent show')
                     self.assertEqual(stats(driver)['soundFrames'], 0)
+                    # The page says how to start the sound, and a tap on the picture asks the browser.
+                    self.assertIn('Tap the picture', driver.find_element(By.ID, 'status').text)
+                    asked = driver.execute_script('return resumesAsked')
+                    driver.find_element(By.ID, 'screen').click()
+                    self.assertEqual(driver.execute_script('return resumesAsked'), asked + 1)
+
+    def test_hidden_tab_stands_still_and_goes_on_from_the_present(self):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+            driver.get(base)
+            wait_for(driver, lambda s: s['framesDrawn'] > 0, 30, 'the banner')
+            tap(driver, 'y')
+            tap(driver, '2')
+            wait_for(driver, lambda s: s['loudFrames'] > 0 and s['asks'] == 'Esc', 30, 'the show with its music')
+            # A key held down as the page goes into the background never sees its key-up.
+            ActionChains(driver).key_down('n').perform()
+            wait_for(driver, lambda s: ['N', True] in [k[:2] for k in s['keysGiven']], 10, 'N down on the PC')
+            shown = driver.current_window_handle
+            before, left = stats(driver), time.monotonic()
+            driver.switch_to.new_window('tab')
+            time.sleep(30)
+            driver.switch_to.window(shown)
+            back = time.monotonic()
+            time.sleep(2)
+            after, end = stats(driver), time.monotonic()
+            visible = (end - back) + 0.5  # and the moments around leaving and coming back
+            self.assertLessEqual(after['frame'] - before['frame'], visible * 70.086,
+                                 f'the show caught up on the time it was hidden (page hidden {back - left:.1f} s)')
+            self.assertGreater(after['frame'] - before['frame'], 70, 'the show did not go on')
+            self.assertLess(after['soundQueuedMost'], 0.5, 'sound piled up')
+            self.assertEqual(driver.execute_script('return audio.state'), 'running')
+            self.assertIn(['N', False], [k[:2] for k in after['keysGiven']], 'N stayed down on the PC')
 
     def test_page_asks_for_nothing_but_its_own_files(self):
         with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
@@ -131,14 +177,145 @@ class LiveShowTest(unittest.TestCase):
             self.assertEqual(problems, [])
 
 
-    def test_opened_from_a_file_says_to_serve_it(self):
+    def test_opened_from_a_file_points_at_the_one_file_page(self):
         with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, _):
             driver.get(pathlib.Path(ARGS.site, 'index.html').resolve().as_uri())
             status = driver.find_element(By.ID, 'status')
             deadline = time.monotonic() + 10
             while 'serve this folder' not in status.text and time.monotonic() < deadline:
                 time.sleep(0.1)
+            self.assertIn('virdanix.html', status.text)
             self.assertIn('scripts/web.sh --serve', status.text)
+
+
+def picture_rect(driver):
+    """Where the picture stands on the page in CSS pixels: [left, top, right, bottom]."""
+    return driver.execute_script("""
+        const box = canvas.getBoundingClientRect(), scale = canvas.width / box.width;
+        const [x, y, width, height] = virdanixStats.target;
+        return [box.left + x / scale, box.top + y / scale, box.left + (x + width) / scale,
+                box.top + (y + height) / scale];""")
+
+
+def pad_buttons(driver):
+    """The pad's buttons as shown: [key name or None for full screen, [left, top, right, bottom]]."""
+    return driver.execute_script("""
+        return [...document.querySelectorAll('#pad button')].filter((b) => b.offsetParent !== null).map((b) => {
+          const r = b.getBoundingClientRect();
+          return [b.dataset.key || null, [r.left, r.top, r.right, r.bottom]];
+        });""")
+
+
+class PhoneTest(unittest.TestCase):
+    """A phone: touch, no keyboard, turned from portrait to landscape."""
+
+    def check_layout(self, driver, keys, portrait):
+        width, height = driver.execute_script('return [innerWidth, innerHeight]')
+        buttons = pad_buttons(driver)
+        self.assertEqual([key for key, _ in buttons], keys + [None], 'the pad offers other keys')
+        for key, (left, top, right, bottom) in buttons:
+            self.assertGreaterEqual(min(right - left, bottom - top), 44, f'{key} is too small for a finger')
+            self.assertTrue(0 <= left and right <= width and 0 <= top and bottom <= height, f'{key} is off the screen')
+        left, top, right, bottom = picture = picture_rect(driver)
+        self.assertLessEqual(abs((right - left) * 3 - (bottom - top) * 4), 4, f'the picture is not 4:3: {picture}')
+        inside = -0.5 <= left and right <= width + 0.5 and -0.5 <= top and bottom <= height + 0.5  # device pixels
+        self.assertTrue(inside, f'the picture is off the screen: {picture}')
+        if portrait:
+            self.assertGreaterEqual(right - left, width - 1, 'the picture is not as wide as the screen')
+            self.assertTrue(all(b[1] >= bottom for _, b in buttons), 'a key is not below the picture')
+        else:
+            self.assertGreaterEqual(bottom - top, height * 0.9, 'the picture does not fill the height')
+            self.assertTrue(all(b[0] >= right for _, b in buttons), 'a key is not beside the picture')
+        # Nothing of the page lies over the picture.
+        over = driver.execute_script("""
+            const [left, top, right, bottom] = arguments[0], found = [];
+            for (const fx of [0.02, 0.5, 0.98]) for (const fy of [0.02, 0.5, 0.98]) {
+              const element = document.elementFromPoint(left + (right - left) * fx, top + (bottom - top) * fy);
+              if (element !== canvas) found.push(element ? element.outerHTML.slice(0, 60) : 'nothing');
+            }
+            return found;""", picture)
+        self.assertEqual(over, [])
+        return picture
+
+    def screenshot_of(self, driver, rect):
+        """The part of a screenshot of the whole page at `rect` (CSS pixels)."""
+        shot = Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert('RGB')
+        scale = shot.width / driver.execute_script('return innerWidth')
+        return shot.crop(tuple(round(v * scale) for v in rect))
+
+    def tap_key(self, driver, key):
+        for name, (left, top, right, bottom) in pad_buttons(driver):
+            if name == key:
+                touch(driver, (left + right) / 2, (top + bottom) / 2)
+                return
+        self.fail(f'no {key} on the pad: {pad_buttons(driver)}')
+
+    def test_touch_keys_play_the_show_as_a_recording_with_those_keys(self):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+            phone(driver, 360, 740)
+            driver.get(base + '?frames')
+            wait_for(driver, lambda s: s['padShown'] and s['asks'] == 'Y N', 30, 'the question with its keys')
+            self.check_layout(driver, ['Y', 'N'], portrait=True)
+            self.tap_key(driver, 'N')
+            shown = wait_for(driver, lambda s: s['asks'] == 'Esc' and s['picture'] == [320, 400], 30, 'the show')
+            wait_for(driver, lambda s: s['framesDrawn'] > shown['framesDrawn'] + 500, 40, 'the picture faded in')
+            layouts = [('portrait', (360, 740), True), ('320 wide', (320, 568), True), ('landscape', (740, 360), False),
+                       ('small landscape', (568, 320), False)]
+            for name, size, portrait in layouts:
+                with self.subTest(name):
+                    phone(driver, *size)
+                    time.sleep(0.5)  # a frame or two at the new size
+                    picture = self.check_layout(driver, ['Esc'], portrait)
+                    self.assertGreater(lit_share(self.screenshot_of(driver, picture)), 0.2, 'the picture is not shown')
+            self.tap_key(driver, 'Esc')
+            ended = wait_for(driver, lambda s: s['ended'], 20, 'the end after Esc')
+            self.assertEqual(ended['returnCode'], 0)
+            self.assertEqual([key for key, _ in pad_buttons(driver)], ['Enter', None])
+
+            # The keys reached the PC as retraces began, as a key script gives them: the frames drawn
+            # are those of the recorded run with the same keys at the same frames.
+            presses = [(name, frame) for name, down, frame in ended['keysGiven'] if down]
+            self.assertEqual([name for name, _ in presses], ['N', 'Esc'])
+            recorded, _ = native_record(' '.join(f'@{frame} {name}' for name, frame in presses))
+            recorded = {line.split('\t')[0]: line for line in recorded.splitlines()}
+            drawn = [line.rstrip('\n') for line in ended['frameLines']]
+            self.assertEqual([line for line in drawn if recorded.get(line.split('\t')[0]) != line][:3], [])
+            self.assertTrue({'text', 'planar'} <= {line.split('\t')[1] for line in drawn})
+            # Both ended at the frame that Escape reached the PC.
+            self.assertEqual(int(max(recorded, key=int)), presses[-1][1])
+            self.assertLessEqual(int(drawn[-1].split('\t')[0]), presses[-1][1])
+
+            self.tap_key(driver, 'Enter')
+            wait_for(driver, lambda s: not s['ended'] and s['asks'] == 'Y N', 20, 'the question again after Enter')
+
+    def test_a_hardware_key_puts_the_pad_away_and_a_touch_brings_it_back(self):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+            phone(driver, 360, 740)
+            driver.get(base)
+            wait_for(driver, lambda s: s['padShown'] and s['asks'] == 'Y N', 30, 'the pad')
+            tap(driver, 'n')
+            wait_for(driver, lambda s: not s['padShown'] and s['asks'] == 'Esc', 30, 'the show without the pad')
+            self.assertFalse(driver.find_element(By.ID, 'pad').is_displayed())
+            touch(driver, 180, 100)
+            wait_for(driver, lambda s: s['padShown'], 10, 'the pad after a touch')
+            self.assertEqual([key for key, _ in pad_buttons(driver)], ['Esc', None])
+
+
+class OneFileTest(unittest.TestCase):
+    def test_from_a_file_the_scripted_mode_equals_native_recorded_run(self):
+        script = 'Y 2 @1600 Esc'
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, _):
+            driver.get(one_file_address('?keys=' + urllib.parse.quote(script)))
+            page = wait_for(driver, lambda s: s['scripted'] is not None, 120, 'the scripted run')
+            frames, tail = native_record(script)
+            self.assertEqual(page['scripted']['text'], frames + tail)
+
+    def test_from_a_file_the_show_starts_and_fetches_nothing(self):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, _):
+            driver.get(one_file_address())
+            wait_for(driver, lambda s: s['framesDrawn'] > 0 and s['asks'] == 'Y N', 30, 'the banner')
+            self.assertNotIn('problem', driver.find_element(By.ID, 'status').get_attribute('class'))
+            self.assertEqual(driver.execute_script('return performance.getEntriesByType("resource").length'), 0)
 
 
 class ScriptedModeTest(unittest.TestCase):
@@ -169,9 +346,11 @@ def main():
     parser.add_argument('--site', required=True)
     parser.add_argument('--virdanix', required=True, help='the native program, for the recorded runs')
     parser.add_argument('--content', required=True, help='the folder of the generated content sources')
+    parser.add_argument('--one-file', help='the page in one file (default: virdanix.html beside the site)')
     parser.add_argument('--chromium', default='/usr/bin/chromium')
     parser.add_argument('--chromedriver', default='/usr/bin/chromedriver')
     ARGS, rest = parser.parse_known_args()
+    ARGS.one_file = ARGS.one_file or str(pathlib.Path(ARGS.site).resolve().parent / 'virdanix.html')
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -1,22 +1,46 @@
-// The page around the show: draws what the program presents, hands it the keys, plays its sound,
-// and runs a key script instead when the address asks for one (?keys=N%20@1500%20Esc).
+// The page around the show: draws what the program presents, hands it the keys (the keyboard's, or
+// the buttons of the on-screen pad on a touch screen), plays its sound, and runs a key script instead
+// when the address asks for one (?keys=N%20@1500%20Esc). While the page is hidden the show stands
+// still: its clock, its sound and its keys wait, and it goes on where it stood when shown again.
 'use strict';
 
 const status = document.getElementById('status');
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
+const pad = document.getElementById('pad');
 const result = document.getElementById('result');
 
 // What a test or a curious visitor can read from the console.
 const virdanixStats = {
-  framesDrawn: 0, firstFrameMs: null, picture: null, target: null,
-  soundFrames: 0, loudFrames: 0, ended: false, returnCode: null, scripted: null,
+  framesDrawn: 0, firstFrameMs: null, frame: 0, picture: null, target: null,
+  soundFrames: 0, loudFrames: 0, soundQueuedMost: 0, ended: false, returnCode: null, scripted: null,
+  asks: '', keysGiven: [], frameLines: null, padShown: false,
 };
 
 function say(text, problem = false) {
   status.textContent = text;
   status.classList.toggle('problem', problem);
 }
+
+// --- The clock the show runs by: the page's, less the time it spent hidden.
+let hiddenAt = document.hidden ? performance.now() : null;
+let hiddenFor = 0;
+
+function clock() {
+  return (hiddenAt === null ? performance.now() : hiddenAt) - hiddenFor;
+}
+
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) {
+    hiddenAt = performance.now();
+    releaseKeys();
+    if (audio) audio.suspend();
+  } else if (hiddenAt !== null) {
+    hiddenFor += performance.now() - hiddenAt;
+    hiddenAt = null;
+    if (audio && soundWanted) audio.resume();
+  }
+});
 
 // --- Picture: whole-number enlargement without smoothing, then smoothed to the 4:3 rectangle.
 const source = document.createElement('canvas');
@@ -34,7 +58,7 @@ function fitCanvas() {
   return [width, height];
 }
 
-function present(rgba, width, height, factorX, factorY, x, y, targetWidth, targetHeight) {
+function present(frame, rgba, width, height, factorX, factorY, x, y, targetWidth, targetHeight) {
   if (source.width !== width || source.height !== height) {
     source.width = width;
     source.height = height;
@@ -54,16 +78,20 @@ function present(rgba, width, height, factorX, factorY, x, y, targetWidth, targe
   screenContext.imageSmoothingQuality = 'high';
   screenContext.drawImage(sharp, x, y, targetWidth, targetHeight);
   virdanixStats.framesDrawn++;
+  virdanixStats.frame = frame;
   if (virdanixStats.firstFrameMs === null) virdanixStats.firstFrameMs = performance.now();
   virdanixStats.picture = [width, height];
   virdanixStats.target = [x, y, targetWidth, targetHeight];
 }
 
-// --- Keys: letters and digits by their label, the rest by their place.
+// --- Keys: the PC is given presses and releases by name. Letters and digits of the keyboard go by
+// their label, the rest by their place.
 const keysByPlace = {
   Escape: 'Esc', Enter: 'Enter', NumpadEnter: 'Enter', Space: 'Space', Backspace: 'Backspace', Tab: 'Tab',
 };
 const keyQueue = [];
+const keysDown = new Set();
+let running = false;
 
 function keyName(event) {
   if (event.key && event.key.length === 1 && /[0-9a-z]/i.test(event.key)) return event.key.toUpperCase();
@@ -72,10 +100,30 @@ function keyName(event) {
   return keysByPlace[event.code] || null;
 }
 
-let running = false;
+function press(name, down) {
+  if (!running) {
+    if (down && name === 'Enter' && virdanixStats.ended) startShow();
+    return;
+  }
+  if (!down && !keysDown.has(name)) return;
+  if (down) keysDown.add(name);
+  else keysDown.delete(name);
+  // Y is the answer that wants the music.
+  if (down && name === 'Y') startSound();
+  if (audio && audio.state === 'suspended' && soundWanted) audio.resume();
+  keyQueue.push({ name, down });
+}
+
+// A key held while the page loses the keyboard (another tab, another window) is never let go by
+// the keyboard: it is let go here, so that the PC does not keep it down.
+function releaseKeys() {
+  for (const name of [...keysDown]) press(name, false);
+}
+window.addEventListener('blur', releaseKeys);
 
 function onKey(event) {
   const down = event.type === 'keydown';
+  if (down) useKeyboard();
   if (event.code === 'F11') {
     event.preventDefault();
     if (down && !event.repeat) toggleFullscreen();
@@ -84,34 +132,103 @@ function onKey(event) {
   const name = keyName(event);
   if (!name) return;
   event.preventDefault();
-  if (!running) {
-    if (down && name === 'Enter' && virdanixStats.ended) startShow();
-    return;
-  }
-  // A key press is what lets a page start its sound: Y is the answer that wants it.
-  if (down && name === 'Y') startSound();
-  if (down && (name === 'Y' || name === 'N') && status.dataset.asking) {
-    delete status.dataset.asking;
-    say('Esc ends the show.');
-  }
-  if (audio && audio.state === 'suspended') audio.resume();
-  keyQueue.push({ name, down });
+  press(name, down);
 }
 window.addEventListener('keydown', onKey);
 window.addEventListener('keyup', onKey);
 
-// --- Full screen.
-function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => say('This browser refused full screen.'));
+// --- The on-screen pad: on a touch screen, buttons for the keys the show asks for at the moment
+// (the host reads them off the screen), pressed and released with the finger.
+const padKeys = document.getElementById('pad-keys');
+const keyLabels = { Esc: 'Esc', Enter: 'Enter' };
+const keyTitles = {
+  Y: 'Y: yes, the show with its music', N: 'N: no, the show without sound', Esc: 'Escape: end the show',
+  Enter: 'Enter: start the show again',
+};
+
+function useTouch() {
+  if (virdanixStats.padShown) return;
+  virdanixStats.padShown = true;
+  pad.hidden = false;
+  document.body.classList.add('touch');
 }
-document.getElementById('fullscreen').addEventListener('click', (event) => {
-  event.currentTarget.blur();
-  toggleFullscreen();
+
+function useKeyboard() {
+  if (!virdanixStats.padShown) return;
+  virdanixStats.padShown = false;
+  pad.hidden = true;
+  document.body.classList.remove('touch');
+}
+
+if (window.matchMedia && matchMedia('(pointer: coarse)').matches) useTouch();
+window.addEventListener('touchstart', useTouch, { passive: true, capture: true });
+
+function showPadKeys(names) {
+  padKeys.replaceChildren(...names.map((name) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'key';
+    button.textContent = keyLabels[name] || name;
+    button.title = keyTitles[name] || name;
+    button.dataset.key = name;
+    return button;
+  }));
+  padKeys.classList.toggle('digits', names.length > 3);
+}
+
+function asks(keys) {
+  virdanixStats.asks = keys;
+  if (!running) return;
+  showPadKeys(keys ? keys.split(' ') : []);
+  if (keys === '1 2 3 4 5 6') say('Pick the card\'s port: any of 1 to 6 plays the music.');
+  else if (keys === 'Esc') say(soundWanted && audio && audio.state !== 'running' ? tapForSound : 'Esc ends the show.');
+}
+
+function padKey(event) {
+  return event.target.closest && event.target.closest('button.key');
+}
+
+pad.addEventListener('pointerdown', (event) => {
+  const button = padKey(event);
+  if (!button) return;
+  event.preventDefault();
+  button.setPointerCapture(event.pointerId);
+  button.classList.add('down');
+  press(button.dataset.key, true);
 });
+for (const type of ['pointerup', 'pointercancel']) {
+  pad.addEventListener(type, (event) => {
+    const button = padKey(event);
+    if (!button) return;
+    button.classList.remove('down');
+    press(button.dataset.key, false);
+  });
+}
+pad.addEventListener('contextmenu', (event) => event.preventDefault());
+
+// --- Full screen: the picture with the pad, turned to landscape where the browser allows it.
+function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else if (stage.requestFullscreen) {
+    stage.requestFullscreen().then(() => {
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
+    }, () => say('This browser refused full screen.'));
+  } else {
+    say('This browser has no full screen for a page.');
+  }
+}
+for (const id of ['fullscreen', 'pad-fullscreen']) {
+  document.getElementById(id).addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    toggleFullscreen();
+  });
+}
 
 // --- Sound: the card's frames queued back to back ahead of the speakers, in a context at the card's
-// own rate where the browser allows one, so that nothing is resampled chunk by chunk.
+// own rate where the browser allows one, so that nothing is resampled chunk by chunk. A browser may
+// keep it suspended until a tap: a tap on the picture is one.
+const tapForSound = 'Tap the picture to start the sound (Esc ends the show).';
 let audio = null;
 let audioRate = 0;
 let soundWanted = false;
@@ -126,6 +243,12 @@ function startSound() {
   if (audio && audio.state === 'suspended') audio.resume();
 }
 
+canvas.addEventListener('click', () => {
+  if (!audio || !soundWanted || audio.state !== 'suspended') return;
+  audio.resume().then(() => say('Esc ends the show.'),
+    () => say('This browser will not play the sound here: the show runs silent.', true));
+});
+
 function openAudio(rate) {
   if (audio) audio.close();
   audioRate = rate;
@@ -135,6 +258,10 @@ function openAudio(rate) {
     audio = new AudioContext();
   }
   nextPlay = 0;
+  if (document.hidden) audio.suspend();
+  audio.addEventListener('statechange', () => {
+    if (virdanixStats.asks === 'Esc' && running) asks('Esc');
+  });
 }
 
 function soundAhead(rate) {
@@ -142,7 +269,7 @@ function soundAhead(rate) {
   if (audioRate !== rate) openAudio(rate);
   if (audio.state !== 'running') return -1;
   const now = audio.currentTime;
-  if (nextPlay < now + 0.01) nextPlay = now + 0.02;  // ran dry (a page in the background): start anew
+  if (nextPlay < now + 0.01) nextPlay = now + 0.02;  // ran dry: start anew
   return nextPlay - now;
 }
 
@@ -163,21 +290,32 @@ function play(samples, count, rate) {
   nextPlay += count / rate;
   virdanixStats.soundFrames += count;
   virdanixStats.loudFrames += loud;
+  virdanixStats.soundQueuedMost = Math.max(virdanixStats.soundQueuedMost, nextPlay - audio.currentTime);
 }
 
-const virdanixPage = { canvasSize: fitCanvas, present, takeKey: () => keyQueue.shift() || null, soundAhead, play };
+const virdanixPage = {
+  clock, canvasSize: fitCanvas, present, takeKey: () => keyQueue.shift() || null, soundAhead, play, asks,
+  keyGiven: (name, down, frame) => virdanixStats.keysGiven.push([name, down, frame]),
+  frameLine: (line) => virdanixStats.frameLines.push(line),
+};
 
-// --- Running it.
+// --- Running it. ?frames also lists the line of frames.tsv of each frame the live show draws.
+const address = new URLSearchParams(window.location.search);
+
 function startShow() {
   running = true;
   virdanixStats.ended = false;
   keyQueue.length = 0;
+  keysDown.clear();
+  virdanixStats.keysGiven = [];
+  if (address.has('frames')) virdanixStats.frameLines = [];
   say('Answer the question on the screen: Y for the show with sound, N without.');
-  status.dataset.asking = 'yes';
-  Module.ccall('virdanix_show', 'number', [], [], { async: true }).then((code) => {
+  showPadKeys([]);
+  Module.ccall('virdanix_show', 'number', ['number'], [address.has('frames') ? 1 : 0], { async: true }).then((code) => {
     running = false;
     virdanixStats.ended = true;
     virdanixStats.returnCode = code;
+    showPadKeys(['Enter']);
     say('The show has ended. Press Enter to start it again.');
   }, (error) => {
     running = false;
@@ -198,23 +336,38 @@ function runScript(script) {
   say(`Key script "${script}": ${frames} frames in ${(milliseconds / 1000).toFixed(2)} s.`);
 }
 
+// The one-file page carries the program inside it, base64 in a script element of its own, since a
+// page opened from a file may fetch nothing.
+const packedProgram = document.getElementById('virdanix-wasm');
+
+function instantiatePacked(imports, done) {
+  const text = atob(packedProgram.textContent.trim());
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  WebAssembly.instantiate(bytes, imports).then((made) => done(made.instance, made.module),
+    (error) => say('The show could not start: ' + error, true));
+  return {};
+}
+
 var Module = {
   noInitialRun: true,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
   onAbort: (what) => say(obstacle() || 'The show stopped: ' + what, true),
   onRuntimeInitialized: () => {
-    const script = new URLSearchParams(window.location.search).get('keys');
+    const script = address.get('keys');
     if (script !== null) runScript(script);
     else startShow();
   },
 };
+if (packedProgram) Module.instantiateWasm = instantiatePacked;
 
 // Why the show cannot start here, before it tries.
 function obstacle() {
   if (typeof WebAssembly !== 'object') return 'This browser cannot run WebAssembly, which the show needs.';
-  if (window.location.protocol === 'file:') {
-    return 'Browsers do not load the show from a file: serve this folder (scripts/web.sh --serve) and open its address.';
+  if (window.location.protocol === 'file:' && !packedProgram) {
+    return 'Browsers do not load the show from a file: open virdanix.html, the show in one file, or serve ' +
+      'this folder (scripts/web.sh --serve) and open its address.';
   }
   return null;
 }

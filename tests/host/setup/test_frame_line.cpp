@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/setup/Crc32.h"
+#include "host/output/Crc32.h"
 #include "host/setup/FrameLine.h"
 
 namespace virdanix::host {
