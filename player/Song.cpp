@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -12,13 +13,14 @@
 namespace virdanix::play {
 
 std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::optional<double> seconds,
-                                  std::ostream& err) {
+                                  std::ostream& err, unsigned subsong) {
   try {
     auto song = std::make_unique<Song>();
     song->path = path;
     song->file = CheckModuleFile(path);
     song->folder = std::make_unique<ModuleFolder>(path);
     song->passes = passes;
+    song->subsong = subsong;
     song->lengthAsked = seconds.has_value();
     if (seconds) song->length.seconds = *seconds;
     return song;
@@ -28,11 +30,21 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
   }
 }
 
-void MeasureLength(Song& song) {
-  if (!song.lengthAsked) song.length = MeasurePasses(*song.folder, song.passes);
+bool MeasureLength(Song& song, std::ostream& err) {
+  if (song.subsongs.empty()) song.subsongs = FindSubsongs(*song.folder);
+  if (song.subsong >= song.subsongs.size()) {
+    err << "virdanix-play: " << song.path.string() << " has " << song.subsongs.size()
+        << (song.subsongs.size() == 1 ? " sub-song" : " sub-songs") << "; there is no sub-song " << song.subsong + 1
+        << '\n';
+    return false;
+  }
+  if (song.lengthAsked) return true;
+  const Subsong& chosen = song.subsongs[song.subsong];
+  song.length = song.passes == 1 ? chosen.length : MeasurePasses(*song.folder, song.passes, chosen.bounds);
+  return true;
 }
 
-std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices) {
+std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices, bool allSubsongs) {
   const ModuleHeader& h = song.file.header;
   std::ostringstream text;
   text << "file     " << song.path.string() << '\n';
@@ -40,6 +52,19 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices)
   text << "format   " << h.format << ", " << h.channels << " channels, " << h.instruments << " instruments ("
        << h.instrumentsWithData << " with data)\n";
   text << "orders   " << h.songLength << '\n';
+  if (allSubsongs && song.subsongs.size() > 1) {
+    text << "sub-songs " << song.subsongs.size() << '\n';
+    for (size_t i = 0; i < song.subsongs.size(); ++i) {
+      const Subsong& s = song.subsongs[i];
+      char line[96];
+      std::snprintf(line, sizeof line, "  %2zu  from position %-3u  %s%s\n", i + 1, unsigned{s.bounds.start},
+                    s.length.cut ? "over " : "", TimeText(s.length.seconds, true).c_str());
+      text << line;
+    }
+  } else if (song.subsongs.size() > 1) {
+    text << "sub-song " << song.subsong + 1 << " of " << song.subsongs.size() << ", from position "
+         << song.Bounds().start << '\n';
+  }
   text << "length   " << (song.length.cut ? "over " : "") << TimeText(song.length.seconds, true);
   if (song.lengthAsked) {
     text << " (as asked)\n";

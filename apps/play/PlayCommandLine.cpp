@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/CliFailure.h"
-#include "player/LivePlay.h"
+#include "player/Terminal.h"
 
 namespace virdanix::play {
 
