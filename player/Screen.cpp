@@ -140,7 +140,8 @@ std::vector<std::string> ChannelMeterLines(const ScreenState& s, unsigned width,
     Line line(width, colour);
     for (unsigned c = 0; c < columns; ++c) {
       const unsigned n = c * perColumn + r;
-      if (n < count) AddChannelMeter(s, n, columnWidth - (c + 1 < columns ? 1 : 0), line);
+      const unsigned gap = c + 1 < columns ? 1 : 0;
+      if (n < count && columnWidth > gap) AddChannelMeter(s, n, columnWidth - gap, line);
       if (c + 1 < columns) line.Add(" ");
     }
     lines.push_back(line.Text());

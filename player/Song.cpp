@@ -69,7 +69,9 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
   if (song.lengthAsked) {
     text << " (as asked)\n";
   } else {
-    text << (song.passes == 1 ? " (one pass)" : " (" + std::to_string(song.passes) + " passes)") << '\n';
+    text << (song.passes == 1 ? " (one pass" : " (" + std::to_string(song.passes) + " passes");
+    if (allSubsongs && song.subsong > 0) text << " of sub-song " << song.subsong + 1;
+    text << ")\n";
   }
   text << "card     " << std::lround(cardRate) << " Hz, " << activeVoices << " active voices\n";
   return text.str();

@@ -61,6 +61,11 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   CLI::Option* secondsOption = app.add_option("--seconds", seconds, "Play S seconds instead of one pass of the song")
                                    ->type_name("S")
                                    ->check(FiniteIn(0.001, 86400.0));
+  unsigned subsong = 0;
+  CLI::Option* subsongOption =
+      app.add_option("--subsong", subsong, "Play sub-song N (from 1; --info lists them) instead of the main song")
+          ->type_name("N")
+          ->check(CLI::Range(1u, 128u));
   app.add_option("--repeat", options.repeat, "Play the song N more times after the first pass")
       ->type_name("N")
       ->check(CLI::Range(0u, 1000u));
@@ -74,8 +79,18 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   app.add_flag("-f,--force", options.force, "Replace output files that exist");
   CLI::Option* traceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")->type_name("FILE");
+  ScreenParts& screen = options.screen;
+  const auto turnOff = [&app](const char* name, bool& part, const char* what) {
+    app.add_flag_callback(name, [&part] { part = false; }, what)->group("Live screen (on a terminal, all shown unless turned off)");
+  };
+  turnOff("--no-progress", screen.progress, "Without the progress bar");
+  turnOff("--no-meters", screen.meters, "Without the mix's level meter (left and right)");
+  turnOff("--no-channel-meters", screen.channelMeters, "Without a level meter per channel");
+  turnOff("--no-pattern", screen.pattern, "Without the pattern as it plays");
+  turnOff("--no-samples", screen.samples, "Without the sample names (the i key still shows them)");
   bool quiet = false, verbose = false;
-  CLI::Option* quietOption = app.add_flag("-q,--quiet", quiet, "Only errors on stderr: no header, no progress");
+  CLI::Option* quietOption =
+      app.add_flag("-q,--quiet", quiet, "Only errors on stderr: no header, no progress, no live screen");
   app.add_flag("-v,--verbose", verbose, "Also what each rendering wrote")->excludes(quietOption);
 
   try {
@@ -93,6 +108,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   if (*playlistOption) options.playlist = playlist;
   if (*wavOption) options.wav = wav;
   if (*secondsOption) options.seconds = seconds;
+  if (*subsongOption) options.subsong = subsong - 1;
   if (*rateOption) options.rate = rate;
   if (*traceOption) options.cardTrace = cardTrace;
   if (quiet) options.verbosity = Verbosity::kQuiet;
