@@ -53,7 +53,9 @@ void ScreenTerminal::Show(const std::vector<std::string>& lines, TerminalSize si
   for (size_t i = 0; i < rows; ++i) {
     const std::string& line = i < lines.size() ? lines[i] : std::string();
     if (i < shown_.size() && shown_[i] == line) continue;
-    frame += "\x1b[" + std::to_string(i + 1) + ";1H" + line + "\x1b[0m\x1b[K";
+    // Cleared before it is written: with wrap off the cursor stays on the last column after a full
+    // line, where clearing to the end of the line would take that column's character away.
+    frame += "\x1b[" + std::to_string(i + 1) + ";1H\x1b[2K" + line + "\x1b[0m";
   }
   shown_ = lines;
   if (!frame.empty()) out_ << frame << std::flush;
