@@ -13,6 +13,25 @@ namespace virdanix::play {
 
 namespace {
 
+// What the live screen looks like, for the help.
+constexpr const char* kScreenSketch =
+    "On a terminal, live play shows a screen that fits the terminal (stderr; with -q, or when stderr is\n"
+    "a file or a pipe, none of it; colours unless NO_COLOR is set):\n"
+    "  tron  M.K., 4 channels, 31 orders, 3:42.7, sub-song 1 of 2\n"
+    "  pos 1/31  pattern 1  row 40  0:12.6 of 3:42  [##--------------------------]\n"
+    "  L [=================         ]  R [=================         ]\n"
+    "   1 [=========================================        |          ]\n"
+    "   2 [                                                            ] muted\n"
+    "      | 1          | 2          | 3          | 4\n"
+    "   39 | --- .. ... | --- .. C17 | --- .. ... | --- .. ...\n"
+    "  >40 | C-3 01 ... | A-1 01 037 | --- .. ... | --- .. C18\n"
+    "   41 | --- .. ... | --- .. 037 | --- .. ... | --- .. ...\n"
+    "  samples\n"
+    "  01 BigBow                 04 PopSnare2\n"
+    "Sub-songs: tunes of their own in one module, each a pass from an order position that no pass\n"
+    "before reaches (--info lists them; --subsong N or a playlist line FILE#N plays one).\n"
+    "Other formats (XM, S3M, IT, 669, MTM, MED...) are named and refused.\n";
+
 // CLI11's range check lets NaN through (every comparison with it is false).
 CLI::Validator FiniteIn(double low, double high) {
   return CLI::Validator(
@@ -35,7 +54,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       "virdanix-play"};
   app.failure_message(host::CliFailureLine);
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
-  app.footer(std::string("Keys while playing live on a terminal:\n") + kLiveKeysHelp +
+  app.footer(std::string(kScreenSketch) + "\nKeys while playing live on a terminal:\n" + kLiveKeysHelp +
              "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"
              "minutes), then --repeat N more; or --seconds S.\n"
              "Exit codes: 0 played, 1 a module cannot be read or played, or an output exists, 2 bad command\n"
