@@ -90,14 +90,8 @@ void PlayMachine::Seek(uint16_t position) {
   watch_.Restart();
 }
 
-SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds, RowSet* reached) {
-  machine::VirtualTimeHost host;
-  PlayMachine machine(host, folder);
-  host.Attach(machine.pc);
-  std::ostream quiet(nullptr);
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes) {
   SongMeasure length;
-  if (!machine.Load("", quiet, true)) return length;
-  machine.Start(bounds);
   length.cardRate = machine.pc.gus().OutputRate();
   length.activeVoices = machine.pc.gus().ActiveVoices();
   machine::Pit& pit = machine.pc.pit();
@@ -114,8 +108,17 @@ SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const Sub
     machine.pc.RaiseIrq(0);
     length.seconds = static_cast<double>(at - start) / machine::kTicksPerSecond;
   }
-  if (reached != nullptr) *reached = machine.Watch().Reached();
   return length;
+}
+
+SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds) {
+  machine::VirtualTimeHost host;
+  PlayMachine machine(host, folder);
+  host.Attach(machine.pc);
+  std::ostream quiet(nullptr);
+  if (!machine.Load("", quiet, true)) return {};
+  machine.Start(bounds);
+  return MeasurePasses(machine, passes);
 }
 
 }  // namespace virdanix::play

@@ -72,9 +72,10 @@ struct SongMeasure {
 
 // How long `passes` passes of the module (of the sub-song within `bounds`) last, measured in virtual
 // time on a machine of its own: only the replay's clock runs, the card's output is not rendered.
-// `reached`, when given, gets every row the passes read.
-SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds = {},
-                          RowSet* reached = nullptr);
+SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds = {});
+
+// The same on `machine`, just started (on a VirtualTimeHost attached to it).
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes);
 
 // The longest pass the player plays when no length is given: a safety limit for songs whose rows are
 // so slow that a pass never ends in reasonable time.

@@ -54,7 +54,7 @@ int RenderAll(const std::vector<ModuleEntry>& modules, const PlayOptions& option
     }
     const std::unique_ptr<Song> song =
         PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options));
-    if (!song || !MeasureLength(*song, err)) {
+    if (!song || !MeasureLength(*song, err, false)) {
       code = std::max(code, kExitUnplayable);
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -30,8 +31,14 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
   }
 }
 
-bool MeasureLength(Song& song, std::ostream& err) {
-  if (song.subsongs.empty()) song.subsongs = FindSubsongs(*song.folder);
+bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
+  // A rendering of the main song for a length given needs no pass at all.
+  if (!allSubsongs && song.subsong == 0 && song.lengthAsked) return true;
+  if (!song.allSubsongsFound && (allSubsongs || song.subsong >= song.subsongs.size())) {
+    const size_t wanted = allSubsongs ? std::numeric_limits<size_t>::max() : size_t{song.subsong} + 1;
+    song.subsongs = FindSubsongs(*song.folder, wanted);
+    song.allSubsongsFound = song.subsongs.size() < wanted || allSubsongs;
+  }
   if (song.subsong >= song.subsongs.size()) {
     err << "virdanix-play: " << song.path.string() << " has " << song.subsongs.size()
         << (song.subsongs.size() == 1 ? " sub-song" : " sub-songs") << "; there is no sub-song " << song.subsong + 1
@@ -61,9 +68,10 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
                     s.length.cut ? "over " : "", TimeText(s.length.seconds, true).c_str());
       text << line;
     }
-  } else if (song.subsongs.size() > 1) {
-    text << "sub-song " << song.subsong + 1 << " of " << song.subsongs.size() << ", from position "
-         << song.Bounds().start << '\n';
+  } else if (song.subsong > 0 || song.subsongs.size() > 1) {
+    text << "sub-song " << song.subsong + 1;
+    if (song.allSubsongsFound) text << " of " << song.subsongs.size();
+    text << ", from position " << song.Bounds().start << '\n';
   }
   text << "length   " << (song.length.cut ? "over " : "") << TimeText(song.length.seconds, true);
   if (song.lengthAsked) {

@@ -20,7 +20,8 @@ struct Song {
   std::filesystem::path path;
   ModuleFile file;
   std::unique_ptr<ModuleFolder> folder;
-  std::vector<Subsong> subsongs;  // found by MeasureLength()
+  std::vector<Subsong> subsongs;  // found by MeasureLength(): all, or up to the one played
+  bool allSubsongsFound = false;
   unsigned subsong = 0;           // the one played, from 0
   SongMeasure length;             // of all the passes asked for, or the seconds asked for
   uint32_t passes = 1;
@@ -35,10 +36,11 @@ struct Song {
 std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::optional<double> seconds,
                                   std::ostream& err, unsigned subsong = 0);
 
-// Finds the sub-songs (once) and the length of the passes asked for of the one chosen, unless the
-// length was given. Live, it runs while the song's first sub-song already plays, so that the sound
-// starts at once. False, after one line on `err`, when the sub-song chosen is not in the module.
-bool MeasureLength(Song& song, std::ostream& err);
+// Finds the sub-songs, all of them or (for a rendering, which needs no more) up to the one played,
+// and the length of the passes asked for of that one, unless the length was given. Live, it runs
+// while the song's first sub-song already plays, so that the sound starts at once. False, after one
+// line on `err`, when the sub-song chosen is not in the module.
+bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs = true);
 
 // What a player shows before playing, one fact a line, with the card as the replay set it up. With
 // `allSubsongs` every sub-song's start and length, else the one played where there are several.

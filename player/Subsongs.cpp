@@ -31,27 +31,29 @@ bool AnyRowHoldsSomething(PlayMachine& machine, const RowSet& rows) {
 
 }  // namespace
 
-std::vector<Subsong> FindSubsongs(const ModuleFolder& folder) {
-  // The module's patterns, to tell empty passes by; the passes run on machines of their own.
-  machine::VirtualTimeHost host;
-  PlayMachine patterns(host, folder);
-  std::ostream quiet(nullptr);
-  if (!patterns.Load("", quiet, true)) return {};
-  const uint16_t songLength = std::min<uint16_t>(patterns.music.State().module.SongLength, music::kOrderCount);
-
+std::vector<Subsong> FindSubsongs(const ModuleFolder& folder, size_t most) {
   std::vector<Subsong> subsongs;
   SubsongBounds bounds;
-  for (;;) {
-    RowSet pass;
-    const SongMeasure length = MeasurePasses(folder, 1, bounds, &pass);
-    if (subsongs.empty() || AnyRowHoldsSomething(patterns, pass)) subsongs.push_back({bounds, length});
+  while (subsongs.size() < most) {
+    // Each pass on a machine of its own, as the sub-song will be played: from the song's defaults.
+    machine::VirtualTimeHost host;
+    PlayMachine machine(host, folder);
+    host.Attach(machine.pc);
+    std::ostream quiet(nullptr);
+    if (!machine.Load("", quiet, true)) break;
+    machine.Start(bounds);
+    const SongMeasure length = MeasurePasses(machine, 1);
+    const RowSet& pass = machine.Watch().Reached();
+    if (subsongs.empty() || AnyRowHoldsSomething(machine, pass)) subsongs.push_back({bounds, length});
     bounds.others |= pass;
     bounds.others.set(RowIndex(bounds.start, 0));  // a pass that read nothing still counts its start as reached
+    const uint16_t songLength = std::min<uint16_t>(machine.music.State().module.SongLength, music::kOrderCount);
     uint16_t next = 0;
     while (next < songLength && PositionReached(bounds.others, next)) ++next;
-    if (next == songLength) return subsongs;
+    if (next == songLength) break;
     bounds.start = next;
   }
+  return subsongs;
 }
 
 }  // namespace virdanix::play

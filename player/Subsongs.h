@@ -5,7 +5,9 @@
 // that reads nothing but empty rows (unused orders at the end of a song) is no sub-song. Each is
 // measured from the song's defaults (speed 6, 125 BPM), and a pass goes on into no row of the passes
 // before it.
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "player/ModuleFolder.h"
@@ -18,7 +20,8 @@ struct Subsong {
   SongMeasure length;  // of one pass
 };
 
-// At least the main pass, for a module that loads.
-std::vector<Subsong> FindSubsongs(const ModuleFolder& folder);
+// In order, at most `most` of them (the passes after the last one wanted are not run); at least the
+// main pass, for a module that loads.
+std::vector<Subsong> FindSubsongs(const ModuleFolder& folder, size_t most = std::numeric_limits<size_t>::max());
 
 }  // namespace virdanix::play

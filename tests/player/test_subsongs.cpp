@@ -129,17 +129,28 @@ TEST(Subsongs, PassesGoRoundTheSubsong) {
   std::filesystem::remove_all(folder);
 }
 
-// Real modules with several tunes: what openmpt123 --subsong N --info gives for each.
+// Real modules with several tunes against openmpt123 --subsong N --info (xmp --load-only lists the same
+// starts). Where this replay's effects make a difference, `why` says so.
 TEST(Subsongs, RealModulesAgainstOtherPlayers) {
   const std::filesystem::path mods = std::filesystem::path(VIRDANIX_SOURCE_DIR) / ".." / "shared" / "mods";
   if (!std::filesystem::exists(mods)) GTEST_SKIP() << "no modules in ../shared/mods";
+  struct Tune {
+    uint16_t start;
+    double ours;
+    double openmpt;  // 0: no sub-song starts there for it
+  };
   struct Case {
     const char* module;
-    std::map<uint16_t, double> openmpt;  // start position: seconds
+    std::vector<Tune> tunes;
+    const char* why;
   };
   const Case cases[] = {
-      {"debian-freedroid/kollaps-tron.mod", {{0, 222.720}, {29, 38.139}}},
-      {"debian-circuslinux/finally.mod", {{0, 101.639}}},
+      {"debian-freedroid/kollaps-tron.mod", {{0, 222.761, 222.720}, {29, 38.209, 38.139}}, ""},
+      {"debian-circuslinux/finally.mod", {{0, 101.699, 101.639}}, ""},
+      {"misc/test.mod", {{0, 0.195, 2.040}, {1, 0.555, 0}, {2, 118.703, 118.846}},
+       "a module player's test of jumps: B00 on the first row ends the main pass at once here, where the "
+       "other's pattern delay and pattern loop (EE1, E60/E61) carry it on into position 1; xmp counts "
+       "position 1 as a sub-song too"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
@@ -147,10 +158,14 @@ TEST(Subsongs, RealModulesAgainstOtherPlayers) {
     const std::unique_ptr<Song> song = PrepareSong(mods / c.module, 1, std::nullopt, err);
     ASSERT_NE(song, nullptr) << err.str();
     ASSERT_TRUE(MeasureLength(*song, err));
-    ASSERT_EQ(song->subsongs.size(), c.openmpt.size());
-    for (const Subsong& s : song->subsongs) {
-      ASSERT_TRUE(c.openmpt.contains(s.bounds.start)) << "position " << s.bounds.start;
-      EXPECT_NEAR(s.length.seconds, c.openmpt.at(s.bounds.start), 0.1) << "position " << s.bounds.start;
+    ASSERT_EQ(song->subsongs.size(), c.tunes.size());
+    for (size_t i = 0; i < c.tunes.size(); ++i) {
+      const Tune& tune = c.tunes[i];
+      EXPECT_EQ(song->subsongs[i].bounds.start, tune.start);
+      EXPECT_NEAR(song->subsongs[i].length.seconds, tune.ours, 0.002) << "position " << tune.start;
+      if (*c.why == '\0') {
+        EXPECT_NEAR(tune.ours, tune.openmpt, 0.5);
+      }
     }
   }
 }
