@@ -32,22 +32,23 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
 }
 
 bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
-  // A rendering of the main song for a length given needs no pass at all.
-  if (!allSubsongs && song.subsong == 0 && song.lengthAsked) return true;
-  if (!song.allSubsongsFound && (allSubsongs || song.subsong >= song.subsongs.size())) {
+  // The main song begins at the song's beginning: a rendering of it needs no other sub-song's pass.
+  const bool findSubsongs = allSubsongs || song.subsong > 0;
+  if (findSubsongs && !song.allSubsongsFound && (allSubsongs || song.subsong >= song.subsongs.size())) {
     const size_t wanted = allSubsongs ? std::numeric_limits<size_t>::max() : size_t{song.subsong} + 1;
     song.subsongs = FindSubsongs(*song.folder, wanted);
     song.allSubsongsFound = song.subsongs.size() < wanted || allSubsongs;
   }
-  if (song.subsong >= song.subsongs.size()) {
+  if (findSubsongs && song.subsong >= song.subsongs.size()) {
     err << "virdanix-play: " << song.path.string() << " has " << song.subsongs.size()
         << (song.subsongs.size() == 1 ? " sub-song" : " sub-songs") << "; there is no sub-song " << song.subsong + 1
         << '\n';
     return false;
   }
   if (song.lengthAsked) return true;
-  const Subsong& chosen = song.subsongs[song.subsong];
-  song.length = song.passes == 1 ? chosen.length : MeasurePasses(*song.folder, song.passes, chosen.bounds);
+  const bool found = song.subsong < song.subsongs.size();
+  song.length = found && song.passes == 1 ? song.subsongs[song.subsong].length
+                                          : MeasurePasses(*song.folder, song.passes, song.Bounds());
   return true;
 }
 
