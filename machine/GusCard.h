@@ -90,6 +90,10 @@ class GusCard {
   }
   uint32_t MutedVoices() const { return mutedVoices_; }
 
+  // What a level meter looks at: a voice's registers and the samples it reads, as last rendered.
+  const gus::GusVoice& Voice(unsigned n) const { return voices_[n % kVoiceCount]; }
+  const gus::Dram& Memory() const { return dram_; }
+
  private:
   static constexpr uint8_t kResetRun = 0x01;
   static constexpr uint8_t kResetDac = 0x02;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -15,18 +16,10 @@
 #include "host/sound/LiveAudio.h"
 #include "machine/GusCard.h"
 #include "machine/Time.h"
+#include "player/LiveView.h"
 #include "player/Progress.h"
 
 namespace virdanix::play {
-
-const char* const kLiveKeysHelp =
-    "  space        pause / resume\n"
-    "  q, Escape    quit\n"
-    "  Left, Right  previous / next order position\n"
-    "  Up, Down     louder / quieter (also + and -)\n"
-    "  1-9, 0       mute / unmute channels 1 to 10\n"
-    "  n, p         next / previous file\n"
-    "  h            these keys\n";
 
 namespace {
 
@@ -56,31 +49,50 @@ std::string MuteText(uint32_t muted) {
   return text;
 }
 
+// The screen is for a terminal on stderr that can draw one, and only when some part of it is wanted.
+bool ScreenWanted(const PlayOptions& options) {
+  const ScreenParts& p = options.screen;
+  return options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1 &&
+         TerminalDrawsScreens(std::getenv("TERM")) &&
+         (p.progress || p.meters || p.channelMeters || p.pattern || p.samples);
+}
+
 }  // namespace
 
 LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
                      std::ostream& err, const std::atomic<bool>& stop) {
   try {
+    // A later sub-song starts where the ones before it leave off, so they are found first; the main
+    // pass starts at once and is measured while it plays.
+    if (song.subsong > 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     WallClockHost host;
     PlayMachine machine(host, *song.folder);
     std::optional<host::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
-    machine.Start();
+    machine.Start(song.Bounds());
     host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
     audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
     audio.Start();
-    MeasureLength(song);
+    if (song.subsong == 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     if (options.verbosity != Verbosity::kQuiet) {
       const std::lock_guard lock(machine.pc.cpuLock());
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
     const double length = options.seconds.value_or(song.length.seconds);
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+    std::optional<LiveView> view;
+    if (ScreenWanted(options)) {
+      const bool colour = TerminalHasColours(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+      view.emplace(song, options.screen, err, STDERR_FILENO, colour);
+      view->State().length = length;
+      view->State().lengthCut = song.length.cut && !options.seconds;
+    }
     bool paused = false;
     LiveEnd end = LiveEnd::kFinished;
     double seconds = 0;
+    SongPlace place;
     for (;;) {
       const KeyPress press = terminal != nullptr ? terminal->ReadKey(kPollInterval) : KeyPress{};
       if (terminal == nullptr) std::this_thread::sleep_for(kPollInterval);
@@ -88,7 +100,6 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
         end = LiveEnd::kStopped;
         break;
       }
-      SongPlace place;
       bool finished = false;
       {
         const std::lock_guard lock(machine.pc.cpuLock());
@@ -114,10 +125,13 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
           default:
             break;
         }
+        if (view) view->Look(machine);
       }
       if (press.key == Key::kQuit) end = LiveEnd::kQuit;
       if (press.key == Key::kNext) end = LiveEnd::kNext;
       if (press.key == Key::kPrevious) end = LiveEnd::kPrevious;
+      if (press.key == Key::kNextSubsong && song.subsong + 1 < song.subsongs.size()) end = LiveEnd::kNextSubsong;
+      if (press.key == Key::kPreviousSubsong && song.subsong > 0) end = LiveEnd::kPreviousSubsong;
       if (end != LiveEnd::kFinished || finished) break;
       if (press.key == Key::kPause) {
         paused = !paused;
@@ -127,6 +141,16 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
         settings.gainDb = std::clamp(settings.gainDb + (press.key == Key::kGainUp ? kGainStepDb : -kGainStepDb),
                                      -kGainLimitDb, kGainLimitDb);
         audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
+      }
+      if (view) {
+        ScreenState& shown = view->State();
+        shown.paused = paused;
+        shown.gainDb = settings.gainDb;
+        shown.mutedChannels = settings.mutedChannels;
+        if (press.key == Key::kSamples) shown.samplesAsked = !shown.samplesAsked;
+        if (press.key == Key::kHelp) shown.keysAsked = !shown.keysAsked;
+        view->Draw();
+        continue;
       }
       if (press.key == Key::kHelp) err << "\r\x1b[K" << kLiveKeysHelp;
       if (showProgress) {
@@ -139,6 +163,11 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     }
     audio.Stop();
     machine.Stop();
+    // The screen gives the terminal back; the place it stopped at stays on it.
+    if (view) {
+      view.reset();
+      err << ProgressLine(place, seconds) << " of " << TimeText(length);
+    }
     if (showProgress) err << '\n';
     if (trace) trace->Finish();
     if (end == LiveEnd::kStopped) {

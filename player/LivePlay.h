@@ -16,13 +16,13 @@ struct LiveSettings {
   uint32_t mutedChannels = 0;  // bit n for channel n + 1
 };
 
-enum class LiveEnd { kFinished, kQuit, kNext, kPrevious, kStopped, kFailed };
+enum class LiveEnd { kFinished, kQuit, kNext, kPrevious, kNextSubsong, kPreviousSubsong, kStopped, kFailed };
 
-// Measures the song's length once its sound has started. `terminal` is null when stdin or stdout is not a terminal: then it plays with a plain progress line.
+// Plays the sub-song `song.subsong`, measuring its length once its sound has started where it can.
+// `terminal` (the keys) is null when stdin or stdout is not a terminal. On a terminal stderr shows the
+// live screen, or a plain progress line where it cannot draw one or every part of it is turned off.
+// kNextSubsong and kPreviousSubsong come only when there is such a sub-song.
 LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
                      std::ostream& err, const std::atomic<bool>& stop);
-
-// The keys, one a line, as `--help` and the h key show them.
-extern const char* const kLiveKeysHelp;
 
 }  // namespace virdanix::play

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "player/ModuleFormats.h"
+
 namespace virdanix::play {
 
 namespace {
@@ -18,6 +20,7 @@ constexpr size_t kLongHeaderBytes = 1084;
 constexpr size_t kShortHeaderBytes = 600;
 constexpr size_t kSignatureOffset = 1080;
 constexpr size_t kTitleBytes = 20;
+constexpr size_t kNameBytes = 22;
 constexpr size_t kRecordsOffset = 20;
 constexpr size_t kRecordBytes = 30;
 constexpr unsigned kOrderEntries = 128;
@@ -43,13 +46,14 @@ bool PlausibleShortHeader(const uint8_t* head) {
   return std::all_of(song + 2, song + 2 + kOrderEntries, [](uint8_t p) { return p < kOrderEntries; });
 }
 
-std::string Title(const uint8_t* head) {
-  std::string title;
-  for (size_t i = 0; i < kTitleBytes && head[i] != 0; ++i) {
-    title += head[i] >= 0x20 && head[i] < 0x7F ? static_cast<char>(head[i]) : '?';
+// Text as the module keeps it: up to its first zero byte, what is not printable shown as '?'.
+std::string Text(const uint8_t* bytes, size_t size) {
+  std::string text;
+  for (size_t i = 0; i < size && bytes[i] != 0; ++i) {
+    text += bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '?';
   }
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  return title;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -67,6 +71,8 @@ std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSi
     header.channels = signature->channels;
     header.instruments = 31;
   } else {
+    const std::string other = OtherFormatOf(head, headSize);
+    if (!other.empty()) return other;
     if (headSize < kShortHeaderBytes) return "not a module (too short for a module header)";
     if (!PlausibleShortHeader(head)) return "not a module (no known signature, and not a 15-instrument header)";
     header.format = "no signature";
@@ -74,7 +80,11 @@ std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSi
     header.instruments = 15;
     headerBytes = kShortHeaderBytes;
   }
-  header.title = Title(head);
+  header.title = Text(head, kTitleBytes);
+  header.sampleNames.clear();
+  for (unsigned i = 0; i < header.instruments; ++i) {
+    header.sampleNames.push_back(Text(head + kRecordsOffset + kRecordBytes * i, kNameBytes));
+  }
   const uint8_t* song = head + kRecordsOffset + kRecordBytes * header.instruments;
   header.songLength = std::min<unsigned>(song[0], kOrderEntries);
   header.instrumentsWithData = 0;

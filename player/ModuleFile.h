@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace virdanix::play {
 
@@ -18,6 +19,7 @@ struct ModuleHeader {
   unsigned instruments = 31;
   unsigned instrumentsWithData = 0;
   unsigned songLength = 0;  // order positions
+  std::vector<std::string> sampleNames;  // one per instrument; where modules keep their text
 };
 
 struct ModuleFile {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "music/RowProcessing.h"
+
 namespace virdanix::play {
 
 uint16_t PassWatch::PositionOf(const music::ReplayState& state) {
@@ -14,16 +16,25 @@ uint16_t PassWatch::RowOf(const music::ReplayState& state) {
   return static_cast<uint16_t>((state.song.RowPointer / rowBytes + music::kRowsPerPattern - 1) % music::kRowsPerPattern);
 }
 
+size_t PassWatch::NextRow(const music::ReplayState& state) {
+  if (state.song.PatternRow < music::kRowsPerPattern) return RowIndex(PositionOf(state), state.song.PatternRow);
+  // The replay's own step to the next pattern, on a copy, so that its restart rule is the one used.
+  music::ReplayState next = state;
+  music::StartNextPattern(next);
+  return RowIndex(PositionOf(next), next.song.PatternRow);
+}
+
 bool PassWatch::RowRepeats(const music::ReplayState& state) {
   const music::SongVariables& song = state.song;
   if (song.patternsStarted == 0) return false;
   if (song.patternsStarted == patternsStarted_ && song.RowPointer == rowPointer_) return false;
   patternsStarted_ = song.patternsStarted;
   rowPointer_ = song.RowPointer;
-  const size_t row = PositionOf(state) * size_t{music::kRowsPerPattern} + RowOf(state);
+  const size_t row = RowIndex(PositionOf(state), RowOf(state));
   const bool repeats = played_.test(row);
   if (repeats) played_.reset();
   played_.set(row);
+  reached_.set(row);
   return repeats;
 }
 

@@ -4,12 +4,17 @@
 // replay has no effect that repeats rows (no pattern loop, no pattern delay), so there is no loop
 // state to tell two visits of one row apart.
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 
 #include "music/ModuleInfo.h"
 #include "music/ReplayState.h"
 
 namespace virdanix::play {
+
+// A set of rows, by order position and row.
+using RowSet = std::bitset<music::kOrderCount * music::kRowsPerPattern>;
+constexpr size_t RowIndex(uint16_t position, uint16_t row) { return size_t{position} * music::kRowsPerPattern + row; }
 
 class PassWatch {
  public:
@@ -20,13 +25,21 @@ class PassWatch {
   // Forgets the rows played: a new pass begins with the next row read (after a seek).
   void Restart() { played_.reset(); }
 
+  // Every row read since the watch began, whatever the passes.
+  const RowSet& Reached() const { return reached_; }
+
   // The order position and row read last; the position is that of the pattern playing, not the one
   // a jump on the row has chosen for later.
   static uint16_t PositionOf(const music::ReplayState& state);
   static uint16_t RowOf(const music::ReplayState& state);
 
+  // Where the replay's next row comes from, as the next read will find it (a new pattern's first row,
+  // after a jump or a break, included).
+  static size_t NextRow(const music::ReplayState& state);
+
  private:
-  std::bitset<music::kOrderCount * music::kRowsPerPattern> played_;
+  RowSet played_;
+  RowSet reached_;
   uint32_t patternsStarted_ = 0;
   uint32_t rowPointer_ = 0;
 };

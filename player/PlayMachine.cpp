@@ -13,6 +13,12 @@ namespace virdanix::play {
 namespace {
 constexpr uint16_t kGusBasePort = 0x220;
 constexpr uint8_t kTimerVector = 0x08;
+
+// True when the replay's handler, run now, reads a row: its tick falls due and ends the row's ticks.
+bool ReadsRowNow(const music::ReplayState& state) {
+  const uint32_t accumulator = state.clock.TickAccumulator;
+  return static_cast<uint32_t>(accumulator + state.clock.TickStep) < accumulator && state.song.TickCountdown == 1;
+}
 }  // namespace
 
 PlayMachine::PlayMachine(machine::Host& host, const ModuleFolder& folder)
@@ -45,38 +51,47 @@ bool PlayMachine::Load(const std::string& shownName, std::ostream& err, bool qui
   return true;
 }
 
-void PlayMachine::Start() {
+void PlayMachine::Start(const SubsongBounds& bounds) {
+  bounds_ = bounds;
+  bounded_ = bounds.others.any();
   music.StartReplay();
   const std::lock_guard lock(pc.cpuLock());
+  if (bounds.start != 0) JumpTo(bounds.start);
   start_ = pc.timeline().Now();
   replayHandler_ = pc.DosGetVector(kTimerVector);
   pc.DosSetVector(kTimerVector, pc.InstallCode([this] {
+    if (bounded_) BeforeReplay();
     pc.CallFar(replayHandler_);
     AfterReplay();
   }));
+}
+
+// A row of another sub-song is never read: the sub-song's first row is read in its place, in the same
+// tick, so that a pass that ends there goes round without a gap, and the watch sees the repeat.
+void PlayMachine::BeforeReplay() {
+  const music::ReplayState& state = music.State();
+  if (ReadsRowNow(state) && bounds_.others.test(PassWatch::NextRow(state))) JumpTo(bounds_.start);
 }
 
 void PlayMachine::AfterReplay() {
   if (watch_.RowRepeats(music.State())) ++passesEnded_;
 }
 
-void PlayMachine::Seek(uint16_t position) {
+void PlayMachine::JumpTo(uint16_t position) {
   music::SongVariables& song = music.State().song;
   song.OrderPosition = position;
   song.PatternRow = music::kRowsPerPattern;
   song.BreakRow = 0;
   song.TickCountdown = 1;  // the next tick reads the new position's first row
+}
+
+void PlayMachine::Seek(uint16_t position) {
+  JumpTo(position);
   watch_.Restart();
 }
 
-SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes) {
-  machine::VirtualTimeHost host;
-  PlayMachine machine(host, folder);
-  host.Attach(machine.pc);
-  std::ostream quiet(nullptr);
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes) {
   SongMeasure length;
-  if (!machine.Load("", quiet, true)) return length;
-  machine.Start();
   length.cardRate = machine.pc.gus().OutputRate();
   length.activeVoices = machine.pc.gus().ActiveVoices();
   machine::Pit& pit = machine.pc.pit();
@@ -87,13 +102,23 @@ SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes) {
     if (at - start > longest) {
       length.cut = true;
       length.seconds = kLongestPass * passes;
-      return length;
+      break;
     }
     pit.TakeIrq();
     machine.pc.RaiseIrq(0);
     length.seconds = static_cast<double>(at - start) / machine::kTicksPerSecond;
   }
   return length;
+}
+
+SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds) {
+  machine::VirtualTimeHost host;
+  PlayMachine machine(host, folder);
+  host.Attach(machine.pc);
+  std::ostream quiet(nullptr);
+  if (!machine.Load("", quiet, true)) return {};
+  machine.Start(bounds);
+  return MeasurePasses(machine, passes);
 }
 
 }  // namespace virdanix::play

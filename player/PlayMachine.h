@@ -16,6 +16,14 @@
 
 namespace virdanix::play {
 
+// Where a sub-song begins, and the rows of the passes found before it: other sub-songs' music, which
+// a pass of this one does not go on into. Coming to one of them ends the pass as a repeat does, and
+// the next pass begins at `start` again.
+struct SubsongBounds {
+  uint16_t start = 0;
+  RowSet others;
+};
+
 class PlayMachine {
  public:
   PlayMachine(machine::Host& host, const ModuleFolder& folder);
@@ -24,8 +32,8 @@ class PlayMachine {
   // go to `err` too unless `quiet`.
   bool Load(const std::string& shownName, std::ostream& err, bool quiet);
 
-  // Starts the replay at the song's beginning, with the watch behind it.
-  void Start();
+  // Starts the replay at the sub-song's beginning (the song's, by default), with the watch behind it.
+  void Start(const SubsongBounds& bounds = {});
   void Stop() { music.StopReplay(); }
 
   // Plays from `position` on, the way a position jump does, and begins a new pass there. Call it with
@@ -34,6 +42,7 @@ class PlayMachine {
 
   // Under the CPU lock when live: passes completed since Start(), and when the last one ended.
   uint32_t PassesEnded() const { return passesEnded_; }
+  const PassWatch& Watch() const { return watch_; }
   double SecondsPlayed() { return static_cast<double>(pc.timeline().Now() - start_) / machine::kTicksPerSecond; }
 
   machine::Pc pc;
@@ -41,11 +50,15 @@ class PlayMachine {
   music::Music music;
 
  private:
+  void BeforeReplay();
   void AfterReplay();
+  void JumpTo(uint16_t position);
 
   const ModuleFolder& folder_;
   machine::FarPtr replayHandler_;
   PassWatch watch_;
+  SubsongBounds bounds_;
+  bool bounded_ = false;  // there are rows of other sub-songs
   uint32_t passesEnded_ = 0;
   machine::Ticks start_ = 0;
 };
@@ -57,9 +70,12 @@ struct SongMeasure {
   unsigned activeVoices = 0;
 };
 
-// How long `passes` passes of the module last, measured in virtual time on a machine of its own:
-// only the replay's clock runs, the card's output is not rendered.
-SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes);
+// How long `passes` passes of the module (of the sub-song within `bounds`) last, measured in virtual
+// time on a machine of its own: only the replay's clock runs, the card's output is not rendered.
+SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds = {});
+
+// The same on `machine`, just started (on a VirtualTimeHost attached to it).
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes);
 
 // The longest pass the player plays when no length is given: a safety limit for songs whose rows are
 // so slow that a pass never ends in reasonable time.

@@ -10,13 +10,23 @@ namespace virdanix::play {
 
 enum class Verbosity { kQuiet, kNormal, kVerbose };
 
+// The parts of the live screen, each of which the listener can turn off.
+struct ScreenParts {
+  bool progress = true;
+  bool meters = true;         // the mix's level, left and right
+  bool channelMeters = true;  // a meter per channel
+  bool pattern = true;
+  bool samples = true;        // the sample names, when the screen is tall enough
+};
+
 struct PlayOptions {
   std::vector<std::filesystem::path> modules;
-  std::optional<std::filesystem::path> playlist;   // more modules, one path a line
+  std::optional<std::filesystem::path> playlist;   // more modules, one path a line (FILE#N: its sub-song N)
   bool shuffle = false;
   bool info = false;                                // print each module's header and stop
   std::optional<std::string> wav;                   // render in virtual time: a file, "-", a folder or a pattern
   std::optional<double> seconds;                    // length; one pass of the song without it
+  std::optional<unsigned> subsong;                  // from 0; the song's main pass without it
   uint32_t repeat = 0;                              // more passes after the first
   bool loop = false;                                // live: passes without end
   std::optional<std::filesystem::path> cardTrace;  // every card register access, as text
@@ -25,6 +35,7 @@ struct PlayOptions {
   bool floatSamples = false;
   bool force = false;                               // replace existing output files
   Verbosity verbosity = Verbosity::kNormal;
+  ScreenParts screen;
 };
 
 }  // namespace virdanix::play

@@ -41,21 +41,25 @@ bool OutputsAllowed(const Song& song, const std::vector<std::filesystem::path>& 
   return allowed;
 }
 
-int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptions& options, std::ostream& err,
+unsigned SubsongOf(const ModuleEntry& entry, const PlayOptions& options) {
+  return entry.subsong.value_or(options.subsong.value_or(0));
+}
+
+int RenderAll(const std::vector<ModuleEntry>& modules, const PlayOptions& options, std::ostream& err,
               const std::atomic<bool>& stop) {
   int code = 0;
   for (size_t i = 0; i < modules.size() && !stop; ++i) {
-    const std::optional<std::filesystem::path> wav = OutputFor(*options.wav, modules[i], i, modules.size());
+    const std::optional<std::filesystem::path> wav = OutputFor(*options.wav, modules[i].path, i, modules.size());
     if (!wav) {
       err << "virdanix-play: with several files, --wav takes a folder or a name with %n or %f\n";
       return kExitUsage;
     }
-    const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), options.seconds, err);
-    if (!song) {
+    const std::unique_ptr<Song> song =
+        PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options));
+    if (!song || !MeasureLength(*song, err, false)) {
       code = std::max(code, kExitUnplayable);
       continue;
     }
-    MeasureLength(*song);
     std::vector<std::filesystem::path> outputs;
     if (*wav != "-") outputs.push_back(*wav);
     if (options.cardTrace) outputs.push_back(*options.cardTrace);
@@ -70,7 +74,7 @@ int RenderAll(const std::vector<std::filesystem::path>& modules, const PlayOptio
   return stop ? kExitInterrupted : code;
 }
 
-int PlayAllLive(const std::vector<std::filesystem::path>& modules, const PlayOptions& options, std::ostream& err,
+int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& options, std::ostream& err,
                 const std::atomic<bool>& stop) {
   std::optional<RawTerminal> terminal;
   if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) terminal.emplace(STDIN_FILENO);
@@ -80,11 +84,16 @@ int PlayAllLive(const std::vector<std::filesystem::path>& modules, const PlayOpt
   size_t i = 0;
   int direction = 1;  // a file that cannot be played is passed over in the direction the user went
   while (i < modules.size()) {
-    const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), options.seconds, err);
+    const std::unique_ptr<Song> song =
+        PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options));
     LiveEnd end = LiveEnd::kFailed;
     if (song && options.cardTrace && !OutputsAllowed(*song, {*options.cardTrace}, options.force, err)) return kExitUnplayable;
-    if (song) {
+    while (song) {
       end = PlaySongLive(*song, options, settings, terminal ? &*terminal : nullptr, err, stop);
+      // It ends so only when there is a sub-song to go to.
+      if (end == LiveEnd::kNextSubsong) ++song->subsong;
+      else if (end == LiveEnd::kPreviousSubsong) --song->subsong;
+      else break;
     }
     if (end == LiveEnd::kStopped) return kExitInterrupted;
     if (end == LiveEnd::kQuit) break;
@@ -102,8 +111,24 @@ int PlayAllLive(const std::vector<std::filesystem::path>& modules, const PlayOpt
 
 }  // namespace
 
-std::vector<std::filesystem::path> ModuleList(const PlayOptions& options) {
-  std::vector<std::filesystem::path> modules = options.modules;
+ModuleEntry PlaylistEntry(const std::string& line, const std::filesystem::path& base) {
+  const auto place = [&base](const std::string& name) {
+    const std::filesystem::path path(name);
+    return path.is_absolute() ? path : base / path;
+  };
+  const size_t hash = line.rfind('#');
+  const std::string number = hash == std::string::npos ? std::string() : line.substr(hash + 1);
+  std::error_code error;
+  if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoul(number) == 0 || std::filesystem::exists(place(line), error)) {
+    return {place(line), std::nullopt};
+  }
+  return {place(line.substr(0, hash)), static_cast<unsigned>(std::stoul(number) - 1)};
+}
+
+std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
+  std::vector<ModuleEntry> modules;
+  for (const std::filesystem::path& path : options.modules) modules.push_back({path, std::nullopt});
   if (options.playlist) {
     std::ifstream list(*options.playlist);
     if (!list) throw std::runtime_error("cannot read the playlist " + options.playlist->string());
@@ -111,8 +136,7 @@ std::vector<std::filesystem::path> ModuleList(const PlayOptions& options) {
     for (std::string line; std::getline(list, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty() || line[0] == '#') continue;
-      const std::filesystem::path path(line);
-      modules.push_back(path.is_absolute() ? path : base / path);
+      modules.push_back(PlaylistEntry(line, base));
     }
   }
   if (options.shuffle) {
@@ -145,7 +169,7 @@ std::optional<std::filesystem::path> OutputFor(const std::string& wav, const std
 }
 
 int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop) {
-  std::vector<std::filesystem::path> modules;
+  std::vector<ModuleEntry> modules;
   try {
     modules = ModuleList(options);
   } catch (const std::runtime_error& error) {
@@ -167,13 +191,14 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
   if (options.info) {
     int code = 0;
     for (size_t i = 0; i < modules.size(); ++i) {
-      const std::unique_ptr<Song> song = PrepareSong(modules[i], PassesAsked(options), std::nullopt, err);
-      if (!song) {
+      const std::unique_ptr<Song> song =
+          PrepareSong(modules[i].path, PassesAsked(options), std::nullopt, err, SubsongOf(modules[i], options));
+      if (!song || !MeasureLength(*song, err)) {
         code = kExitUnplayable;
         continue;
       }
-      MeasureLength(*song);
-      out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices) << std::flush;
+      out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices, true)
+          << std::flush;
     }
     return code;
   }

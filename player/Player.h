@@ -16,9 +16,21 @@ namespace virdanix::play {
 // files or outputs asked for do not fit together, 4 an output could not be written, 130 Ctrl+C.
 int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop);
 
+// A module to play, and the sub-song (from 0) its playlist entry names.
+struct ModuleEntry {
+  std::filesystem::path path;
+  std::optional<unsigned> subsong;
+
+  bool operator==(const ModuleEntry&) const = default;
+};
+
 // The modules named on the command line and in the playlist, in order. Throws std::runtime_error
 // when the playlist cannot be read.
-std::vector<std::filesystem::path> ModuleList(const PlayOptions& options);
+std::vector<ModuleEntry> ModuleList(const PlayOptions& options);
+
+// One line of a playlist: a path, relative to the playlist's folder `base` unless absolute; FILE#N
+// names sub-song N (from 1) of FILE, unless the whole line names a file that exists.
+ModuleEntry PlaylistEntry(const std::string& line, const std::filesystem::path& base);
 
 // Where module `index` (from 0) of `count` is rendered: with one module `wav` itself (or a file named
 // after the module inside it when it is a folder); with several a folder, or a pattern in which %n is

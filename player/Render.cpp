@@ -45,7 +45,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return host::kExitUnplayable;
 
-    machine.Start();
+    machine.Start(song.Bounds());
     if (options.verbosity != Verbosity::kQuiet) {
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }

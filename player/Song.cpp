@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -12,13 +14,14 @@
 namespace virdanix::play {
 
 std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::optional<double> seconds,
-                                  std::ostream& err) {
+                                  std::ostream& err, unsigned subsong) {
   try {
     auto song = std::make_unique<Song>();
     song->path = path;
     song->file = CheckModuleFile(path);
     song->folder = std::make_unique<ModuleFolder>(path);
     song->passes = passes;
+    song->subsong = subsong;
     song->lengthAsked = seconds.has_value();
     if (seconds) song->length.seconds = *seconds;
     return song;
@@ -28,11 +31,28 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
   }
 }
 
-void MeasureLength(Song& song) {
-  if (!song.lengthAsked) song.length = MeasurePasses(*song.folder, song.passes);
+bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
+  // The main song begins at the song's beginning: a rendering of it needs no other sub-song's pass.
+  const bool findSubsongs = allSubsongs || song.subsong > 0;
+  if (findSubsongs && !song.allSubsongsFound && (allSubsongs || song.subsong >= song.subsongs.size())) {
+    const size_t wanted = allSubsongs ? std::numeric_limits<size_t>::max() : size_t{song.subsong} + 1;
+    song.subsongs = FindSubsongs(*song.folder, wanted);
+    song.allSubsongsFound = song.subsongs.size() < wanted || allSubsongs;
+  }
+  if (findSubsongs && song.subsong >= song.subsongs.size()) {
+    err << "virdanix-play: " << song.path.string() << " has " << song.subsongs.size()
+        << (song.subsongs.size() == 1 ? " sub-song" : " sub-songs") << "; there is no sub-song " << song.subsong + 1
+        << '\n';
+    return false;
+  }
+  if (song.lengthAsked) return true;
+  const bool found = song.subsong < song.subsongs.size();
+  song.length = found && song.passes == 1 ? song.subsongs[song.subsong].length
+                                          : MeasurePasses(*song.folder, song.passes, song.Bounds());
+  return true;
 }
 
-std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices) {
+std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices, bool allSubsongs) {
   const ModuleHeader& h = song.file.header;
   std::ostringstream text;
   text << "file     " << song.path.string() << '\n';
@@ -40,11 +60,27 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices)
   text << "format   " << h.format << ", " << h.channels << " channels, " << h.instruments << " instruments ("
        << h.instrumentsWithData << " with data)\n";
   text << "orders   " << h.songLength << '\n';
+  if (allSubsongs && song.subsongs.size() > 1) {
+    text << "sub-songs " << song.subsongs.size() << '\n';
+    for (size_t i = 0; i < song.subsongs.size(); ++i) {
+      const Subsong& s = song.subsongs[i];
+      char line[96];
+      std::snprintf(line, sizeof line, "  %2zu  from position %-3u  %s%s\n", i + 1, unsigned{s.bounds.start},
+                    s.length.cut ? "over " : "", TimeText(s.length.seconds, true).c_str());
+      text << line;
+    }
+  } else if (song.subsong > 0 || song.subsongs.size() > 1) {
+    text << "sub-song " << song.subsong + 1;
+    if (song.allSubsongsFound) text << " of " << song.subsongs.size();
+    text << ", from position " << song.Bounds().start << '\n';
+  }
   text << "length   " << (song.length.cut ? "over " : "") << TimeText(song.length.seconds, true);
   if (song.lengthAsked) {
     text << " (as asked)\n";
   } else {
-    text << (song.passes == 1 ? " (one pass)" : " (" + std::to_string(song.passes) + " passes)") << '\n';
+    text << (song.passes == 1 ? " (one pass" : " (" + std::to_string(song.passes) + " passes");
+    if (allSubsongs && song.subsong > 0) text << " of sub-song " << song.subsong + 1;
+    text << ")\n";
   }
   text << "card     " << std::lround(cardRate) << " Hz, " << activeVoices << " active voices\n";
   return text.str();

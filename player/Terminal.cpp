@@ -7,6 +7,17 @@
 
 namespace virdanix::play {
 
+const char* const kLiveKeysHelp =
+    "  space        pause / resume\n"
+    "  q, Escape    quit\n"
+    "  Left, Right  previous / next order position\n"
+    "  Up, Down     louder / quieter (also + and -)\n"
+    "  1-9, 0       mute / unmute channels 1 to 10\n"
+    "  n, p         next / previous file\n"
+    "  <, >         previous / next sub-song (also , and .)\n"
+    "  i            sample names, where the screen is short\n"
+    "  h            these keys\n";
+
 KeyPress DecodeKey(const std::string& bytes, size_t& used) {
   used = std::min<size_t>(bytes.size(), 1);
   if (bytes.empty()) return {};
@@ -31,6 +42,9 @@ KeyPress DecodeKey(const std::string& bytes, size_t& used) {
     case '-': case '_': return {Key::kGainDown};
     case 'n': case 'N': return {Key::kNext};
     case 'p': case 'P': return {Key::kPrevious};
+    case '>': case '.': return {Key::kNextSubsong};
+    case '<': case ',': return {Key::kPreviousSubsong};
+    case 'i': case 'I': return {Key::kSamples};
     case 'h': case 'H': case '?': return {Key::kHelp};
     default: return {};
   }

@@ -10,7 +10,13 @@
 
 namespace virdanix::play {
 
-enum class Key { kNone, kPause, kQuit, kLeft, kRight, kGainUp, kGainDown, kMute, kNext, kPrevious, kHelp };
+enum class Key {
+  kNone, kPause, kQuit, kLeft, kRight, kGainUp, kGainDown, kMute, kNext, kPrevious, kNextSubsong, kPreviousSubsong,
+  kSamples, kHelp
+};
+
+// The keys, one a line, as `--help` and the h key show them.
+extern const char* const kLiveKeysHelp;
 
 struct KeyPress {
   Key key = Key::kNone;

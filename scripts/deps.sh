@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth sox python3
   xdotool x11-apps netpbm openbox
-  emscripten chromium chromium-driver python3-selenium python3-pil
+  emscripten chromium chromium-driver python3-selenium python3-pil python3-pyte
   libdeflate-dev libx11-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
   # the manual pages, the Debian packages and the checks of what they install

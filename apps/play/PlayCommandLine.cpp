@@ -8,11 +8,30 @@
 
 #include "host/process/CliFailure.h"
 #include "host/process/ExitCodes.h"
-#include "player/LivePlay.h"
+#include "player/Terminal.h"
 
 namespace virdanix::play {
 
 namespace {
+
+// What the live screen looks like, for the help.
+constexpr const char* kScreenSketch =
+    "On a terminal, live play shows a screen that fits the terminal (stderr; with -q, or when stderr is\n"
+    "a file or a pipe, none of it; colours unless NO_COLOR is set):\n"
+    "  tron  M.K., 4 channels, 31 orders, 3:42.7, sub-song 1 of 2\n"
+    "  pos 1/31  pattern 1  row 40  0:12.6 of 3:42  [##--------------------------]\n"
+    "  L [=================         ]  R [=================         ]\n"
+    "   1 [=========================================        |          ]\n"
+    "   2 [                                                            ] muted\n"
+    "      | 1          | 2          | 3          | 4\n"
+    "   39 | --- .. ... | --- .. C17 | --- .. ... | --- .. ...\n"
+    "  >40 | C-3 01 ... | A-1 01 037 | --- .. ... | --- .. C18\n"
+    "   41 | --- .. ... | --- .. 037 | --- .. ... | --- .. ...\n"
+    "  samples\n"
+    "  01 BigBow                 04 PopSnare2\n"
+    "Sub-songs: tunes of their own in one module, each a pass from an order position that no pass\n"
+    "before reaches (--info lists them; --subsong N or a playlist line FILE#N plays one).\n"
+    "Other formats (XM, S3M, IT, 669, MTM, MED...) are named and refused.\n";
 
 // CLI11's range check lets NaN through (every comparison with it is false).
 CLI::Validator FiniteIn(double low, double high) {
@@ -36,7 +55,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       "virdanix-play"};
   app.failure_message(host::CliFailureLine);
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
-  app.footer(std::string("Keys while playing live on a terminal:\n") + kLiveKeysHelp +
+  app.footer(std::string(kScreenSketch) + "\nKeys while playing live on a terminal:\n" + kLiveKeysHelp +
              "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"
              "minutes), then --repeat N more; or --seconds S.\n"
              "Exit codes: 0 played, 1 a module cannot be read or played, or an output exists, 2 bad command\n"
@@ -62,6 +81,11 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   CLI::Option* secondsOption = app.add_option("--seconds", seconds, "Play S seconds instead of one pass of the song")
                                    ->type_name("S")
                                    ->check(FiniteIn(0.001, 86400.0));
+  unsigned subsong = 0;
+  CLI::Option* subsongOption =
+      app.add_option("--subsong", subsong, "Play sub-song N (from 1; --info lists them) instead of the main song")
+          ->type_name("N")
+          ->check(CLI::Range(1u, 128u));
   app.add_option("--repeat", options.repeat, "Play the song N more times after the first pass")
       ->type_name("N")
       ->check(CLI::Range(0u, 1000u));
@@ -75,8 +99,18 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   app.add_flag("-f,--force", options.force, "Replace output files that exist");
   CLI::Option* traceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")->type_name("FILE");
+  ScreenParts& screen = options.screen;
+  const auto turnOff = [&app](const char* name, bool& part, const char* what) {
+    app.add_flag_callback(name, [&part] { part = false; }, what)->group("Live screen (on a terminal, all shown unless turned off)");
+  };
+  turnOff("--no-progress", screen.progress, "Without the progress bar");
+  turnOff("--no-meters", screen.meters, "Without the mix's level meter (left and right)");
+  turnOff("--no-channel-meters", screen.channelMeters, "Without a level meter per channel");
+  turnOff("--no-pattern", screen.pattern, "Without the pattern as it plays");
+  turnOff("--no-samples", screen.samples, "Without the sample names (the i key still shows them)");
   bool quiet = false, verbose = false;
-  CLI::Option* quietOption = app.add_flag("-q,--quiet", quiet, "Only errors on stderr: no header, no progress");
+  CLI::Option* quietOption =
+      app.add_flag("-q,--quiet", quiet, "Only errors on stderr: no header, no progress, no live screen");
   app.add_flag("-v,--verbose", verbose, "Also what each rendering wrote")->excludes(quietOption);
 
   try {
@@ -94,6 +128,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   if (*playlistOption) options.playlist = playlist;
   if (*wavOption) options.wav = wav;
   if (*secondsOption) options.seconds = seconds;
+  if (*subsongOption) options.subsong = subsong - 1;
   if (*rateOption) options.rate = rate;
   if (*traceOption) options.cardTrace = cardTrace;
   if (quiet) options.verbosity = Verbosity::kQuiet;

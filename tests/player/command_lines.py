@@ -9,6 +9,8 @@ import tempfile
 import time
 import wave
 
+import made_module
+
 PLAY, MODS = sys.argv[1], sys.argv[2]
 if not os.path.isdir(MODS):
     print('no modules in', MODS)
@@ -24,9 +26,15 @@ with open('exists.wav', 'wb') as f:
 with open('notes.txt', 'w') as f:
     f.write('not a module at all\n' * 40)
 os.mkfifo('pipe.mod')
+with open('two.mod', 'wb') as f:
+    f.write(made_module.two_tunes())
+with open('tune.mod', 'wb') as f:  # an XM module under a MOD name, as game folders have them
+    f.write(b'Extended Module: tune' + bytes(43) + b'\x1a' + bytes(300))
 os.mkdir('renders')
 with open('list.txt', 'w') as f:
     f.write('song.mod\n# a comment\n' + SHORT + '\n')
+with open('tunes.txt', 'w') as f:
+    f.write('two.mod#2\n')
 
 
 def wav_facts(path):
@@ -70,6 +78,14 @@ CASES = [
     (['song.mod', '--wav', 'three.wav', '--repeat', '2'], 0, r'^length   0:23\.1 \(3 passes\)$',
      {'three.wav': lambda p: abs(wav_facts(p)[2] - 23.11) < 0.01}, []),
     (['song.mod', '--info'], 0, r'^$', {}, []),
+    (['tune.mod', '--wav', 't.wav'], 1, r'\Avirdanix-play: tune\.mod: an XM module; this player plays MOD modules\n\Z',
+     {}, ['t.wav']),
+    (['two.mod', '--subsong', '2', '--wav', 'second.wav'], 0, r'^sub-song 2, from position 1$',
+     {'second.wav': lambda p: abs(wav_facts(p)[2] - 7.75) < 0.05}, []),
+    (['--playlist', 'tunes.txt', '--wav', 'listed.wav'], 0, r'^sub-song 2, from position 1$',
+     {'listed.wav': None}, []),
+    (['two.mod', '--subsong', '3', '--wav', 'third.wav'], 1, r'two\.mod has 2 sub-songs; there is no sub-song 3',
+     {}, ['third.wav']),
     (['song.mod', '--rate', '100'], 2, r'--rate', {}, []),
 ]
 
@@ -109,6 +125,12 @@ for field in ('title    best-in', 'format   M.K., 4 channels, 31 instruments (1 
     if info.stdout.count(field) != 2:
         failures += 1
         print('FAIL --info lacks', repr(field), 'for each file:', info.stdout)
+
+# --info lists the sub-songs with where each starts and how long it lasts.
+info = subprocess.run([PLAY, '--info', 'two.mod'], capture_output=True, text=True, timeout=60)
+if not re.search(r'^sub-songs 2\n +1  from position 0 +0:07\.7\n +2  from position 1 +0:07\.7$', info.stdout, re.M):
+    failures += 1
+    print('FAIL --info does not list the sub-songs:', info.stdout)
 
 # --wav - writes the WAV to stdout, a pipe included, and nothing else goes there.
 piped = subprocess.run([PLAY, 'song.mod', '--wav', '-', '--seconds', '1'], capture_output=True, timeout=60)

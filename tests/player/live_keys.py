@@ -1,6 +1,7 @@
 """The live player on a terminal (a pty), keys pressed as a user would: pause stops the clock, Right
 moves to the next order position, a digit mutes its channel, q and SIGTERM end it with the terminal
-as it was.
+as it was. The terminal is one that cannot draw the live screen (TERM=dumb), so the player shows its
+plain progress line; live_screen.py reads the screen.
 Sound goes to SDL's dummy device, which consumes it in real time.
 Usage: live_keys.py VIRDANIX_PLAY MODS_FOLDER"""
 import os
@@ -19,7 +20,7 @@ if not os.path.exists(MODULE):
 
 pid, fd = pty.fork()
 if pid == 0:
-    os.environ['SDL_AUDIODRIVER'] = 'dummy'
+    os.environ.update(SDL_AUDIODRIVER='dummy', TERM='dumb')
     os.execv(PLAY, [PLAY, MODULE])
 
 screen = b''
@@ -100,7 +101,7 @@ if not (attributes[3] & termios.ECHO and attributes[3] & termios.ICANON):
 # SIGTERM ends it the same way: the terminal as it was, and the place it stopped at.
 pid, fd = pty.fork()
 if pid == 0:
-    os.environ['SDL_AUDIODRIVER'] = 'dummy'
+    os.environ.update(SDL_AUDIODRIVER='dummy', TERM='dumb')
     os.execv(PLAY, [PLAY, MODULE])
 screen = b''
 wait_for_progress()
@@ -120,7 +121,7 @@ if not (attributes[3] & termios.ECHO and attributes[3] & termios.ICANON):
 sound_file = '/tmp/virdanix-live-keys-%d.raw' % os.getpid()
 pid, fd = pty.fork()
 if pid == 0:
-    os.environ.update(SDL_AUDIODRIVER='disk', SDL_DISKAUDIOFILE=sound_file)
+    os.environ.update(SDL_AUDIODRIVER='disk', SDL_DISKAUDIOFILE=sound_file, TERM='dumb')
     os.execv(PLAY, [PLAY, MODULE])
 screen = b''
 wait_for_progress()

@@ -1,7 +1,10 @@
 // The live keys as a terminal sends them, and where several files are rendered.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +28,8 @@ TEST(TerminalKeys, DecodeWhatTerminalsSend) {
       {"-", Key::kGainDown, 0},     {"1", Key::kMute, 0},         {"9", Key::kMute, 8},
       {"0", Key::kMute, 9},         {"n", Key::kNext, 0},         {"p", Key::kPrevious, 0},
       {"h", Key::kHelp, 0},         {"x", Key::kNone, 0},         {"\x1b[Z", Key::kNone, 0},
+      {">", Key::kNextSubsong, 0},  {"<", Key::kPreviousSubsong, 0}, {".", Key::kNextSubsong, 0},
+      {"i", Key::kSamples, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -69,6 +74,34 @@ TEST(Outputs, NamesForSeveralFiles) {
     SCOPED_TRACE(c.wav);
     EXPECT_EQ(OutputFor(c.wav, "mods/song.mod", 1, c.count), c.expected);
   }
+}
+
+// A playlist line may name a sub-song; a file whose own name ends so is still that file.
+TEST(Playlist, EntriesAndSubsongs) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("virdanix-playlist-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "named#2.mod");
+  std::ofstream(folder / "song.mod#2");
+  struct Case {
+    std::string line;
+    ModuleEntry expected;
+  };
+  const Case cases[] = {
+      {"a.mod", {folder / "a.mod", std::nullopt}},
+      {"a.mod#3", {folder / "a.mod", 2u}},
+      {"/music/b.mod#12", {"/music/b.mod", 11u}},
+      {"named#2.mod", {folder / "named#2.mod", std::nullopt}},
+      {"song.mod#2", {folder / "song.mod#2", std::nullopt}},
+      {"c.mod#0", {folder / "c.mod#0", std::nullopt}},
+      {"c.mod#two", {folder / "c.mod#two", std::nullopt}},
+      {"c.mod#", {folder / "c.mod#", std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(PlaylistEntry(c.line, folder), c.expected);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

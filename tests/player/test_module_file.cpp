@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "player/ModuleFile.h"
@@ -73,6 +74,86 @@ TEST(ModuleFile, HeaderFacts) {
   EXPECT_EQ(header.channels, 6u);
   EXPECT_EQ(header.instrumentsWithData, 1u);
   EXPECT_EQ(header.songLength, 5u);
+  ASSERT_EQ(header.sampleNames.size(), 31u);
+  EXPECT_EQ(header.sampleNames[0], "");
+}
+
+// A file of another format: its signature at its place in an otherwise empty head of `size` bytes.
+std::vector<uint8_t> Signed(size_t offset, std::string_view signature, size_t size = 1084) {
+  std::vector<uint8_t> bytes(size, 0);
+  std::memcpy(bytes.data() + offset, signature.data(), signature.size());
+  return bytes;
+}
+
+// A 669 file has only "if" or "JN" to go by, and a header that fits: 8 samples, 2 patterns, orders 0 1.
+std::vector<uint8_t> Head669(const char* marker) {
+  std::vector<uint8_t> bytes = Signed(0, marker, 600);
+  bytes[110] = 8;
+  bytes[111] = 2;
+  std::fill(bytes.begin() + 113, bytes.begin() + 241, 0xFF);
+  bytes[113] = 0;
+  bytes[114] = 1;
+  return bytes;
+}
+
+TEST(ModuleFile, OtherFormatsAreNamed) {
+  struct Case {
+    std::vector<uint8_t> head;
+    const char* format;
+  };
+  std::vector<uint8_t> stm = Signed(20, "!Scream!\x1a\x02", 600);
+  const Case cases[] = {
+      {Signed(0, "Extended Module: ", 336), "an XM module; this player plays MOD modules"},
+      {Signed(0, "IMPM", 192), "an IT module"},
+      {Signed(44, "SCRM", 96), "an S3M module"},
+      {Signed(0, std::string_view("MTM\x10", 4), 66), "an MTM module"},
+      {Head669("if"), "a 669 module"},
+      {Head669("JN"), "a 669 module"},
+      {Signed(0, "MMD1"), "a MED module"},
+      {Signed(0, "OKTASONG"), "an Oktalyzer module"},
+      {Signed(0, "FAR\xfe"), "a FAR module"},
+      {Signed(0, "MAS_UTrack_V004"), "an ULT module"},
+      {stm, "an STM module"},
+      {Signed(44, "PTMF"), "a PTM module"},
+      {Signed(0, "DBM0"), "a DBM module"},
+      {Signed(0, "AMF\x0e"), "an AMF module"},
+      {Signed(0, "ASYLUM Music Format V1.0"), "an AMF module"},
+      {Signed(0, "PSM "), "a PSM module"},
+      {Signed(0, "MT20"), "an MT2 module"},
+      {Signed(0, "DMDL"), "an MDL module"},
+      {Signed(60, "IM10"), "an IMF module"},
+      {Signed(0, "AMShdr\x1a"), "an AMS module"},
+      {Signed(0, std::string_view("RIFF\0\0\0\0DSMF", 12)), "a DSM module"},
+      {Signed(0, "DIGI Booster module"), "a DIGI module"},
+      {Signed(0, "\xc1\x83\x2a\x9e"), "a UMX package"},
+      {Signed(0, "\x1f\x8b\x08", 40), "a gzip-compressed file"},
+      {Signed(0, "PK\x03\x04", 40), "a ZIP archive"},
+      {Signed(0, std::string_view("\xfd" "7zXZ\0", 6), 40), "an xz-compressed file"},
+      {Signed(0, "BZh9", 40), "a bzip2-compressed file"},
+      {Signed(0, "PP20", 40), "a PowerPacker-compressed file"},
+      {Signed(1080, "12CH"), "a 12-channel MOD module (12CH); this player plays MOD modules signed M.K., FLT4"},
+      {Signed(1080, "2CHN"), "a 2-channel MOD module (2CHN)"},
+      {Signed(1080, "FLT8"), "an 8-channel MOD module (FLT8)"},
+      {Signed(1080, "TDZ3"), "a 3-channel MOD module (TDZ3)"},
+      {Signed(1080, "M!K!"), "a MOD module of more than 64 patterns (M!K!)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    ModuleHeader header;
+    const std::string why = WhyNotPlayable(c.head.data(), c.head.size(), c.head.size() + 100000, header);
+    EXPECT_EQ(why.find(c.format), 0u) << why;
+    EXPECT_NE(why.find("this player plays MOD modules"), std::string::npos) << why;
+  }
+}
+
+// What 669's two letters could be in a MOD: the title of a 15-instrument file. Its header is not a 669
+// one, so it stays a module to play.
+TEST(ModuleFile, ModuleTitledLike669) {
+  std::vector<uint8_t> head = ShortHeader(64);
+  std::memcpy(head.data(), "if only", 7);
+  ModuleHeader header;
+  EXPECT_EQ(WhyNotPlayable(head.data(), head.size(), 600 + kPattern4, header), "");
+  EXPECT_EQ(header.title, "if only");
 }
 
 // A FIFO with no writer must not hold the player in open(); a folder is no module either.

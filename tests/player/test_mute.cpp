@@ -14,6 +14,7 @@
 #include "machine/GusCard.h"
 #include "machine/Timeline.h"
 #include "machine/VirtualTimeHost.h"
+#include "player/Meters.h"
 #include "player/Song.h"
 
 namespace virdanix::play {
@@ -68,6 +69,29 @@ TEST(Mute, SilencesTheVoiceOnly) {
   ASSERT_EQ(first.samples.size(), all.samples.size());
   EXPECT_NE(std::memcmp(first.samples.data(), all.samples.data(), all.samples.size() * sizeof(machine::StereoFrame)), 0);
   EXPECT_GT(first.Peak(), 0);
+}
+
+// The meters read what the card mixes: a muted voice's level is 0 while the others' stay as they were.
+TEST(Mute, MeterFallsToZero) {
+  const std::filesystem::path module =
+      std::filesystem::path(VIRDANIX_SOURCE_DIR) / ".." / "shared" / "mods" / "debian-circuslinux" / "finally.mod";
+  if (!std::filesystem::exists(module)) GTEST_SKIP() << "no modules in ../shared/mods";
+  std::ostringstream err;
+  const std::unique_ptr<Song> song = PrepareSong(module, 1, std::nullopt, err);
+  ASSERT_NE(song, nullptr) << err.str();
+  machine::VirtualTimeHost host;
+  PlayMachine machine(host, *song->folder);
+  host.Attach(machine.pc);
+  ASSERT_TRUE(machine.Load(song->path.string(), err, true));
+  machine.Start();
+  machine.pc.timeline().AdvanceTo(machine.pc.timeline().Now() + 3 * machine::kTicksPerSecond);
+  const std::vector<double> heard = VoiceLevels(machine.pc.gus(), 4, 0.05);
+  const auto loudest = static_cast<unsigned>(std::max_element(heard.begin(), heard.end()) - heard.begin());
+  ASSERT_GT(heard[loudest], 0.01);
+  EXPECT_LE(heard[loudest], 1.0);
+  machine.pc.gus().SetMutedVoices(1u << loudest);
+  const std::vector<double> muted = VoiceLevels(machine.pc.gus(), 4, 0.05);
+  for (unsigned n = 0; n < 4; ++n) EXPECT_EQ(muted[n], n == loudest ? 0.0 : heard[n]) << "channel " << n + 1;
 }
 
 }  // namespace

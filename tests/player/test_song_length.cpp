@@ -69,7 +69,7 @@ TEST(SongLength, RealModulesAgainstOtherPlayers) {
     std::ostringstream err;
     const std::unique_ptr<Song> song = PrepareSong(mods / c.module, 1, std::nullopt, err);
     ASSERT_NE(song, nullptr) << err.str();
-    MeasureLength(*song);
+    ASSERT_TRUE(MeasureLength(*song, err));
     EXPECT_FALSE(song->length.cut);
     EXPECT_NEAR(song->length.seconds, c.ours, 0.002);
   }
@@ -83,8 +83,8 @@ TEST(SongLength, RepeatPlaysMorePasses) {
   const std::unique_ptr<Song> one = PrepareSong(module, 1, std::nullopt, err);
   const std::unique_ptr<Song> three = PrepareSong(module, 3, std::nullopt, err);
   ASSERT_TRUE(one && three);
-  MeasureLength(*one);
-  MeasureLength(*three);
+  ASSERT_TRUE(MeasureLength(*one, err));
+  ASSERT_TRUE(MeasureLength(*three, err));
   // The first pass also holds the wait for the first row; the others are the song's 7.68 s each.
   EXPECT_NEAR(three->length.seconds - one->length.seconds, 2 * 7.68, 0.01);
 }

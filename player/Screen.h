@@ -1,0 +1,50 @@
+#pragma once
+// What the live player shows on a terminal, composed as lines of text for a screen of a given size:
+// the header, the progress bar, the level meters, the pattern around the playing row and the sample
+// names. Composing touches no terminal, so that a test can look at any size.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "player/Patterns.h"
+#include "player/PlayOptions.h"
+#include "player/Progress.h"
+
+namespace virdanix::play {
+
+struct MeterView {
+  double position = 0;  // 0 to 1 on the meter's scale
+  double peak = 0;
+};
+
+struct ScreenState {
+  std::string title;
+  std::string format;
+  unsigned channels = 4;
+  unsigned orders = 0;
+  double length = 0;
+  bool lengthCut = false;  // no pass ended within the longest the player plays
+  unsigned subsong = 1;    // from 1
+  unsigned subsongs = 1;
+
+  SongPlace place;
+  double seconds = 0;
+  bool paused = false;
+  double gainDb = 0;
+  uint32_t mutedChannels = 0;  // bit n for channel n + 1
+
+  MeterView left, right;
+  std::vector<MeterView> channelMeters;
+  std::vector<std::vector<PatternCell>> patternRows;  // the playing pattern's 64 rows; empty before it starts
+  std::vector<std::string> sampleNames;                // one per instrument, numbered from 1
+
+  bool samplesAsked = false;  // the i key: the sample names even where they take the pattern's room
+  bool keysAsked = false;     // the h key: the keys in the pattern's place
+};
+
+// At most `height` lines, each at most `width` columns wide as the terminal shows it. With `colour`
+// they carry SGR sequences; without, the playing row is marked by '>' alone.
+std::vector<std::string> ComposeScreen(const ScreenState& state, const ScreenParts& parts, unsigned width,
+                                       unsigned height, bool colour);
+
+}  // namespace virdanix::play
