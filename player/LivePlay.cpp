@@ -19,7 +19,7 @@
 #include "player/LiveView.h"
 #include "player/Progress.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -182,4 +182,4 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
   }
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

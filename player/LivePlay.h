@@ -8,7 +8,7 @@
 #include "player/Song.h"
 #include "player/Terminal.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 // What the listener set, kept from one file to the next.
 struct LiveSettings {
@@ -25,4 +25,4 @@ enum class LiveEnd { kFinished, kQuit, kNext, kPrevious, kNextSubsong, kPrevious
 LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
                      std::ostream& err, const std::atomic<bool>& stop);
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

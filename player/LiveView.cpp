@@ -2,7 +2,7 @@
 
 #include "machine/GusCard.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 constexpr auto kFrameInterval = std::chrono::milliseconds(50);
@@ -58,4 +58,4 @@ void LiveView::Draw() {
   terminal_.Show(ComposeScreen(state_, parts_, size.width, size.height, colour_), size);
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

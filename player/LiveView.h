@@ -12,7 +12,7 @@
 #include "player/ScreenTerminal.h"
 #include "player/Song.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 class LiveView {
  public:
@@ -41,4 +41,4 @@ class LiveView {
   std::chrono::steady_clock::time_point drawn_{};
 };
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

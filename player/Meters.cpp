@@ -6,7 +6,7 @@
 
 #include "machine/GusVolume.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -83,4 +83,4 @@ void Meter::Update(double level, double elapsedSeconds) {
   }
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -6,7 +6,7 @@
 
 #include "machine/GusCard.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 // The level of voices 0 to `count` - 1, from 0 to 1 of full scale: the largest sample among those the
 // voice reads in the next `seconds` (at its frequency, round its loop), times the gain of its volume.
@@ -42,4 +42,4 @@ class Meter {
   double peakAge_ = 0;
 };
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -12,7 +12,7 @@
 
 #include "player/ModuleFormats.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -138,4 +138,4 @@ ModuleFile CheckModuleFile(const std::filesystem::path& path) {
   return file;
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 struct ModuleHeader {
   std::string title;
@@ -35,4 +35,4 @@ ModuleFile CheckModuleFile(const std::filesystem::path& path);
 // least the 1084 of a 31-instrument header when the file has them). Empty when playable, else why not.
 std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSize, ModuleHeader& header);
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

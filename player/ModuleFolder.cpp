@@ -8,7 +8,7 @@
 
 #include "machine/Dos.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -59,4 +59,4 @@ ModuleFolder::~ModuleFolder() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 class ModuleFolder {
  public:
@@ -24,4 +24,4 @@ class ModuleFolder {
   bool ownFolder_ = false;
 };
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::string OtherFormatOf(const uint8_t* head, size_t size) {
   return format.empty() ? format : format + "; this player plays MOD modules";
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -4,7 +4,7 @@
 
 #include "music/RowProcessing.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 uint16_t PassWatch::PositionOf(const music::ReplayState& state) {
   return std::min<uint16_t>(state.song.lastPlayedPosition, music::kOrderCount - 1);
@@ -38,4 +38,4 @@ bool PassWatch::RowRepeats(const music::ReplayState& state) {
   return repeats;
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -10,7 +10,7 @@
 #include "music/ModuleInfo.h"
 #include "music/ReplayState.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 // A set of rows, by order position and row.
 using RowSet = std::bitset<music::kOrderCount * music::kRowsPerPattern>;
@@ -44,4 +44,4 @@ class PassWatch {
   uint32_t rowPointer_ = 0;
 };
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

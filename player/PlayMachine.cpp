@@ -8,7 +8,7 @@
 #include "machine/Timeline.h"
 #include "machine/VirtualTimeHost.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 constexpr uint16_t kGusBasePort = 0x220;
@@ -121,4 +121,4 @@ SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const Sub
   return MeasurePasses(machine, passes);
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -14,7 +14,7 @@
 #include "player/ModuleFolder.h"
 #include "player/PassWatch.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 // Where a sub-song begins, and the rows of the passes found before it: other sub-songs' music, which
 // a pass of this one does not go on into. Coming to one of them ends the pass as a repeat does, and
@@ -81,4 +81,4 @@ SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes);
 // so slow that a pass never ends in reasonable time.
 inline constexpr double kLongestPass = 600.0;
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 enum class Verbosity { kQuiet, kNormal, kVerbose };
 
@@ -38,4 +38,4 @@ struct PlayOptions {
   ScreenParts screen;
 };
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

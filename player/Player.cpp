@@ -15,7 +15,7 @@
 #include "player/Song.h"
 #include "player/Terminal.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -206,4 +206,4 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
   return PlayAllLive(modules, options, err, stop);
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -10,7 +10,7 @@
 
 #include "player/PlayOptions.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 // The exit code: 0 all played, 1 a file could not be read or played (the others still are), 2 the
 // files or outputs asked for do not fit together, 4 an output could not be written, 130 Ctrl+C.
@@ -38,4 +38,4 @@ ModuleEntry PlaylistEntry(const std::string& line, const std::filesystem::path& 
 std::optional<std::filesystem::path> OutputFor(const std::string& wav, const std::filesystem::path& module,
                                                size_t index, size_t count);
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -7,7 +7,7 @@
 #include "host/output/ProgressBar.h"
 #include "player/PassWatch.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 SongPlace PlaceOf(const music::ReplayState& state) {
   SongPlace place;
@@ -46,4 +46,4 @@ std::string ProgressBar(double fraction, const SongPlace& place, double seconds)
   return host::ProgressBar(fraction, 24) + percent + ProgressLine(place, seconds);
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -5,7 +5,7 @@
 
 #include "music/ReplayState.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 // Where the replay stands, copied from its records (under the machine's CPU lock when live).
 struct SongPlace {
@@ -27,4 +27,4 @@ std::string ProgressLine(const SongPlace& place, double seconds);
 // "[########------------]  40%  " followed by the progress line; `fraction` is 0 to 1.
 std::string ProgressBar(double fraction, const SongPlace& place, double seconds);
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

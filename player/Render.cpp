@@ -18,7 +18,7 @@
 #include "machine/VirtualTimeHost.h"
 #include "player/Progress.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 constexpr auto kDisplayInterval = std::chrono::milliseconds(100);
@@ -95,4 +95,4 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
   }
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

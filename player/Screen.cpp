@@ -8,7 +8,7 @@
 
 #include "player/Terminal.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -288,4 +288,4 @@ std::vector<std::string> ComposeScreen(const ScreenState& s, const ScreenParts& 
   return lines;
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -10,7 +10,7 @@
 #include "player/PlayOptions.h"
 #include "player/Progress.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 struct MeterView {
   double position = 0;  // 0 to 1 on the meter's scale
@@ -47,4 +47,4 @@ struct ScreenState {
 std::vector<std::string> ComposeScreen(const ScreenState& state, const ScreenParts& parts, unsigned width,
                                        unsigned height, bool colour);
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

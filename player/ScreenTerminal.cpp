@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 constexpr const char* kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";  // alternate screen, no cursor, no wrap
@@ -61,4 +61,4 @@ void ScreenTerminal::Show(const std::vector<std::string>& lines, TerminalSize si
   if (!frame.empty()) out_ << frame << std::flush;
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

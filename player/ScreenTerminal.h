@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 struct TerminalSize {
   unsigned width = 80;
@@ -40,4 +40,4 @@ class ScreenTerminal {
   TerminalSize shownSize_{0, 0};
 };
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -11,7 +11,7 @@
 
 #include "player/Progress.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::optional<double> seconds,
                                   std::ostream& err, unsigned subsong) {
@@ -91,4 +91,4 @@ bool IsSameFile(const Song& song, const std::filesystem::path& output) {
   return ::stat(output.c_str(), &status) == 0 && status.st_dev == song.file.device && status.st_ino == song.file.inode;
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -14,7 +14,7 @@
 #include "player/PlayMachine.h"
 #include "player/Subsongs.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 struct Song {
   std::filesystem::path path;
@@ -49,4 +49,4 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
 // True when `output` is the module itself (the same file by device and inode, whatever the name).
 bool IsSameFile(const Song& song, const std::filesystem::path& output);
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -6,7 +6,7 @@
 #include "machine/VirtualTimeHost.h"
 #include "player/Patterns.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::vector<Subsong> FindSubsongs(const ModuleFolder& folder, size_t most) {
   return subsongs;
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -13,7 +13,7 @@
 #include "player/ModuleFolder.h"
 #include "player/PlayMachine.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 struct Subsong {
   SubsongBounds bounds;
@@ -24,4 +24,4 @@ struct Subsong {
 // main pass, for a module that loads.
 std::vector<Subsong> FindSubsongs(const ModuleFolder& folder, size_t most = std::numeric_limits<size_t>::max());
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 const char* const kLiveKeysHelp =
     "  space        pause / resume\n"
@@ -78,4 +78,4 @@ KeyPress RawTerminal::ReadKey(std::chrono::milliseconds timeout) {
   return press;
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 enum class Key {
   kNone, kPause, kQuit, kLeft, kRight, kGainUp, kGainDown, kMute, kNext, kPrevious, kNextSubsong, kPreviousSubsong,
@@ -45,4 +45,4 @@ class RawTerminal {
   bool restore_ = false;
 };
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -10,7 +10,7 @@
 #include "host/process/ExitCodes.h"
 #include "player/Terminal.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 namespace {
 
@@ -136,4 +136,4 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   return result;
 }
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

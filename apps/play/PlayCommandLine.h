@@ -5,7 +5,7 @@
 
 #include "player/PlayOptions.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 
 struct PlayCommandLine {
   PlayOptions options;
@@ -14,4 +14,4 @@ struct PlayCommandLine {
 
 PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
-}  // namespace virdanix::play
+}  // namespace virdanix::player

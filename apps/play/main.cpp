@@ -7,7 +7,7 @@
 #include "player/Player.h"
 
 int main(int argc, char** argv) {
-  using namespace virdanix::play;
+  using namespace virdanix::player;
   const PlayCommandLine commandLine = ParsePlayCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
   const virdanix::host::StopSignals stopSignals;

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "host/process/ExitCodes.h"
+#include "host/process/StopSignals.h"
 #include "host/start/ShowStart.h"
 #include "host/video/VideoRun.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
   using namespace virdanix;
   const host::CommandLine commandLine = host::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
+  const host::StopSignals stopSignals;
   if (!commandLine.options.video) {
     std::cerr << "virdanix-video: makes videos only: give --video FILE\n";
     return host::kExitUsage;

@@ -3,6 +3,7 @@
 
 #include "apps/virdanix/VideoHandover.h"
 #include "host/live/LiveRun.h"
+#include "host/process/StopSignals.h"
 #include "host/record/RecordedRun.h"
 #include "host/start/ShowStart.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   using namespace virdanix;
   const host::CommandLine commandLine = host::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
+  const host::StopSignals stopSignals;
   if (commandLine.options.video) return app::HandOverToVideo(argv);
   const host::ShowStart start = host::StartShow(commandLine.options);
   if (start.exitCode) return *start.exitCode;

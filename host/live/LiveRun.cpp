@@ -118,7 +118,6 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   presenter->SetScreenshots(&screenshots);
   int code = 0;
   {
-    const StopSignals stopSignals;
     LiveAudio audio(pc);
     audio.Start();
     // The machine on a thread of its own, the window on this one (SDL wants its events and drawing

@@ -2,7 +2,8 @@
 // The signals that ask a program to stop: Ctrl+C (SIGINT), SIGTERM (what `timeout` and service
 // managers send) and SIGHUP (a closed terminal). Every program takes them the same way: the handler
 // only notes the signal; the run stops at its next safe point, completes or removes what it was
-// writing, says where it stopped, and exits with ExitForSignal.
+// writing, says where it stopped, and exits with ExitForSignal. Each program sets this up once, in
+// main before it makes any file, so that no signal can fall between the first file and the handler.
 #include <array>
 #include <atomic>
 #include <csignal>

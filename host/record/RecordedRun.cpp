@@ -71,7 +71,6 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     RecordFolder folder(options, pc);
     pc.timeline().SetSink(&folder.Sound());
 
-    const StopSignals stopSignals;
     ScriptedRunResult result;
     int stoppedBy = 0;
     try {

@@ -91,7 +91,6 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     if (folder) both.emplace(folder->Sound(), sound);
     pc.timeline().SetSink(both ? static_cast<machine::FrameSink*>(&*both) : &sound);
 
-    const StopSignals stopSignals;
     const auto addPicture = [&](uint64_t retrace) {
       if (StopSignals::Requested()) throw StoppedBySignal{frames, StopSignals::Signal()};
       scaler.Scale(pc.vga(), retrace, encoder.Picture());

@@ -19,6 +19,7 @@ struct ModuleBuilder {
     std::vector<uint8_t> data = {};  // empty: 2 x words bytes counting up from 1
   };
 
+  std::string title;
   std::string signature = "M.K.";  // empty: the 15-instrument form
   uint8_t songLength = 1;
   uint8_t restart = 0;
@@ -36,6 +37,7 @@ struct ModuleBuilder {
     const bool longForm = !signature.empty();
     const size_t instruments = longForm ? 31 : 15;
     std::vector<uint8_t> out(20 + 30 * instruments, 0);
+    std::copy_n(title.begin(), std::min<size_t>(title.size(), 20), out.begin());
     for (size_t i = 0; i < samples.size() && i < instruments; ++i) {
       uint8_t* record = &out[20 + 30 * i];
       const Sample& s = samples[i];

@@ -12,7 +12,7 @@
 #include "player/Player.h"
 #include "player/Terminal.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 namespace {
 
 TEST(TerminalKeys, DecodeWhatTerminalsSend) {
@@ -105,4 +105,4 @@ TEST(Playlist, EntriesAndSubsongs) {
 }
 
 }  // namespace
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -12,26 +12,36 @@
 #include <vector>
 
 #include "player/ModuleFile.h"
+#include "tests/common/ModuleBuilder.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 namespace {
 
 constexpr size_t kPattern4 = 64 * 4 * 4;
 
+// The header of a 31-instrument module whose first instrument has 20 bytes of data.
 std::vector<uint8_t> LongHeader(const char* signature, uint8_t songLength, uint8_t firstPattern) {
-  std::vector<uint8_t> bytes(1084, 0);
-  std::memcpy(bytes.data(), "a title", 7);
-  bytes[20 + 22 + 1] = 10;  // instrument 1: 20 bytes of data
-  bytes[950] = songLength;
-  bytes[952] = firstPattern;
-  std::memcpy(bytes.data() + 1080, signature, 4);
+  tests::ModuleBuilder module;
+  module.title = "a title";
+  module.signature = signature;
+  module.songLength = songLength;
+  module.orders = {firstPattern};
+  module.samples = {tests::ModuleBuilder::Sample{}};
+  module.samples[0].words = 10;
+  module.samples[0].volume = 0;
+  std::vector<uint8_t> bytes = module.Bytes();
+  bytes.resize(1084);
   return bytes;
 }
 
+// The start of a 15-instrument module whose first instrument has the volume.
 std::vector<uint8_t> ShortHeader(uint8_t volume) {
-  std::vector<uint8_t> bytes(600, 0);
-  bytes[20 + 25] = volume;
-  bytes[470] = 1;
+  tests::ModuleBuilder module;
+  module.signature = "";
+  module.samples = {tests::ModuleBuilder::Sample{}};
+  module.samples[0].volume = volume;
+  std::vector<uint8_t> bytes = module.Bytes();
+  bytes.resize(600);
   return bytes;
 }
 
@@ -174,4 +184,4 @@ TEST(ModuleFile, OnlyRegularFiles) {
 }
 
 }  // namespace
-}  // namespace virdanix::play
+}  // namespace virdanix::player

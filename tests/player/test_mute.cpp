@@ -17,7 +17,7 @@
 #include "player/Meters.h"
 #include "player/Song.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 namespace {
 
 struct Heard : machine::FrameSink, machine::GusObserver {
@@ -95,4 +95,4 @@ TEST(Mute, MeterFallsToZero) {
 }
 
 }  // namespace
-}  // namespace virdanix::play
+}  // namespace virdanix::player

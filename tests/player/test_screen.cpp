@@ -10,7 +10,7 @@
 #include "player/Patterns.h"
 #include "player/Screen.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 namespace {
 
 // A song at position 3 (pattern 5), row 17, whose row 17 holds C-2 01 A08 on channel 1.
@@ -158,4 +158,4 @@ TEST(Meters, NeedleAndPeak) {
 }
 
 }  // namespace
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -7,7 +7,7 @@
 
 #include "player/Song.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 namespace {
 
 struct LengthCase {
@@ -90,4 +90,4 @@ TEST(SongLength, RepeatPlaysMorePasses) {
 }
 
 }  // namespace
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "player/Song.h"
+#include "tests/common/ModuleBuilder.h"
 
-namespace virdanix::play {
+namespace virdanix::player {
 namespace {
 
 constexpr double kPattern = 7.68;  // 64 rows at speed 6 and 125 BPM
@@ -30,31 +31,25 @@ struct PatternSpec {
   bool empty = false;
 };
 
+// The orders play the patterns in turn.
 std::vector<uint8_t> MakeModule(const std::vector<uint8_t>& orders, const std::vector<PatternSpec>& patterns) {
-  std::vector<uint8_t> bytes(1084, 0);
-  std::memcpy(bytes.data(), "sub-songs", 9);
-  bytes[20 + 23] = 16;  // instrument 1: 32 bytes, volume 64, looped whole
-  bytes[20 + 25] = 64;
-  bytes[20 + 29] = 16;
-  bytes[950] = static_cast<uint8_t>(orders.size());
-  bytes[951] = 127;
-  std::copy(orders.begin(), orders.end(), bytes.begin() + 952);
-  std::memcpy(bytes.data() + 1080, "M.K.", 4);
-  for (const PatternSpec& spec : patterns) {
-    std::vector<uint8_t> pattern(1024, 0);
-    if (!spec.empty) {
-      pattern[0] = 0x01;  // C-2 (period 428) on channel 1 with instrument 1
-      pattern[1] = 0xAC;
-      pattern[2] = 0x10;
-    }
-    for (const Effect& e : spec.effects) {
-      pattern[e.row * 16u + 4 + 2] = e.command;
-      pattern[e.row * 16u + 4 + 3] = e.parameter;
-    }
-    bytes.insert(bytes.end(), pattern.begin(), pattern.end());
+  tests::ModuleBuilder module;
+  module.title = "sub-songs";
+  module.songLength = static_cast<uint8_t>(orders.size());
+  module.restart = 127;
+  module.orders = orders;
+  tests::ModuleBuilder::Sample sample;  // 32 bytes, volume 64, looped whole
+  sample.words = 16;
+  sample.loopLength = 16;
+  sample.data.assign(16, 60);
+  sample.data.resize(32, 196);
+  module.samples = {sample};
+  for (size_t p = 0; p < patterns.size(); ++p) {
+    module.SetCell(p, 63, 3, {});  // the pattern, even when empty
+    if (!patterns[p].empty) module.SetCell(p, 0, 0, {0x01, 0xAC, 0x10, 0x00});  // C-2 with instrument 1
+    for (const Effect& e : patterns[p].effects) module.SetCell(p, e.row, 1, {0x00, 0x00, e.command, e.parameter});
   }
-  for (int i = 0; i < 32; ++i) bytes.push_back(static_cast<uint8_t>(i < 16 ? 60 : 196));
-  return bytes;
+  return module.Bytes();
 }
 
 struct SubsongCase {
@@ -171,4 +166,4 @@ TEST(Subsongs, RealModulesAgainstOtherPlayers) {
 }
 
 }  // namespace
-}  // namespace virdanix::play
+}  // namespace virdanix::player

@@ -171,24 +171,27 @@ TEST_F(ProgramCases, ProgramsThatCannotRunSayWhyInOneLine) {
 TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
   struct Case {
     const char* name;
-    const char* start;  // the program, in the background
+    const char* start;    // the program, in the background
+    const char* started;  // a file it makes once it runs: the signal is sent then
     const char* says;
     std::vector<const char*> kept;
     std::vector<const char*> notKept;
   };
   const Case cases[] = {
-      {"recorded run", "\"$0\" --record out", "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: out holds",
+      {"recorded run", "\"$0\" --record out", "out/frames.tsv.part", "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: out holds",
        {"out/frames.tsv", "out/audio.wav", "out/console.txt"}, {"out/audio.wav.part", "out/frames.tsv.part"}},
-      {"video", "\"$0\" --video show.mp4 --keys \"Y 2\"",
+      {"video", "\"$0\" --video show.mp4 --keys \"Y 2\"", "show.mp4.part",
        "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made", {}, {"show.mp4", "show.mp4.part"}},
-      {"rendering", "\"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003",
+      {"rendering", "\"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003", "out.wav.part",
        "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
   };
   for (const Case& c : cases) {
     for (const auto& [signal, number] : {std::pair{"INT", 2}, std::pair{"TERM", 15}, std::pair{"HUP", 1}}) {
       SCOPED_TRACE(std::string(c.name) + " SIG" + signal);
-      const Outcome outcome = Run(root_, std::string(c.start) + " & run=$!; sleep 1; kill -" + signal +
-                                             " $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
+      const Outcome outcome =
+          Run(root_, std::string(c.start) + " & run=$!; for i in $(seq 300); do [ -e " + c.started +
+                         " ] && break; sleep 0.1; done; sleep 0.5; kill -" + signal + " $run;" +
+                         " (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
       EXPECT_EQ(outcome.code, 128 + number) << outcome.err;
       EXPECT_TRUE(std::regex_search(outcome.err, std::regex(c.says))) << outcome.err;
       for (const char* file : c.kept) EXPECT_TRUE(fs::exists(root_ / file)) << file;
