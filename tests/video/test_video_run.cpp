@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -135,7 +136,7 @@ class VideoOfTheShow {
   void EndScreenFillsTheLastThreeSeconds() const;
 
  private:
-  fs::path root_ = fs::path(::testing::TempDir()) / "video_of_the_show";
+  fs::path root_ = fs::path(::testing::TempDir()) / ("video_of_the_show_" + std::to_string(::getpid()));
   int aloneCode_ = -1;
   int videoCode_ = -1;
   std::string videoErr_;
