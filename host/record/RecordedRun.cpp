@@ -12,6 +12,7 @@
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
 #include "host/record/FrameRecorder.h"
+#include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
 #include "machine/Dos.h"
 #include "machine/Pc.h"
@@ -75,7 +76,7 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     ScriptedRunResult result;
     int stoppedBy = 0;
     try {
-      result = RunScripted(pc, host, options.keys, options.until, [&](uint32_t frame) {
+      result = RunScripted(pc, host, options.keys.events, LastFrameOfRun(options.keys, options.until), [&](uint32_t frame) {
         folder.Record(frame);
         result.frames = frame;
         if (StopSignals::Requested()) throw StoppedBySignal{StopSignals::Signal()};
@@ -86,13 +87,14 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
 
     pc.timeline().SetSink(nullptr);
     folder.Finish();
+    if (const auto note = EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
     if (stoppedBy != 0) {
       err << "virdanix: stopped by " << StopSignals::Name(stoppedBy) << " at frame " << result.frames << ": "
           << options.recordDir->string() << " holds the run up to there\n";
       return ExitForSignal(stoppedBy);
     }
     if (!result.ended) {
-      err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";
+      err << "virdanix: " << StoppedLine(result, options.until) << "\n";
       return kExitStopped;
     }
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);

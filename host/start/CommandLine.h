@@ -19,7 +19,7 @@ struct WindowSize {
 
 struct Options {
   std::optional<std::filesystem::path> recordDir;  // a recorded run when given
-  std::vector<KeyEvent> keys;
+  KeyScript keys;
   FrameList pngFrames;
   std::optional<uint32_t> until;
   std::optional<std::filesystem::path> cardTrace;

@@ -11,6 +11,7 @@
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
 #include "host/record/RecordedRun.h"
+#include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
 #include "host/video/PictureScaler.h"
 #include "host/video/VideoProgress.h"
@@ -99,7 +100,8 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
       frames = retrace;
       progress.Update(frames);
     };
-    const ScriptedRunResult result = RunScripted(pc, host, options.keys, options.until, [&](uint32_t retrace) {
+    const ScriptedRunResult result =
+        RunScripted(pc, host, options.keys.events, LastFrameOfRun(options.keys, options.until), [&](uint32_t retrace) {
       if (folder) folder->Record(retrace);
       addPicture(retrace);
     });
@@ -123,8 +125,9 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     output.Commit();
     progress.Done();
 
+    if (const auto note = EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
     if (!result.ended) {
-      err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";
+      err << "virdanix: " << StoppedLine(result, options.until) << "\n";
       return kExitStopped;
     }
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);

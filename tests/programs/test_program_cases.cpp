@@ -119,7 +119,7 @@ TEST_F(ProgramCases, DataFilesAndCommandLinesAreAnsweredWithOneLineAndTheRightCo
       // The program names its own picture and end screen problems: the host adds no second line.
       {"picture missing", remove("virdanix.001"), "--keys N --until 300", 3,
        "^virdanix.001: cannot open the picture file; the show goes on without it\nvirdanix: stopped", allOutputs, {}},
-      {"until zero", nullptr, "--until 0", 2, "--until: Value 0 not in range 1 to 4294967295", {}, noOutputs},
+      {"until zero", nullptr, "--until 0", 2, "--until: Value 0 not in range 1 to 6055430", {}, noOutputs},
       {"card trace to a folder", [](const fs::path& d) { fs::create_directory(d / "trace"); },
        "--until 20 --card-trace trace", 4, "cannot write trace: it is a folder; no unfinished output is left in ", {},
        noOutputs},
@@ -177,9 +177,9 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
     std::vector<const char*> notKept;
   };
   const Case cases[] = {
-      {"recorded run", "\"$0\" --record out", "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: out holds",
+      {"recorded run", "\"$0\" --record out --until 6000000", "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: out holds",
        {"out/frames.tsv", "out/audio.wav", "out/console.txt"}, {"out/audio.wav.part", "out/frames.tsv.part"}},
-      {"video", "\"$0\" --video show.mp4 --keys \"Y 2\"",
+      {"video", "\"$0\" --video show.mp4 --keys \"Y 2\" --until 6000000",
        "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made", {}, {"show.mp4", "show.mp4.part"}},
       {"rendering", "\"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003",
        "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
@@ -196,6 +196,58 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
       fs::remove_all(root_ / "out");
       fs::remove(root_ / "out.wav");
     }
+  }
+}
+
+// What each program does with a command line a user may give: its exit code, its first line on stderr
+// and the files it leaves. Every run is bounded here (file size, time), so that a run that no longer
+// ends fails the test instead of filling the disk.
+TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
+  struct Case {
+    const char* name;
+    const char* shell;  // run in an empty folder
+    int code;
+    const char* says;  // a regular expression the first line of stderr matches
+    std::vector<const char*> kept;
+    std::vector<const char*> notKept;
+  };
+  const std::vector<const char*> recorded = {"out/frames.tsv", "out/audio.wav", "out/console.txt"};
+  const Case cases[] = {
+      // A key script without an Escape that the show reads ends 10 s after its end.
+      {"no keys", "\"$0\" --record out", 3,
+       "^virdanix: stopped at frame 701, 10 seconds after the key script's end, as the program had not ended: it "
+       "still waited for the answer to its question",
+       recorded, {}},
+      {"Escape at once", "\"$0\" --record out --keys Esc", 3, "^virdanix: stopped at frame 706, 10 seconds after",
+       recorded, {}},
+      {"Escape before the picture", "\"$0\" --record out --keys \"Y 2 @200 Esc\"", 3,
+       "^virdanix: the key script's Esc at frame 200 did nothing: the show reads Escape once its picture is up "
+       "\\(an Esc at frame 258 or later in this run\\)$",
+       recorded, {}},
+      {"video without an Escape", "\"$0\" --video show.mp4 --video-size 64x48 --keys N", 3,
+       "^virdanix: stopped at frame 706, 10 seconds after", {"show.mp4"}, {"show.mp4.part"}},
+      // What a script or a size asks for is bounded.
+      {"script beyond the longest run", "\"$0\" --record out --keys \"N @6055431 Esc\"", 2,
+       "^virdanix: key script: '@6055431': frame number beyond 6055430, the longest run \\(24 hours\\)$", {},
+       {"out"}},
+      {"until beyond the longest run", "\"$0\" --record out --until 6055431", 2,
+       "^virdanix: --until: Value 6055431 not in range 1 to 6055430", {}, {"out"}},
+      {"video too large", "\"$0\" --video show.mp4 --video-size 8192x6144", 2,
+       "^virdanix: --video-size '8192x6144': the size is from 64x48 to 2880x2160$", {}, {"show.mp4"}},
+      {"video too small", "\"$0\" --video show.mp4 --video-size 16x12", 2,
+       "^virdanix: --video-size '16x12': the size is from 64x48 to 2880x2160$", {}, {"show.mp4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root_ / "case";
+    fs::create_directories(folder);
+    const Outcome outcome = Run(folder, std::string("ulimit -f 400000; exec timeout -s KILL 120 ") + c.shell);
+    EXPECT_EQ(outcome.code, c.code) << outcome.err;
+    const std::string first = outcome.err.substr(0, outcome.err.find('\n'));
+    EXPECT_TRUE(std::regex_search(first, std::regex(c.says))) << outcome.err;
+    for (const char* file : c.kept) EXPECT_TRUE(fs::exists(folder / file)) << file;
+    for (const char* file : c.notKept) EXPECT_FALSE(fs::exists(folder / file)) << file;
+    fs::remove_all(folder);
   }
 }
 
@@ -233,7 +285,7 @@ TEST_F(ProgramCases, ASignalEndsARecordedRunWithWhatItRenderedInPlace) {
   for (const char* signal : {"INT", "TERM"}) {
     SCOPED_TRACE(signal);
     const Outcome outcome =
-        Run(root_, std::string("\"$0\" --record out --png-frames all & run=$!; sleep 3; kill -") + signal +
+        Run(root_, std::string("\"$0\" --record out --until 6000000 --png-frames all & run=$!; sleep 3; kill -") + signal +
                        " $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
     EXPECT_EQ(outcome.code, std::string(signal) == "INT" ? 130 : 143) << outcome.err;
     std::smatch stopped;

@@ -52,7 +52,7 @@ class RecordedRun : public ::testing::Test {
              const std::string& pngFrames = "") {
     Options options;
     options.recordDir = root_ / name;
-    options.keys = ParseKeyScript(keys);
+    options.keys = ReadKeyScript(keys);
     options.until = until;
     if (!pngFrames.empty()) options.pngFrames = FrameList::Parse(pngFrames);
     std::ostringstream out, err;
@@ -109,21 +109,38 @@ TEST_F(RecordedRun, EscapeEndsTheShowWithTheEndScreenAndTheSameBytesEveryRun) {
   }
 }
 
-TEST_F(RecordedRun, UntilStopsARunThatHasNotEnded) {
+// A run whose program has not ended stops at --until, or else 10 s after its key script, saying why
+// it had not ended.
+TEST_F(RecordedRun, ARunThatHasNotEndedStopsAtUntilOrAfterItsScript) {
   const struct {
     const char* keys;
-    uint32_t until;
+    std::optional<uint32_t> until;
+    uint32_t frames;
+    const char* says;
   } cases[] = {
-      {"", 20},         // still in the dialogue
-      {"N", 300},       // in the show
+      {"", 20, 20, "virdanix: stopped at frame 20 (--until): the program had not ended\n"},
+      {"N", 300, 300, "virdanix: stopped at frame 300 (--until): the program had not ended\n"},
+      {"", std::nullopt, 701,
+       "virdanix: stopped at frame 701, 10 seconds after the key script's end, as the program had not ended: it "
+       "still waited for the answer to its question (Y and a port 1 to 6, or N)\n"},
+      // The answer at frame 0 brings the picture at 257: an Esc released by then is lost.
+      {"N @252 Esc", std::nullopt, 958,
+       "virdanix: the key script's Esc at frame 252 did nothing: the show reads Escape once its picture is up (an "
+       "Esc at frame 253 or later in this run)\nvirdanix: stopped at frame 958, 10 seconds after the key "
+       "script's end, as the program had not ended: end the script with Esc (at frame 253 or later) or give "
+       "--until\n"},
   };
   for (const auto& c : cases) {
+    std::filesystem::remove_all(root_ / "until");
     const RunOutcome run = Record("until", c.keys, c.until);
     EXPECT_EQ(run.code, kExitStopped) << c.keys;
-    EXPECT_NE(run.err.find("frame " + std::to_string(c.until)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, c.says);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Lines(Read(root_ / "until" / "frames.tsv")).size(), c.until) << c.keys;
+    EXPECT_EQ(Lines(Read(root_ / "until" / "frames.tsv")).size(), c.frames) << c.keys;
   }
+  const RunOutcome justInTime = Record("in_time", "N @253 Esc", std::nullopt);
+  EXPECT_EQ(justInTime.code, 0) << justInTime.err;
+  EXPECT_EQ(justInTime.err, "");
 }
 
 TEST_F(RecordedRun, AnUnwritableFolderIsReportedAndFails) {
