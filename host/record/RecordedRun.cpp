@@ -16,6 +16,7 @@
 #include "host/setup/ScriptedRun.h"
 #include "machine/Dos.h"
 #include "machine/Pc.h"
+#include "machine/Time.h"
 #include "machine/Vga.h"
 #include "machine/VirtualTimeHost.h"
 
@@ -37,6 +38,13 @@ struct StoppedBySignal {
   int signal = 0;
 };
 
+// The longest the run can last: its audio.wav is RF64 when that may pass the 4 GiB of plain WAV, and
+// plain WAV again when the run ends sooner (libsndfile rewrites the header on closing).
+double LongestSeconds(const Options& options) {
+  const uint64_t dots = machine::Vga::RetraceStartDots(LastFrameOfRun(options.keys, options.until) + 1);
+  return static_cast<double>(dots) / static_cast<double>(machine::kDotHz);
+}
+
 std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
@@ -50,7 +58,7 @@ RecordFolder::RecordFolder(const Options& options, machine::Pc& pc)
     : pc_(pc),
       dir_(MadeFolder(*options.recordDir)),
       frames_(dir_, options.pngFrames),
-      wav_(dir_ / "audio.wav", pc.gus()) {
+      wav_(dir_ / "audio.wav", pc.gus(), WavFormat{.expectedSeconds = LongestSeconds(options)}) {
   if (options.cardTrace) cardTrace_.emplace(pc, *options.cardTrace);
 }
 

@@ -143,6 +143,22 @@ TEST_F(RecordedRun, ARunThatHasNotEndedStopsAtUntilOrAfterItsScript) {
   EXPECT_EQ(justInTime.err, "");
 }
 
+// audio.wav is plain WAV unless the run may outgrow its 32-bit sizes: then it is opened as RF64, which
+// a run that ends sooner turns back into WAV (the same samples) on closing.
+TEST_F(RecordedRun, AudioThatMayPassFourGibibytesIsWrittenSoThatItsSizesCannotWrap) {
+  const auto samples = [](const std::string& wav) { return wav.substr(wav.find("data", 12) + 8); };
+  const RunOutcome shortRun = Record("short", "N @300 Esc", 1'600'000);  // at most 4.0 GB of sound
+  const RunOutcome longRun = Record("long", "N @300 Esc", 1'800'000);    // at most 4.5 GB
+  ASSERT_EQ(shortRun.code, 0) << shortRun.err;
+  ASSERT_EQ(longRun.code, 0) << longRun.err;
+  const std::string plain = Read(root_ / "short" / "audio.wav");
+  const std::string downgraded = Read(root_ / "long" / "audio.wav");
+  EXPECT_EQ(plain.substr(0, 16), std::string("RIFF") + plain.substr(4, 4) + "WAVEfmt ");
+  EXPECT_EQ(plain.find("data"), 36u);
+  EXPECT_EQ(downgraded.substr(0, 16), std::string("RIFF") + downgraded.substr(4, 4) + "WAVEJUNK");
+  EXPECT_EQ(samples(downgraded), samples(plain));
+}
+
 TEST_F(RecordedRun, AnUnwritableFolderIsReportedAndFails) {
   std::filesystem::create_directories(root_);
   std::ofstream(root_ / "file") << "x";
