@@ -73,6 +73,7 @@ void RecordFolder::Finish() {
 
 int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
                 std::ostream& err) {
+  const StopSignals stopSignals;  // before the first file, which a file-size limit may already cut
   try {
     machine::VirtualTimeHost host;
     machine::Pc pc(host, dataDir);
@@ -80,7 +81,6 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     RecordFolder folder(options, pc);
     pc.timeline().SetSink(&folder.Sound());
 
-    const StopSignals stopSignals;
     ScriptedRunResult result;
     int stoppedBy = 0;
     try {

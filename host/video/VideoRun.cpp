@@ -71,6 +71,7 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
 
   uint64_t frames = 0;  // pictures in the video so far
   VideoProgress progress(err, isatty(STDERR_FILENO) != 0, options.until);
+  const StopSignals stopSignals;  // before the first file, which a file-size limit may already cut
   try {
     OutputFile output(file);
     VideoEncoder encoder(output.WritePath(), file, format, width, height);
@@ -92,7 +93,6 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     if (folder) both.emplace(folder->Sound(), sound);
     pc.timeline().SetSink(both ? static_cast<machine::FrameSink*>(&*both) : &sound);
 
-    const StopSignals stopSignals;
     const auto addPicture = [&](uint64_t retrace) {
       if (StopSignals::Requested()) throw StoppedBySignal{frames, StopSignals::Signal()};
       scaler.Scale(pc.vga(), retrace, encoder.Picture());

@@ -1,10 +1,16 @@
 // The program as a user meets it with a damaged data folder, a bad command line, an output it cannot
 // write or a signal: its exit code, the one line it says, and what it leaves on disk.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -272,13 +278,81 @@ TEST_F(ProgramCases, AnOverlongArgumentIsCutInTheMessage) {
   }
 }
 
+// A full disk, and a file-size limit (ulimit -f) taken as one, fail the run with one line and exit
+// code 4, and leave no unfinished file, whichever program and whichever of its writers met it.
 TEST_F(ProgramCases, AFullDiskFailsTheRunAndLeavesNoUnfinishedFile) {
-  // Writes beyond the limit fail with EFBIG, as they would with ENOSPC on a full disk.
-  const Outcome outcome = Run(root_, "trap \"\" XFSZ; ulimit -f 64; exec \"$0\" --record out --until 300");
-  EXPECT_EQ(outcome.code, 4);
-  EXPECT_NE(outcome.err.find("cannot write out/audio.wav"), std::string::npos) << outcome.err;
-  EXPECT_FALSE(fs::exists(root_ / "out" / "audio.wav"));
-  EXPECT_FALSE(fs::exists(root_ / "out" / "audio.wav.part"));
+  struct Case {
+    const char* name;
+    const char* shell;
+    const char* says;
+    std::vector<const char*> notKept;
+  };
+  const Case cases[] = {
+      {"recorded run", "\"$0\" --record out --until 300", "^virdanix: cannot write out/audio.wav: File too large; ",
+       {"out/audio.wav", "out/audio.wav.part"}},
+      {"card trace", "\"$0\" --record out --until 3000 --card-trace trace.txt", "^virdanix: cannot write ",
+       {"trace.txt", "trace.txt.part", "out/audio.wav"}},
+      {"video", "\"$0\" --video show.mp4 --keys \"N @300 Esc\"",
+       "^virdanix: cannot [a-z]+ show.mp4: File too large; show.mp4 was not made", {"show.mp4", "show.mp4.part"}},
+      {"rendering", "\"$2\" -q --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003",
+       "^virdanix-play: cannot write out.wav: File too large", {"out.wav", "out.wav.part"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* limit : {"trap \"\" XFSZ; ulimit -f 64", "ulimit -f 64"}) {
+      SCOPED_TRACE(std::string(c.name) + ": " + limit);
+      const Outcome outcome = Run(root_, std::string(limit) + "; exec timeout -s KILL 120 " + c.shell);
+      EXPECT_EQ(outcome.code, 4) << outcome.err;
+      EXPECT_TRUE(std::regex_search(outcome.err, std::regex(c.says))) << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+      for (const char* file : c.notKept) EXPECT_FALSE(fs::exists(root_ / file)) << file;
+      fs::remove_all(root_ / "out");
+    }
+  }
+}
+
+// The live player holds the terminal in raw mode: every stop signal, Ctrl+\ among them, gives it back
+// as it was, says where it stopped and exits with the signal's code.
+TEST_F(ProgramCases, TheLivePlayerGivesTheTerminalBackHoweverItIsStopped) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    int terminal = -1;
+    const pid_t player = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(player, 0);
+    if (player == 0) {
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::execl(VIRDANIX_PLAY_PROGRAM, VIRDANIX_PLAY_PROGRAM, VIRDANIX_DATA_DIR "/virdanix.003", nullptr);
+      ::_exit(127);
+    }
+    termios before{};
+    ::tcgetattr(terminal, &before);
+    termios playing = before;
+    std::string said;
+    const auto readFor = [&](std::chrono::milliseconds time) {
+      const auto end = std::chrono::steady_clock::now() + time;
+      while (std::chrono::steady_clock::now() < end) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char bytes[4096];
+        const ssize_t got = ::read(terminal, bytes, sizeof bytes);
+        if (got <= 0) break;
+        said.append(bytes, static_cast<size_t>(got));
+        ::tcgetattr(terminal, &playing);
+      }
+    };
+    readFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(playing.c_lflag & (ICANON | ECHO), 0u) << "not raw while playing";
+    ::kill(player, signal);
+    readFor(std::chrono::milliseconds(1500));
+    termios after{};
+    ::tcgetattr(terminal, &after);
+    int status = 0;
+    ::waitpid(player, &status, 0);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status)) << "died of a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO));
+    EXPECT_NE(said.find("virdanix-play: stopped at "), std::string::npos) << said.substr(said.size() - 200);
+  }
 }
 
 TEST_F(ProgramCases, ASignalEndsARecordedRunWithWhatItRenderedInPlace) {
