@@ -11,6 +11,7 @@
 
 #include "host/process/ExitCodes.h"
 #include "player/LivePlay.h"
+#include "player/OutputNames.h"
 #include "player/Render.h"
 #include "player/Song.h"
 #include "player/Terminal.h"
@@ -177,7 +178,13 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
     }
     return code;
   }
-  if (options.wav) return RenderAll(modules, options, err, stop);
+  if (options.wav) {
+    if (const auto colliding = CollidingOutputs(modules, *options.wav)) {
+      err << "virdanix-play: " << *colliding << '\n';
+      return kExitUsage;
+    }
+    return RenderAll(modules, options, err, stop);
+  }
   return PlayAllLive(modules, options, err, stop);
 }
 

@@ -9,6 +9,7 @@
 #include "host/output/OutputFile.h"
 #include "host/output/TerminalScreen.h"
 #include "host/output/WavWriter.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
 #include "host/record/FrameRecorder.h"
@@ -98,7 +99,7 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     if (const auto note = EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
     if (stoppedBy != 0) {
       err << "virdanix: stopped by " << StopSignals::Name(stoppedBy) << " at frame " << result.frames << ": "
-          << options.recordDir->string() << " holds the run up to there\n";
+          << EscapedText(options.recordDir->string()) << " holds the run up to there\n";
       return ExitForSignal(stoppedBy);
     }
     if (!result.ended) {
@@ -108,7 +109,8 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
     return result.code;
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << e.what() << "; no unfinished output is left in " << options.recordDir->string() << "\n";
+    err << "virdanix: " << EscapedText(e.what()) << "; no unfinished output is left in "
+        << EscapedText(options.recordDir->string()) << "\n";
     return kExitFailed;
   }
 }

@@ -89,9 +89,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "Example: virdanix --record out --keys \"N @2000 Esc\" --png-frames 1,100-120\n\n" +
       KeyHelp() +
       "\nExit codes: the program's own (0), 1 no window can be opened, 2 bad command line or key script,\n"
-      "3 a run stopped before the program ended (see above), 4 a run that failed (an output that cannot\n"
-      "be written), 128 + the signal's number for a run ended by a signal (130 Ctrl+C, 143 SIGTERM,\n"
-      "129 SIGHUP).\n\n"
+      "or an output that exists (see --force), 3 a run stopped before the program ended (see above),\n"
+      "4 a run that failed (an output that cannot be written), 128 + the signal's number for a run\n"
+      "ended by a signal (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).\n\n"
       "Videos (--video FILE) are made in virtual time as --record runs are, and can be made with one:\n"
       "one frame per retrace (70.086 a second), sharp 4:3 pictures, the sound at 48000 Hz, 3 seconds of\n"
       "the end screen. The extension chooses: .mp4 (H.264, AAC), .mkv (the same, or with --video-lossless\n"
@@ -146,6 +146,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* shotsOption =
       app.add_option("--shots", shots, "Folder for the window's screenshots (default: the current one)")
           ->type_name("DIR");
+  bool force = false;
+  app.add_flag("-f,--force", force, "Replace an existing video, card trace or recorded run in DIR");
   pngOption->needs(recordOption);
   videoSizeOption->needs(videoOption);
   losslessOption->needs(videoOption);
@@ -167,6 +169,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
 
   Options& options = result.options;
   options.videoLossless = lossless;
+  options.force = force;
   for (CLI::Option* option : {keysOption, untilOption}) {
     if (*option && !*recordOption && !*videoOption) {
       err << "virdanix: " << option->get_name() << " needs --record or --video\n";

@@ -33,6 +33,7 @@ struct Options {
   std::optional<WindowSize> videoSize;
   bool videoLossless = false;
   std::optional<std::filesystem::path> shotsDir;  // where the window's screenshots go
+  bool force = false;                   // a video, card trace or record folder may replace an earlier one
 };
 
 struct CommandLine {

@@ -8,6 +8,7 @@
 
 #include "host/output/CardTrace.h"
 #include "host/output/OutputFile.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
 #include "host/record/RecordedRun.h"
@@ -135,11 +136,12 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
   } catch (const StoppedBySignal& stop) {
     progress.Done();
     err << "virdanix: stopped by " << StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
-        << file.string() << " was not made (its unfinished " << file.string() << ".part is removed)\n";
+        << EscapedText(file.string()) << " was not made (its unfinished " << EscapedText(file.string())
+        << ".part is removed)\n";
     return ExitForSignal(stop.signal);
   } catch (const std::runtime_error& e) {
     progress.Done();
-    err << "virdanix: " << e.what() << "; " << file.string() << " was not made\n";
+    err << "virdanix: " << EscapedText(e.what()) << "; " << EscapedText(file.string()) << " was not made\n";
     return kExitFailed;
   }
 }

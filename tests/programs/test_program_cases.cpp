@@ -206,8 +206,8 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
 }
 
 // What each program does with a command line a user may give: its exit code, its first line on stderr
-// and the files it leaves. Every run is bounded here (file size, time), so that a run that no longer
-// ends fails the test instead of filling the disk.
+// and the files it leaves. Every run is bounded here (file size, processor time), so that a run that
+// no longer ends fails the test instead of filling the disk.
 TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
   struct Case {
     const char* name;
@@ -242,12 +242,29 @@ TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
        "^virdanix: --video-size '8192x6144': the size is from 64x48 to 2880x2160$", {}, {"show.mp4"}},
       {"video too small", "\"$0\" --video show.mp4 --video-size 16x12", 2,
        "^virdanix: --video-size '16x12': the size is from 64x48 to 2880x2160$", {}, {"show.mp4"}},
+      // Nothing is replaced without --force; names that collide in one run are refused before it.
+      {"video exists", "echo keep >show.mp4 && \"$0\" --video show.mp4 --keys \"N @300 Esc\"", 2,
+       "^virdanix: show.mp4 exists; --force replaces it$", {"show.mp4"}, {"show.mp4.part"}},
+      {"earlier run", "mkdir out && echo keep >out/audio.wav && \"$0\" --record out --keys \"N @300 Esc\"", 2,
+       "^virdanix: out holds an earlier run \\(audio.wav\\); --force replaces it$", {"out/audio.wav"},
+       {"out/frames.tsv"}},
+      {"card trace exists", "echo keep >trace && \"$0\" --record out --keys \"N @300 Esc\" --card-trace trace", 2,
+       "^virdanix: trace exists; --force replaces it$", {"trace"}, {"out"}},
+      {"earlier run replaced", "\"$0\" --record out --until 10 2>/dev/null; \"$0\" --record out --keys \"N @300 Esc\" --force", 0,
+       "^$", recorded, {}},
+      {"a name with a terminal's escape", "\"$0\" --video \"$(printf \"show\\033[2J.avi\")\"", 2,
+       "^virdanix: --video show\\\\x1b\\[2J.avi: the name must end in", {}, {}},
+      {"rendered names that collide",
+       "mkdir other && cp " VIRDANIX_DATA_DIR "/virdanix.003 a.mod && cp a.mod other/a.mod && \"$2\" a.mod other/a.mod "
+       "--wav out-%f.wav --force",
+       2, "^virdanix-play: a.mod and other/a.mod would both be rendered to out-a.wav; give --wav a name with %n$", {},
+       {"out-a.wav", "out-a.wav.part"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = root_ / "case";
     fs::create_directories(folder);
-    const Outcome outcome = Run(folder, std::string("ulimit -f 400000; exec timeout -s KILL 120 ") + c.shell);
+    const Outcome outcome = Run(folder, std::string("ulimit -f 400000; ulimit -t 120; ") + c.shell);
     EXPECT_EQ(outcome.code, c.code) << outcome.err;
     const std::string first = outcome.err.substr(0, outcome.err.find('\n'));
     EXPECT_TRUE(std::regex_search(first, std::regex(c.says))) << outcome.err;
