@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -12,6 +11,7 @@
 #include "host/process/ExitCodes.h"
 #include "player/LivePlay.h"
 #include "player/OutputNames.h"
+#include "player/Playlist.h"
 #include "player/Render.h"
 #include "player/Song.h"
 #include "player/Terminal.h"
@@ -106,14 +106,9 @@ int PlayAllLive(const std::vector<std::filesystem::path>& modules, const PlayOpt
 std::vector<std::filesystem::path> ModuleList(const PlayOptions& options) {
   std::vector<std::filesystem::path> modules = options.modules;
   if (options.playlist) {
-    std::ifstream list(*options.playlist);
-    if (!list) throw std::runtime_error("cannot read the playlist " + options.playlist->string());
-    const std::filesystem::path base = options.playlist->parent_path();
-    for (std::string line; std::getline(list, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty() || line[0] == '#') continue;
+    for (const std::string& line : PlaylistLines(*options.playlist)) {
       const std::filesystem::path path(line);
-      modules.push_back(path.is_absolute() ? path : base / path);
+      modules.push_back(path.is_absolute() ? path : options.playlist->parent_path() / path);
     }
   }
   if (options.shuffle) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/process/EchoedText.h"
 #include "player/Progress.h"
 
 namespace virdanix::play {
@@ -23,7 +24,7 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
     if (seconds) song->length.seconds = *seconds;
     return song;
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
+    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
     return nullptr;
   }
 }

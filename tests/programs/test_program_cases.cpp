@@ -259,6 +259,19 @@ TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
        "--wav out-%f.wav --force",
        2, "^virdanix-play: a.mod and other/a.mod would both be rendered to out-a.wav; give --wav a name with %n$", {},
        {"out-a.wav", "out-a.wav.part"}},
+      // A playlist that is not one is refused in one line; one with a BOM, spaces and CRLF is read.
+      {"a module as a playlist", "\"$2\" --info --playlist " VIRDANIX_DATA_DIR "/virdanix.003", 1,
+       "^virdanix-play: the playlist .*virdanix.003 is not a text file of module names; a module is played when "
+       "named without --playlist$",
+       {}, {}},
+      {"a folder as a playlist", "mkdir list && \"$2\" --info --playlist list", 1,
+       "^virdanix-play: the playlist list is a folder; name its modules instead, as list/\\*.mod$", {}, {}},
+      {"a playlist with a BOM, spaces and CRLF",
+       "cp " VIRDANIX_DATA_DIR "/virdanix.003 a.mod && printf \"\\357\\273\\277  a.mod \\r\\n\\n\" >list && \"$2\" --info "
+       "--playlist list",
+       0, "^$", {}, {}},
+      {"a module name with a terminal's escape", "\"$2\" --info \"$(printf \"x\\033[2Jy.mod\")\"", 1,
+       "^virdanix-play: cannot read x\\\\x1b\\[2Jy.mod", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
