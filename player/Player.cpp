@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "host/process/ExitCodes.h"
+#include "host/process/Stdout.h"
 #include "player/LivePlay.h"
 #include "player/OutputNames.h"
 #include "player/Playlist.h"
@@ -170,6 +171,10 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       }
       MeasureLength(*song);
       out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices) << std::flush;
+    }
+    if (const std::string failure = host::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
+      err << "virdanix-play: " << failure << '\n';
+      return host::kExitFailed;
     }
     return code;
   }

@@ -12,6 +12,7 @@
 #include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
+#include "host/process/Stdout.h"
 #include "host/record/FrameRecorder.h"
 #include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
@@ -107,6 +108,10 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
       return kExitStopped;
     }
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
+    if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
+      err << "virdanix: " << failure << "\n";
+      return kExitFailed;
+    }
     return result.code;
   } catch (const std::runtime_error& e) {
     err << "virdanix: " << EscapedText(e.what()) << "; no unfinished output is left in "

@@ -11,6 +11,7 @@
 #include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
+#include "host/process/Stdout.h"
 #include "host/record/RecordedRun.h"
 #include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
@@ -132,6 +133,10 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
       return kExitStopped;
     }
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
+    if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
+      err << "virdanix: " << failure << "\n";
+      return kExitFailed;
+    }
     return result.code;
   } catch (const StoppedBySignal& stop) {
     progress.Done();

@@ -287,6 +287,26 @@ TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
   }
 }
 
+// What goes to stdout is output too: lost to a full device it fails the run with a line and code 4.
+TEST_F(ProgramCases, StdoutLostToAFullDeviceIsAFailure) {
+  struct stat full {};
+  if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "/dev/full is not the device";
+  const struct {
+    const char* shell;
+    const char* says;
+  } cases[] = {
+      {"\"$0\" --record out --keys \"N @300 Esc\" >/dev/full", "virdanix: cannot write the end screen to stdout: No space"},
+      {"\"$2\" --info " VIRDANIX_DATA_DIR "/virdanix.003 >/dev/full",
+       "virdanix-play: cannot write the modules' facts to stdout: No space"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(root_, c.shell);
+    EXPECT_EQ(outcome.code, 4) << c.shell;
+    EXPECT_EQ(outcome.err.rfind(c.says, 0), 0u) << outcome.err;
+    fs::remove_all(root_ / "out");
+  }
+}
+
 TEST_F(ProgramCases, ACurrentFolderWithSomeDataFilesIsNamedAsTheReasonForAnother) {
   const fs::path partial = DataCopy("partial", [](const fs::path& d) { fs::remove(d / "virdanix.002"); });
   const Outcome outcome = Run(partial, "\"$0\" --record out --until 20");
