@@ -3,14 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <stdexcept>
 
 #include "host/process/ExitCodes.h"
+#include "host/process/Stdout.h"
 #include "player/LivePlay.h"
+#include "player/OutputNames.h"
+#include "player/Playlist.h"
 #include "player/Render.h"
 #include "player/Song.h"
 #include "player/Terminal.h"
@@ -130,12 +132,8 @@ std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
   std::vector<ModuleEntry> modules;
   for (const std::filesystem::path& path : options.modules) modules.push_back({path, std::nullopt});
   if (options.playlist) {
-    std::ifstream list(*options.playlist);
-    if (!list) throw std::runtime_error("cannot read the playlist " + options.playlist->string());
     const std::filesystem::path base = options.playlist->parent_path();
-    for (std::string line; std::getline(list, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty() || line[0] == '#') continue;
+    for (const std::string& line : PlaylistLines(*options.playlist)) {
       modules.push_back(PlaylistEntry(line, base));
     }
   }
@@ -200,9 +198,21 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices, true)
           << std::flush;
     }
+    if (const std::string failure = host::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
+      err << "virdanix-play: " << failure << '\n';
+      return host::kExitFailed;
+    }
     return code;
   }
-  if (options.wav) return RenderAll(modules, options, err, stop);
+  if (options.wav) {
+    std::vector<std::filesystem::path> paths;
+    for (const ModuleEntry& module : modules) paths.push_back(module.path);
+    if (const auto colliding = CollidingOutputs(paths, *options.wav)) {
+      err << "virdanix-play: " << *colliding << '\n';
+      return kExitUsage;
+    }
+    return RenderAll(modules, options, err, stop);
+  }
   return PlayAllLive(modules, options, err, stop);
 }
 

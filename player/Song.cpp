@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/process/EchoedText.h"
 #include "player/Progress.h"
 
 namespace virdanix::player {
@@ -26,7 +27,7 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
     if (seconds) song->length.seconds = *seconds;
     return song;
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
+    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
     return nullptr;
   }
 }

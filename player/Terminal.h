@@ -1,12 +1,15 @@
 #pragma once
 // The terminal as the live player uses it: keys one at a time with no echo while it plays, and the
 // settings it had put back however the player ends (its destructor runs on quit, end, error and on
-// SIGINT/SIGTERM, which only ask the play loop to stop).
+// the stop signals, Ctrl+\ among them while it is raw, which only ask the play loop to stop).
 #include <termios.h>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "host/process/StopSignals.h"
 
 namespace virdanix::player {
 
@@ -43,6 +46,7 @@ class RawTerminal {
   std::string pending_;  // bytes read and not yet taken as keys
   termios saved_{};
   bool restore_ = false;
+  std::optional<host::QuitKeyStops> quitKey_;  // while raw: Ctrl+\ stops as Ctrl+C does
 };
 
 }  // namespace virdanix::player

@@ -59,7 +59,8 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
              "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"
              "minutes), then --repeat N more; or --seconds S.\n"
              "Exit codes: 0 played, 1 a module cannot be read or played, or an output exists, 2 bad command\n"
-             "line, 4 an output file cannot be written, 130 stopped by Ctrl+C (143 by SIGTERM): what was\n"
+             "line or output names that collide, 4 an output (a file, stdout) cannot be written, 130 stopped\n"
+             "by Ctrl+C (143 by SIGTERM, 129 by SIGHUP, 131 by Ctrl+\\ while playing live): what was\n"
              "rendered is kept as a complete file.");
 
   PlayCommandLine result;

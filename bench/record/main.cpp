@@ -15,6 +15,7 @@
 
 #include "host/record/RecordedRun.h"
 #include "host/setup/KeyScript.h"
+#include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
 #include "host/start/CommandLine.h"
 #include "machine/Pc.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const auto script = virdanix::host::ParseKeyScript(keys);
+  const auto script = virdanix::host::ReadKeyScript(keys);
   const auto dir = std::filesystem::temp_directory_path() / ("virdanix-bench-record-" + std::to_string(getpid()));
 
   uint32_t frames = 0;
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
     virdanix::machine::VirtualTimeHost host;
     virdanix::machine::Pc pc(host, VIRDANIX_DATA_DIR);
     host.Attach(pc);
-    frames = virdanix::host::RunScripted(pc, host, script, std::nullopt, nullptr).frames;
+    frames = virdanix::host::RunScripted(pc, host, script.events, virdanix::host::LastFrameOfRun(script, std::nullopt),
+                                         nullptr)
+                 .frames;
   });
 
   const auto record = [&](const char* pngFrames) {

@@ -19,6 +19,7 @@
 #include "host/output/TerminalScreen.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
+#include "host/process/Stdout.h"
 #include "host/sound/LiveAudio.h"
 #include "machine/Pc.h"
 #include "machine/Vga.h"
@@ -153,7 +154,10 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   const machine::Vga& vga = pc.vga();
   out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
                       options.plain ? TextStyle::kPlain : TextStyle::kColour);
-  out.flush();
+  if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
+    err << "virdanix: " << failure << "\n";
+    code = std::max(code, kExitFailed);
+  }
   if (cardTrace) {
     try {
       cardTrace->Finish();

@@ -24,6 +24,11 @@ constexpr uint64_t kPlainFrameBytes = 2 * sizeof(int16_t);
 // that falls short.
 constexpr double kPlainWavDataBytes = 4294967295.0 - (1u << 24);
 
+// libsndfile's words for a failed write, or the system's ("No space left on device") when it was one.
+std::string WriteError(SNDFILE* sound) {
+  return sf_error(sound) == SF_ERR_SYSTEM ? std::strerror(errno) : sf_strerror(sound);
+}
+
 int OpenStdout(bool& copyAtEnd) {
   // libsndfile writes the header last, so it needs to seek: a pipe gets a temporary file, copied to
   // it once complete.
@@ -135,7 +140,7 @@ void WavWriter::Flush(bool all) {
   if (Plain()) {
     const size_t frames = PlainFramesToWrite(all);
     const sf_count_t written = sf_writef_short(sound_, pending_.data(), static_cast<sf_count_t>(frames));
-    if (written != static_cast<sf_count_t>(frames)) Fail(sf_strerror(sound_));
+    if (written != static_cast<sf_count_t>(frames)) Fail(WriteError(sound_));
     framesWritten_ += static_cast<uint64_t>(written);
     nextWriteAt_ += frames * kPlainFrameBytes;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(2 * frames));
@@ -172,7 +177,7 @@ void WavWriter::Flush(bool all) {
 void WavWriter::WriteFloat(const float* samples, size_t frames) {
   if (frames == 0) return;
   const sf_count_t written = sf_writef_float(sound_, samples, static_cast<sf_count_t>(frames));
-  if (written != static_cast<sf_count_t>(frames)) Fail(sf_strerror(sound_));
+  if (written != static_cast<sf_count_t>(frames)) Fail(WriteError(sound_));
   framesWritten_ += static_cast<uint64_t>(written);
 }
 

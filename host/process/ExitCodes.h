@@ -11,7 +11,8 @@ inline constexpr int kExitUsage = 2;       // a command line that cannot be carr
 inline constexpr int kExitStopped = 3;     // a run in virtual time stopped at --until before the program ended
 inline constexpr int kExitFailed = 4;      // an output could not be written
 
-// A run ended by a signal, as a shell reports it: 130 for Ctrl+C, 143 for SIGTERM, 129 for SIGHUP.
+// A run ended by a signal, as a shell reports it: 130 for Ctrl+C, 143 for SIGTERM, 129 for SIGHUP,
+// 131 for Ctrl+\ in the live player.
 constexpr int ExitForSignal(int signal) { return 128 + signal; }
 
 }  // namespace virdanix::host

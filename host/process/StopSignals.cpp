@@ -14,23 +14,40 @@ extern "C" void OnStopSignal(int signal) {
   gRequested.store(true);
 }
 
-}  // namespace
-
-StopSignals::StopSignals() {
-  gRequested.store(false);
-  gSignal.store(0);
+struct sigaction StopAction() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   // Restarted system calls: a write to a pipe that the signal interrupts goes on instead of failing.
   // Waits that must wake up for the signal (poll, condition variables) have a timeout of their own.
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
+  return action;
+}
+
+}  // namespace
+
+StopSignals::StopSignals() {
+  gRequested.store(false);
+  gSignal.store(0);
+  const struct sigaction action = StopAction();
   for (size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &action, &previous_[k]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &previousFileSize_);
 }
 
 StopSignals::~StopSignals() {
   for (size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &previous_[k], nullptr);
+  sigaction(SIGXFSZ, &previousFileSize_, nullptr);
 }
+
+QuitKeyStops::QuitKeyStops() {
+  const struct sigaction action = StopAction();
+  sigaction(SIGQUIT, &action, &previous_);
+}
+
+QuitKeyStops::~QuitKeyStops() { sigaction(SIGQUIT, &previous_, nullptr); }
 
 const std::atomic<bool>& StopSignals::Requested() { return gRequested; }
 
@@ -41,6 +58,7 @@ const char* StopSignals::Name(int signal) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
     default: return "a signal";
   }
 }

@@ -4,6 +4,9 @@
 // only notes the signal; the run stops at its next safe point, completes or removes what it was
 // writing, says where it stopped, and exits with ExitForSignal. Each program sets this up once, in
 // main before it makes any file, so that no signal can fall between the first file and the handler.
+// A file-size limit (ulimit -f) is taken as a full disk: SIGXFSZ is ignored while the object lives,
+// so the write beyond the limit fails with EFBIG and the run fails as on ENOSPC, its unfinished
+// files removed, instead of dying with them half written.
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -22,12 +25,26 @@ class StopSignals {
   static const std::atomic<bool>& Requested();
   // The signal that asked, 0 for none.
   static int Signal();
-  // "SIGINT", "SIGTERM" or "SIGHUP".
+  // "SIGINT", "SIGTERM", "SIGHUP" or "SIGQUIT".
   static const char* Name(int signal);
 
  private:
   static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
   std::array<struct sigaction, kSignals.size()> previous_{};
+  struct sigaction previousFileSize_ {};
+};
+
+// While a program has a terminal in raw mode, Ctrl+\ (SIGQUIT) is a stop signal like Ctrl+C, so that
+// the terminal gets its settings back; elsewhere SIGQUIT keeps its core dump.
+class QuitKeyStops {
+ public:
+  QuitKeyStops();
+  ~QuitKeyStops();
+  QuitKeyStops(const QuitKeyStops&) = delete;
+  QuitKeyStops& operator=(const QuitKeyStops&) = delete;
+
+ private:
+  struct sigaction previous_ {};
 };
 
 }  // namespace virdanix::host

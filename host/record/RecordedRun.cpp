@@ -9,12 +9,16 @@
 #include "host/output/OutputFile.h"
 #include "host/output/TerminalScreen.h"
 #include "host/output/WavWriter.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
+#include "host/process/Stdout.h"
 #include "host/record/FrameRecorder.h"
+#include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
 #include "machine/Dos.h"
 #include "machine/Pc.h"
+#include "machine/Time.h"
 #include "machine/Vga.h"
 #include "machine/VirtualTimeHost.h"
 
@@ -36,6 +40,13 @@ struct StoppedBySignal {
   int signal = 0;
 };
 
+// The longest the run can last: its audio.wav is RF64 when that may pass the 4 GiB of plain WAV, and
+// plain WAV again when the run ends sooner (libsndfile rewrites the header on closing).
+double LongestSeconds(const Options& options) {
+  const uint64_t dots = machine::Vga::RetraceStartDots(LastFrameOfRun(options.keys, options.until) + 1);
+  return static_cast<double>(dots) / static_cast<double>(machine::kDotHz);
+}
+
 std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
@@ -49,7 +60,7 @@ RecordFolder::RecordFolder(const Options& options, machine::Pc& pc)
     : pc_(pc),
       dir_(MadeFolder(*options.recordDir)),
       frames_(dir_, options.pngFrames),
-      wav_(dir_ / "audio.wav", pc.gus()) {
+      wav_(dir_ / "audio.wav", pc.gus(), WavFormat{.expectedSeconds = LongestSeconds(options)}) {
   if (options.cardTrace) cardTrace_.emplace(pc, *options.cardTrace);
 }
 
@@ -74,7 +85,7 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     ScriptedRunResult result;
     int stoppedBy = 0;
     try {
-      result = RunScripted(pc, host, options.keys, options.until, [&](uint32_t frame) {
+      result = RunScripted(pc, host, options.keys.events, LastFrameOfRun(options.keys, options.until), [&](uint32_t frame) {
         folder.Record(frame);
         result.frames = frame;
         if (StopSignals::Requested()) throw StoppedBySignal{StopSignals::Signal()};
@@ -85,19 +96,25 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
 
     pc.timeline().SetSink(nullptr);
     folder.Finish();
+    if (const auto note = EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
     if (stoppedBy != 0) {
       err << "virdanix: stopped by " << StopSignals::Name(stoppedBy) << " at frame " << result.frames << ": "
-          << options.recordDir->string() << " holds the run up to there\n";
+          << EscapedText(options.recordDir->string()) << " holds the run up to there\n";
       return ExitForSignal(stoppedBy);
     }
     if (!result.ended) {
-      err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";
+      err << "virdanix: " << StoppedLine(result, options.until) << "\n";
       return kExitStopped;
     }
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
+    if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
+      err << "virdanix: " << failure << "\n";
+      return kExitFailed;
+    }
     return result.code;
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << e.what() << "; no unfinished output is left in " << options.recordDir->string() << "\n";
+    err << "virdanix: " << EscapedText(e.what()) << "; no unfinished output is left in "
+        << EscapedText(options.recordDir->string()) << "\n";
     return kExitFailed;
   }
 }

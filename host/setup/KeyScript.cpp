@@ -8,9 +8,6 @@
 namespace virdanix::host {
 namespace {
 
-// Far beyond any show (about 20 days of frames), and low enough that sums stay in 32 bits.
-constexpr uint32_t kLastFrame = 1u << 27;
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::vector<std::string_view> Tokens(std::string_view script) {
@@ -37,14 +34,14 @@ uint32_t FrameNumber(std::string_view token) {
     Fail(token, "expected a frame number after '" + std::string(token.substr(0, 1)) + "'");
   }
   if (error == std::errc::result_out_of_range || value > kLastFrame) {
-    Fail(token, "frame number beyond " + std::to_string(kLastFrame));
+    Fail(token, "frame number beyond " + std::to_string(kLastFrame) + ", the longest run (24 hours)");
   }
   return static_cast<uint32_t>(value);
 }
 
 }  // namespace
 
-std::vector<KeyEvent> ParseKeyScript(std::string_view script) {
+KeyScript ReadKeyScript(std::string_view script) {
   std::vector<KeyEvent> events;
   uint32_t now = 0;
   for (const std::string_view token : Tokens(script)) {
@@ -64,9 +61,11 @@ std::vector<KeyEvent> ParseKeyScript(std::string_view script) {
     } else {
       Fail(token, "not a key name (see --help for the names)");
     }
-    if (now > kLastFrame) Fail(token, "the script runs beyond frame " + std::to_string(kLastFrame));
+    if (now > kLastFrame) Fail(token, "the script runs beyond frame " + std::to_string(kLastFrame) + ", the longest run (24 hours)");
   }
-  return events;
+  return {events, now};
 }
+
+std::vector<KeyEvent> ParseKeyScript(std::string_view script) { return ReadKeyScript(script).events; }
 
 }  // namespace virdanix::host

@@ -12,6 +12,9 @@ namespace virdanix::host {
 
 // How long a scripted key stays down.
 inline constexpr uint32_t kKeyHoldFrames = 5;
+// The last frame a script or a run can name: 24 hours of frames at 70.086 a second, which bounds
+// what one run writes (its audio.wav about 15 GB).
+inline constexpr uint32_t kLastFrame = 6'055'430;
 
 struct KeyEvent {
   uint32_t frame = 0;
@@ -26,10 +29,17 @@ class KeyScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct KeyScript {
+  std::vector<KeyEvent> events;  // in time order
+  uint32_t end = 0;              // the frame where its last token leaves the script
+};
+
 // Tokens separated by white space, run in order from frame 0: a key name presses that key now and
 // releases it kKeyHoldFrames later, and the next token starts at the release; "@N" waits until
-// frame N (not earlier than where the script already is); "+N" waits N frames.
-// The events come out in time order.
+// frame N (not earlier than where the script already is); "+N" waits N frames. No frame beyond
+// kLastFrame.
+KeyScript ReadKeyScript(std::string_view script);
+// The events of ReadKeyScript alone.
 std::vector<KeyEvent> ParseKeyScript(std::string_view script);
 
 }  // namespace virdanix::host

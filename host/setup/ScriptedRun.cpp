@@ -2,6 +2,7 @@
 
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"
+#include "machine/Vga.h"
 #include "machine/VirtualTimeHost.h"
 #include "shell/Program.h"
 
@@ -25,6 +26,7 @@ ScriptedRunResult RunScripted(machine::Pc& pc, machine::VirtualTimeHost& host, s
   host.onRetrace = [&](uint64_t frameNumber) {
     const auto frame = static_cast<uint32_t>(frameNumber);
     result.frames = frame;
+    if (result.pictureFrame == 0 && !pc.vga().IsTextMode()) result.pictureFrame = frame;
     if (atRetrace) atRetrace(frame);
     pressKeysDue(frame);
     if (until && frame >= *until) throw StopAtFrame{};

@@ -19,6 +19,7 @@ struct ScriptedRunResult {
   bool ended = false;   // the program ended (false: stopped at `until`)
   uint8_t code = 0;     // its return code
   uint32_t frames = 0;  // retraces since the start
+  uint32_t pictureFrame = 0;  // the first retrace with the show's picture up (planar mode), 0 for none
 };
 
 // Runs the program on `pc`, whose host is `host`. At each retrace, `atRetrace` sees the frame first,

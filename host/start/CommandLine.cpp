@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
-#include <limits>
 #include <ostream>
 
 #include "host/process/CliFailure.h"
@@ -16,15 +15,36 @@ namespace {
 
 constexpr const char* kVersion = VIRDANIX_VERSION;
 
-std::optional<WindowSize> ParseWindowSize(const std::string& text) {
+constexpr WindowSize kSmallestSize{64, 48};
+constexpr WindowSize kLargestWindow{16384, 16384};
+// Beyond this the encoder's frames in flight take gigabytes of memory.
+constexpr WindowSize kLargestVideo{2880, 2160};
+
+std::optional<WindowSize> ParseSize(const std::string& text) {
   WindowSize size;
   const char* const end = text.data() + text.size();
   const auto [afterWidth, widthError] = std::from_chars(text.data(), end, size.width);
   if (widthError != std::errc{} || afterWidth == end || *afterWidth != 'x') return std::nullopt;
   const auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, size.height);
   if (heightError != std::errc{} || afterHeight != end) return std::nullopt;
-  if (size.width < 64 || size.height < 48 || size.width > 16384 || size.height > 16384) return std::nullopt;
   return size;
+}
+
+std::string SizeText(WindowSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+// What is wrong with `text` as a size of `option`, nothing when it is one.
+std::optional<std::string> SizeProblem(const std::string& option, const std::string& text,
+                                       const std::optional<WindowSize>& size, WindowSize largest, bool video) {
+  const std::string said = "virdanix: " + option + " '" + CutLongWords(text) + "': ";
+  if (!size) return said + "expected WIDTHxHEIGHT, such as " + (video ? "1280x960" : "640x480");
+  if (size->width < kSmallestSize.width || size->height < kSmallestSize.height || size->width > largest.width ||
+      size->height > largest.height) {
+    return said + "the size is from " + SizeText(kSmallestSize) + " to " + SizeText(largest);
+  }
+  if (video && (size->width * 3 != size->height * 4 || size->width % 8 != 0)) {
+    return said + "expected 4:3 with the width a multiple of 8, such as 1280x960 or 640x480";
+  }
+  return std::nullopt;
 }
 
 std::string KeyHelp() {
@@ -62,11 +82,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "A key script is tokens separated by spaces, run in order from the start (frame 0): a key name\n"
       "presses the key and releases it 5 frames later, and the next token starts after the release;\n"
       "@N waits until frame N (frame k is the k-th vertical retrace); +N waits N frames.\n"
+      "The show reads Escape once its picture is up: an Esc counts from 253 frames after the key that\n"
+      "answers N or chooses the port.\n"
+      "A run whose program has not ended stops at --until N, or else 10 seconds (701 frames) after\n"
+      "the key script's end, with exit code 3. No run goes beyond frame 6055430 (24 hours).\n"
       "Example: virdanix --record out --keys \"N @2000 Esc\" --png-frames 1,100-120\n\n" +
       KeyHelp() +
       "\nExit codes: the program's own (0), 1 no window can be opened, 2 bad command line or key script,\n"
-      "3 a recorded run stopped by --until, 4 a run that failed (for example an unwritable DIR),\n"
-      "128 + the signal's number for a run ended by a signal (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).\n\n"
+      "or an output that exists (see --force), 3 a run stopped before the program ended (see above),\n"
+      "4 a run that failed (an output that cannot be written), 128 + the signal's number for a run\n"
+      "ended by a signal (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).\n\n"
       "Videos (--video FILE) are made in virtual time as --record runs are, and can be made with one:\n"
       "one frame per retrace (70.086 a second), sharp 4:3 pictures, the sound at 48000 Hz, 3 seconds of\n"
       "the end screen. The extension chooses: .mp4 (H.264, AAC), .mkv (the same, or with --video-lossless\n"
@@ -87,7 +112,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* untilOption =
       app.add_option("--until", until, "Stop a recorded run that has not ended by frame N (exit code 3)")
           ->type_name("N")
-          ->check(CLI::Range(uint32_t{1}, std::numeric_limits<uint32_t>::max()).description(""));
+          ->check(CLI::Range(uint32_t{1}, kLastFrame).description(""));
   CLI::Option* cardTraceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card port access to FILE")->type_name("FILE");
   CLI::Option* dataOption = app.add_option("--data", data,
@@ -96,7 +121,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                            "build or the install put them)")
                                 ->type_name("DIR");
   CLI::Option* windowOption =
-      app.add_option("--window", window, "Open the window at this size, e.g. 640x480 (default: as large as fits)")
+      app.add_option("--window", window, "Open the window at this size, e.g. 640x480, from 64x48 (default: as large as fits)")
           ->type_name("WxH");
   bool plain = false;
   app.add_flag("--plain", plain, "Write the end screen as plain text, without colours");
@@ -114,13 +139,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       app.add_option("--video", video, "Make a video of a run in virtual time: FILE.mp4, .mkv or .webm")
           ->type_name("FILE");
   CLI::Option* videoSizeOption =
-      app.add_option("--video-size", videoSize, "Size of the video's picture, 4:3 (default: 1280x960)")
+      app.add_option("--video-size", videoSize, "Size of the video's picture, 4:3, from 64x48 to 2880x2160 (default: 1280x960)")
           ->type_name("WxH");
   CLI::Option* losslessOption =
       app.add_flag("--video-lossless", lossless, "A .mkv video in FFV1 and FLAC, without loss");
   CLI::Option* shotsOption =
       app.add_option("--shots", shots, "Folder for the window's screenshots (default: the current one)")
           ->type_name("DIR");
+  bool force = false;
+  app.add_flag("-f,--force", force, "Replace an existing video, card trace or recorded run in DIR");
   pngOption->needs(recordOption);
   videoSizeOption->needs(videoOption);
   losslessOption->needs(videoOption);
@@ -142,6 +169,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
 
   Options& options = result.options;
   options.videoLossless = lossless;
+  options.force = force;
   for (CLI::Option* option : {keysOption, untilOption}) {
     if (*option && !*recordOption && !*videoOption) {
       err << "virdanix: " << option->get_name() << " needs --record or --video\n";
@@ -151,7 +179,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   }
   try {
     if (*recordOption) options.recordDir = record;
-    options.keys = ParseKeyScript(keys);
+    options.keys = ReadKeyScript(keys);
     if (*pngOption) options.pngFrames = FrameList::Parse(pngFrames);
   } catch (const std::runtime_error& e) {
     err << "virdanix: " << e.what() << "\n";
@@ -167,22 +195,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   if (*dataOption) options.dataDir = data;
   if (*videoOption) options.video = video;
   if (*shotsOption) options.shotsDir = shots;
+  std::optional<std::string> problem;
   if (*videoSizeOption) {
-    options.videoSize = ParseWindowSize(videoSize);
-    if (!options.videoSize || options.videoSize->width * 3 != options.videoSize->height * 4 ||
-        options.videoSize->width % 8 != 0) {
-      err << "virdanix: --video-size '" << videoSize << "': expected 4:3 WIDTHxHEIGHT, the width a multiple of 8, "
-          << "such as 1280x960 or 640x480\n";
-      result.exitCode = kExitUsage;
-      return result;
-    }
+    options.videoSize = ParseSize(videoSize);
+    problem = SizeProblem("--video-size", videoSize, options.videoSize, kLargestVideo, true);
   }
-  if (*windowOption) {
-    options.window = ParseWindowSize(window);
-    if (!options.window) {
-      err << "virdanix: --window '" << CutLongWords(window) << "': expected WIDTHxHEIGHT, such as 640x480\n";
-      result.exitCode = kExitUsage;
-    }
+  if (*windowOption) {  // never with --video-size
+    options.window = ParseSize(window);
+    problem = SizeProblem("--window", window, options.window, kLargestWindow, false);
+  }
+  if (problem) {
+    err << *problem << "\n";
+    result.exitCode = kExitUsage;
   }
   return result;
 }

@@ -19,7 +19,7 @@ struct WindowSize {
 
 struct Options {
   std::optional<std::filesystem::path> recordDir;  // a recorded run when given
-  std::vector<KeyEvent> keys;
+  KeyScript keys;
   FrameList pngFrames;
   std::optional<uint32_t> until;
   std::optional<std::filesystem::path> cardTrace;
@@ -33,6 +33,7 @@ struct Options {
   std::optional<WindowSize> videoSize;
   bool videoLossless = false;
   std::optional<std::filesystem::path> shotsDir;  // where the window's screenshots go
+  bool force = false;                   // a video, card trace or record folder may replace an earlier one
 };
 
 struct CommandLine {

@@ -8,6 +8,7 @@
 #include "host/output/TerminalScreen.h"
 #include "host/process/ExitCodes.h"
 #include "host/start/DataDir.h"
+#include "host/start/ExistingOutputs.h"
 #include "host/start/ModuleCheck.h"
 
 namespace virdanix::host {
@@ -34,6 +35,12 @@ ShowStart StartShow(host::Options options) {
   }
   if (!options.dataDir) {
     if (const auto note = DataDirNote(candidates[0], dataDir)) std::cerr << "virdanix: " << *note << "\n";
+  }
+  if (const auto existing = ExistingOutput(options)) {
+    std::cerr << "virdanix: " << *existing << "\n";
+    ShowStart refused;
+    refused.exitCode = kExitUsage;
+    return refused;
   }
   if (const auto problem = CheckModuleFile(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
   ShowStart start;

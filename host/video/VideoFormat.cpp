@@ -1,5 +1,7 @@
 #include "host/video/VideoFormat.h"
 
+#include "host/process/EchoedText.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -16,7 +18,7 @@ VideoFormat ChooseVideoFormat(const std::filesystem::path& file, bool lossless) 
   std::string extension = file.extension().string();
   std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lossless && extension != ".mkv") {
-    throw VideoFormatError("--video-lossless needs a .mkv file, not " + file.string());
+    throw VideoFormatError("--video-lossless needs a .mkv file, not " + EscapedText(file.string()));
   }
   if (extension == ".mp4") return {"mp4", H264(), Aac(), false};
   if (extension == ".mkv" && !lossless) return {"matroska", H264(), Aac(), false};
@@ -29,7 +31,7 @@ VideoFormat ChooseVideoFormat(const std::filesystem::path& file, bool lossless) 
             {"libopus", "Opus", {}, 160000},
             false};
   }
-  throw VideoFormatError("--video " + file.string() + ": the name must end in .mp4, .mkv or .webm");
+  throw VideoFormatError("--video " + EscapedText(file.string()) + ": the name must end in .mp4, .mkv or .webm");
 }
 
 }  // namespace virdanix::host::video

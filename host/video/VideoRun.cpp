@@ -8,9 +8,12 @@
 
 #include "host/output/CardTrace.h"
 #include "host/output/OutputFile.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
+#include "host/process/Stdout.h"
 #include "host/record/RecordedRun.h"
+#include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
 #include "host/video/PictureScaler.h"
 #include "host/video/VideoProgress.h"
@@ -98,7 +101,8 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
       frames = retrace;
       progress.Update(frames);
     };
-    const ScriptedRunResult result = RunScripted(pc, host, options.keys, options.until, [&](uint32_t retrace) {
+    const ScriptedRunResult result =
+        RunScripted(pc, host, options.keys.events, LastFrameOfRun(options.keys, options.until), [&](uint32_t retrace) {
       if (folder) folder->Record(retrace);
       addPicture(retrace);
     });
@@ -122,20 +126,26 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     output.Commit();
     progress.Done();
 
+    if (const auto note = EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
     if (!result.ended) {
-      err << "virdanix: stopped at frame " << result.frames << " (--until): the program had not ended\n";
+      err << "virdanix: " << StoppedLine(result, options.until) << "\n";
       return kExitStopped;
     }
     PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
+    if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
+      err << "virdanix: " << failure << "\n";
+      return kExitFailed;
+    }
     return result.code;
   } catch (const StoppedBySignal& stop) {
     progress.Done();
     err << "virdanix: stopped by " << StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
-        << file.string() << " was not made (its unfinished " << file.string() << ".part is removed)\n";
+        << EscapedText(file.string()) << " was not made (its unfinished " << EscapedText(file.string())
+        << ".part is removed)\n";
     return ExitForSignal(stop.signal);
   } catch (const std::runtime_error& e) {
     progress.Done();
-    err << "virdanix: " << e.what() << "; " << file.string() << " was not made\n";
+    err << "virdanix: " << EscapedText(e.what()) << "; " << EscapedText(file.string()) << " was not made\n";
     return kExitFailed;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "host/setup/FrameLine.h"
 #include "host/setup/KeyScript.h"
+#include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
 #include "host/web/AudioChecksum.h"
 #include "host/web/Crc32.h"
@@ -44,14 +45,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int virdanix_show(int frameLines) {
   return code;
 }
 
-// The lines of frames.tsv, then "audio<TAB>CRC<TAB>frames", then "end<TAB>return code" (or
-// "virdanix: ..." for a script that cannot be read). The text stays valid until the next call.
+// The lines of frames.tsv, then "audio<TAB>CRC<TAB>frames", then "end<TAB>return code". A run
+// whose program has not ended stops as a native recorded run does, 10 s after the script's end, with
+// "virdanix: ..." lines that say why in place of the end; a script that cannot be read gives only
+// such a line. The text stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script) {
   static std::string text;
   text.clear();
-  std::vector<host::KeyEvent> keys;
+  host::KeyScript keys;
   try {
-    keys = host::ParseKeyScript(script);
+    keys = host::ReadKeyScript(script);
   } catch (const host::KeyScriptError& e) {
     text = std::string("virdanix: ") + e.what() + "\n";
     return text.c_str();
@@ -63,12 +66,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script
   pc.timeline().SetSink(&audio);
   std::vector<uint8_t> picture;
   const host::ScriptedRunResult result = host::RunScripted(
-      pc, virtualTime, keys, std::nullopt,
+      pc, virtualTime, keys.events, host::LastFrameOfRun(keys, std::nullopt),
       [&](uint32_t frame) { text += host::FrameLine(host::FactsOf(pc.vga(), frame, picture, host::web::Crc32)); });
   pc.timeline().SetSink(nullptr);
   char tail[64];
-  std::snprintf(tail, sizeof tail, "audio\t%08x\t%llu\nend\t%u\n", audio.Crc(),
-                static_cast<unsigned long long>(audio.Frames()), unsigned{result.code});
+  std::snprintf(tail, sizeof tail, "audio\t%08x\t%llu\n", audio.Crc(), static_cast<unsigned long long>(audio.Frames()));
   text += tail;
+  if (const auto note = host::EarlyEscapeNote(keys, result)) text += "virdanix: " + *note + "\n";
+  if (result.ended) {
+    text += "end\t" + std::to_string(result.code) + "\n";
+  } else {
+    text += "virdanix: " + host::StoppedLine(result, std::nullopt, "add @N to the script to run on until frame N") + "\n";
+  }
   return text.c_str();
 }

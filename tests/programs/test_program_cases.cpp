@@ -1,10 +1,16 @@
 // The program as a user meets it with a damaged data folder, a bad command line, an output it cannot
 // write or a signal: its exit code, the one line it says, and what it leaves on disk.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,7 +125,7 @@ TEST_F(ProgramCases, DataFilesAndCommandLinesAreAnsweredWithOneLineAndTheRightCo
       // The program names its own picture and end screen problems: the host adds no second line.
       {"picture missing", remove("virdanix.001"), "--keys N --until 300", 3,
        "^virdanix.001: cannot open the picture file; the show goes on without it\nvirdanix: stopped", allOutputs, {}},
-      {"until zero", nullptr, "--until 0", 2, "--until: Value 0 not in range 1 to 4294967295", {}, noOutputs},
+      {"until zero", nullptr, "--until 0", 2, "--until: Value 0 not in range 1 to 6055430", {}, noOutputs},
       {"card trace to a folder", [](const fs::path& d) { fs::create_directory(d / "trace"); },
        "--until 20 --card-trace trace", 4, "cannot write trace: it is a folder; no unfinished output is left in ", {},
        noOutputs},
@@ -178,9 +184,10 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
     std::vector<const char*> notKept;
   };
   const Case cases[] = {
-      {"recorded run", "\"$0\" --record out", "out/frames.tsv.part", "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: out holds",
-       {"out/frames.tsv", "out/audio.wav", "out/console.txt"}, {"out/audio.wav.part", "out/frames.tsv.part"}},
-      {"video", "\"$0\" --video show.mp4 --keys \"Y 2\"", "show.mp4.part",
+      {"recorded run", "\"$0\" --record out --until 6000000", "out/frames.tsv.part",
+       "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: out holds", {"out/frames.tsv", "out/audio.wav", "out/console.txt"},
+       {"out/audio.wav.part", "out/frames.tsv.part"}},
+      {"video", "\"$0\" --video show.mp4 --keys \"Y 2\" --until 6000000", "show.mp4.part",
        "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made", {}, {"show.mp4", "show.mp4.part"}},
       {"rendering", "\"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003", "out.wav.part",
        "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
@@ -199,6 +206,108 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
       fs::remove_all(root_ / "out");
       fs::remove(root_ / "out.wav");
     }
+  }
+}
+
+// What each program does with a command line a user may give: its exit code, its first line on stderr
+// and the files it leaves. Every run is bounded here (file size, processor time), so that a run that
+// no longer ends fails the test instead of filling the disk.
+TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
+  struct Case {
+    const char* name;
+    const char* shell;  // run in an empty folder
+    int code;
+    const char* says;  // a regular expression the first line of stderr matches
+    std::vector<const char*> kept;
+    std::vector<const char*> notKept;
+  };
+  const std::vector<const char*> recorded = {"out/frames.tsv", "out/audio.wav", "out/console.txt"};
+  const Case cases[] = {
+      // A key script without an Escape that the show reads ends 10 s after its end.
+      {"no keys", "\"$0\" --record out", 3,
+       "^virdanix: stopped at frame 701, 10 seconds after the key script's end, as the program had not ended: it "
+       "still waited for the answer to its question",
+       recorded, {}},
+      {"Escape at once", "\"$0\" --record out --keys Esc", 3, "^virdanix: stopped at frame 706, 10 seconds after",
+       recorded, {}},
+      {"Escape before the picture", "\"$0\" --record out --keys \"Y 2 @200 Esc\"", 3,
+       "^virdanix: the key script's Esc at frame 200 did nothing: the show reads Escape once its picture is up "
+       "\\(an Esc at frame 258 or later in this run\\)$",
+       recorded, {}},
+      {"video without an Escape", "\"$0\" --video show.mp4 --video-size 64x48 --keys N", 3,
+       "^virdanix: stopped at frame 706, 10 seconds after", {"show.mp4"}, {"show.mp4.part"}},
+      // What a script or a size asks for is bounded.
+      {"script beyond the longest run", "\"$0\" --record out --keys \"N @6055431 Esc\"", 2,
+       "^virdanix: key script: '@6055431': frame number beyond 6055430, the longest run \\(24 hours\\)$", {},
+       {"out"}},
+      {"until beyond the longest run", "\"$0\" --record out --until 6055431", 2,
+       "^virdanix: --until: Value 6055431 not in range 1 to 6055430", {}, {"out"}},
+      {"video too large", "\"$0\" --video show.mp4 --video-size 8192x6144", 2,
+       "^virdanix: --video-size '8192x6144': the size is from 64x48 to 2880x2160$", {}, {"show.mp4"}},
+      {"video too small", "\"$0\" --video show.mp4 --video-size 16x12", 2,
+       "^virdanix: --video-size '16x12': the size is from 64x48 to 2880x2160$", {}, {"show.mp4"}},
+      // Nothing is replaced without --force; names that collide in one run are refused before it.
+      {"video exists", "echo keep >show.mp4 && \"$0\" --video show.mp4 --keys \"N @300 Esc\"", 2,
+       "^virdanix: show.mp4 exists; --force replaces it$", {"show.mp4"}, {"show.mp4.part"}},
+      {"earlier run", "mkdir out && echo keep >out/audio.wav && \"$0\" --record out --keys \"N @300 Esc\"", 2,
+       "^virdanix: out holds an earlier run \\(audio.wav\\); --force replaces it$", {"out/audio.wav"},
+       {"out/frames.tsv"}},
+      {"card trace exists", "echo keep >trace && \"$0\" --record out --keys \"N @300 Esc\" --card-trace trace", 2,
+       "^virdanix: trace exists; --force replaces it$", {"trace"}, {"out"}},
+      {"earlier run replaced", "\"$0\" --record out --until 10 2>/dev/null; \"$0\" --record out --keys \"N @300 Esc\" --force", 0,
+       "^$", recorded, {}},
+      {"a name with a terminal's escape", "\"$0\" --video \"$(printf \"show\\033[2J.avi\")\"", 2,
+       "^virdanix: --video show\\\\x1b\\[2J.avi: the name must end in", {}, {}},
+      {"rendered names that collide",
+       "mkdir other && cp " VIRDANIX_DATA_DIR "/virdanix.003 a.mod && cp a.mod other/a.mod && \"$2\" a.mod other/a.mod "
+       "--wav out-%f.wav --force",
+       2, "^virdanix-play: a.mod and other/a.mod would both be rendered to out-a.wav; give --wav a name with %n$", {},
+       {"out-a.wav", "out-a.wav.part"}},
+      // A playlist that is not one is refused in one line; one with a BOM, spaces and CRLF is read.
+      {"a module as a playlist", "\"$2\" --info --playlist " VIRDANIX_DATA_DIR "/virdanix.003", 1,
+       "^virdanix-play: the playlist .*virdanix.003 is not a text file of module names; a module is played when "
+       "named without --playlist$",
+       {}, {}},
+      {"a folder as a playlist", "mkdir list && \"$2\" --info --playlist list", 1,
+       "^virdanix-play: the playlist list is a folder; name its modules instead, as list/\\*.mod$", {}, {}},
+      {"a playlist with a BOM, spaces and CRLF",
+       "cp " VIRDANIX_DATA_DIR "/virdanix.003 a.mod && printf \"\\357\\273\\277  a.mod \\r\\n\\n\" >list && \"$2\" --info "
+       "--playlist list",
+       0, "^$", {}, {}},
+      {"a module name with a terminal's escape", "\"$2\" --info \"$(printf \"x\\033[2Jy.mod\")\"", 1,
+       "^virdanix-play: cannot read x\\\\x1b\\[2Jy.mod", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root_ / "case";
+    fs::create_directories(folder);
+    const Outcome outcome = Run(folder, std::string("ulimit -f 400000; ulimit -t 120; ") + c.shell);
+    EXPECT_EQ(outcome.code, c.code) << outcome.err;
+    const std::string first = outcome.err.substr(0, outcome.err.find('\n'));
+    EXPECT_TRUE(std::regex_search(first, std::regex(c.says))) << outcome.err;
+    for (const char* file : c.kept) EXPECT_TRUE(fs::exists(folder / file)) << file;
+    for (const char* file : c.notKept) EXPECT_FALSE(fs::exists(folder / file)) << file;
+    fs::remove_all(folder);
+  }
+}
+
+// What goes to stdout is output too: lost to a full device it fails the run with a line and code 4.
+TEST_F(ProgramCases, StdoutLostToAFullDeviceIsAFailure) {
+  struct stat full {};
+  if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "/dev/full is not the device";
+  const struct {
+    const char* shell;
+    const char* says;
+  } cases[] = {
+      {"\"$0\" --record out --keys \"N @300 Esc\" >/dev/full", "virdanix: cannot write the end screen to stdout: No space"},
+      {"\"$2\" --info " VIRDANIX_DATA_DIR "/virdanix.003 >/dev/full",
+       "virdanix-play: cannot write the modules' facts to stdout: No space"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(root_, c.shell);
+    EXPECT_EQ(outcome.code, 4) << c.shell;
+    EXPECT_EQ(outcome.err.rfind(c.says, 0), 0u) << outcome.err;
+    fs::remove_all(root_ / "out");
   }
 }
 
@@ -223,20 +332,88 @@ TEST_F(ProgramCases, AnOverlongArgumentIsCutInTheMessage) {
   }
 }
 
+// A full disk, and a file-size limit (ulimit -f) taken as one, fail the run with one line and exit
+// code 4, and leave no unfinished file, whichever program and whichever of its writers met it.
 TEST_F(ProgramCases, AFullDiskFailsTheRunAndLeavesNoUnfinishedFile) {
-  // Writes beyond the limit fail with EFBIG, as they would with ENOSPC on a full disk.
-  const Outcome outcome = Run(root_, "trap \"\" XFSZ; ulimit -f 64; exec \"$0\" --record out --until 300");
-  EXPECT_EQ(outcome.code, 4);
-  EXPECT_NE(outcome.err.find("cannot write out/audio.wav"), std::string::npos) << outcome.err;
-  EXPECT_FALSE(fs::exists(root_ / "out" / "audio.wav"));
-  EXPECT_FALSE(fs::exists(root_ / "out" / "audio.wav.part"));
+  struct Case {
+    const char* name;
+    const char* shell;
+    const char* says;
+    std::vector<const char*> notKept;
+  };
+  const Case cases[] = {
+      {"recorded run", "\"$0\" --record out --until 300", "^virdanix: cannot write out/audio.wav: File too large; ",
+       {"out/audio.wav", "out/audio.wav.part"}},
+      {"card trace", "\"$0\" --record out --until 3000 --card-trace trace.txt", "^virdanix: cannot write ",
+       {"trace.txt", "trace.txt.part", "out/audio.wav"}},
+      {"video", "\"$0\" --video show.mp4 --keys \"N @300 Esc\"",
+       "^virdanix: cannot [a-z]+ show.mp4: File too large; show.mp4 was not made", {"show.mp4", "show.mp4.part"}},
+      {"rendering", "\"$2\" -q --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003",
+       "^virdanix-play: cannot write out.wav: File too large", {"out.wav", "out.wav.part"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* limit : {"trap \"\" XFSZ; ulimit -f 64", "ulimit -f 64"}) {
+      SCOPED_TRACE(std::string(c.name) + ": " + limit);
+      const Outcome outcome = Run(root_, std::string(limit) + "; exec timeout -s KILL 120 " + c.shell);
+      EXPECT_EQ(outcome.code, 4) << outcome.err;
+      EXPECT_TRUE(std::regex_search(outcome.err, std::regex(c.says))) << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+      for (const char* file : c.notKept) EXPECT_FALSE(fs::exists(root_ / file)) << file;
+      fs::remove_all(root_ / "out");
+    }
+  }
+}
+
+// The live player holds the terminal in raw mode: every stop signal, Ctrl+\ among them, gives it back
+// as it was, says where it stopped and exits with the signal's code.
+TEST_F(ProgramCases, TheLivePlayerGivesTheTerminalBackHoweverItIsStopped) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    int terminal = -1;
+    const pid_t player = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(player, 0);
+    if (player == 0) {
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::execl(VIRDANIX_PLAY_PROGRAM, VIRDANIX_PLAY_PROGRAM, VIRDANIX_DATA_DIR "/virdanix.003", nullptr);
+      ::_exit(127);
+    }
+    termios before{};
+    ::tcgetattr(terminal, &before);
+    termios playing = before;
+    std::string said;
+    const auto readFor = [&](std::chrono::milliseconds time) {
+      const auto end = std::chrono::steady_clock::now() + time;
+      while (std::chrono::steady_clock::now() < end) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char bytes[4096];
+        const ssize_t got = ::read(terminal, bytes, sizeof bytes);
+        if (got <= 0) break;
+        said.append(bytes, static_cast<size_t>(got));
+        ::tcgetattr(terminal, &playing);
+      }
+    };
+    readFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(playing.c_lflag & (ICANON | ECHO), 0u) << "not raw while playing";
+    ::kill(player, signal);
+    readFor(std::chrono::milliseconds(1500));
+    termios after{};
+    ::tcgetattr(terminal, &after);
+    int status = 0;
+    ::waitpid(player, &status, 0);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status)) << "died of a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO));
+    EXPECT_NE(said.find("virdanix-play: stopped at "), std::string::npos) << said.substr(said.size() - 200);
+  }
 }
 
 TEST_F(ProgramCases, ASignalEndsARecordedRunWithWhatItRenderedInPlace) {
   for (const char* signal : {"INT", "TERM"}) {
     SCOPED_TRACE(signal);
     const Outcome outcome =
-        Run(root_, std::string("\"$0\" --record out --png-frames all & run=$!; sleep 3; kill -") + signal +
+        Run(root_, std::string("\"$0\" --record out --until 6000000 --png-frames all & run=$!; sleep 3; kill -") + signal +
                        " $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
     EXPECT_EQ(outcome.code, std::string(signal) == "INT" ? 130 : 143) << outcome.err;
     std::smatch stopped;

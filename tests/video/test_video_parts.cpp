@@ -156,7 +156,7 @@ TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
     options.video = dir / c.file;
     options.videoLossless = c.lossless;
     options.videoSize = WindowSize{320, 240};
-    options.keys = ParseKeyScript("Y 2");
+    options.keys = ReadKeyScript("Y 2");
     options.until = 300;
     std::ostringstream out, err;
     EXPECT_EQ(RunVideo(options, VIRDANIX_DATA_DIR, out, err), kExitStopped);

@@ -110,7 +110,7 @@ class VideoOfTheShow {
     const std::string pngFrames = std::to_string(kTextFrame) + "," + std::to_string(kPlanarFrame);
     Options alone;
     alone.recordDir = root_ / "alone";
-    alone.keys = ParseKeyScript(kKeys);
+    alone.keys = ReadKeyScript(kKeys);
     alone.pngFrames = FrameList::Parse(pngFrames);
     std::ostringstream out, err;
     aloneCode_ = RunRecorded(alone, VIRDANIX_DATA_DIR, out, err);

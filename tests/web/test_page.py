@@ -331,6 +331,33 @@ class ScriptedModeTest(unittest.TestCase):
                     self.assertGreaterEqual(frames.count('\n'), 1500)
                     self.assertEqual(page['scripted']['text'], frames + tail)
 
+    def test_a_script_without_an_escape_the_show_reads_ends_as_the_native_run_does(self):
+        # Each ran on for good before, growing past a gigabyte; the native run stops 10 s after the
+        # script's end with exit 3, and the page stops at the same frame with the same sound and says why.
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+            for script in ['', 'N', '  N  @100 Esc ']:
+                with self.subTest(script=script):
+                    driver.get(base + '?keys=' + urllib.parse.quote(script))
+                    page = wait_for(driver, lambda s: s['scripted'] is not None, 120, 'the scripted run')
+                    frames, tail = native_record(script)
+                    self.assertTrue(tail.endswith('end\t3\n'), tail)
+                    text = page['scripted']['text']
+                    self.assertEqual(text[:len(frames)], frames)
+                    self.assertIn(tail.split('end\t')[0], text)
+                    self.assertIn('virdanix: stopped at frame', text.splitlines()[-1])
+                    status = driver.find_element(By.ID, 'status')
+                    self.assertIn('problem', status.get_attribute('class'))
+
+    def test_a_script_that_is_no_script_is_refused_in_one_short_problem_line(self):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+            for script, says in [('FOO BAR', 'FOO'), ('x' * 30000, 'xxxx'), ('N\x00Esc', 'control character')]:
+                with self.subTest(script=script[:20]):
+                    driver.get(base + '?keys=' + urllib.parse.quote(script))
+                    status = driver.find_element(By.ID, 'status')
+                    wait_for(driver, lambda s: 'problem' in status.get_attribute('class'), 60, 'the problem line')
+                    self.assertIn(says, status.text)
+                    self.assertLess(len(status.text), 400)
+
     def test_unreadable_script_is_one_clear_line(self):
         with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
             driver.get(base + '?keys=' + urllib.parse.quote('N @soon'))

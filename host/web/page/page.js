@@ -323,7 +323,18 @@ function startShow() {
   });
 }
 
+// A script is quoted back cut short: a status line, not a copy of what may be pages long.
+function quoted(script) {
+  return script.length <= 60 ? script : script.slice(0, 60) + '…';
+}
+
 function runScript(script) {
+  // A NUL would cut the script where the program reads it; other control characters are no key.
+  if (/[\u0000-\u0008\u000e-\u001f\u007f]/.test(script)) {
+    say(`The key script "${quoted(script.replace(/[\u0000-\u001f\u007f]/g, '?'))}" holds a control character; ` +
+        'keys are names such as N, Y, 2 and Esc, with @N or +N between them.', true);
+    return;
+  }
   say('Running the key script in virtual time…');
   const started = performance.now();
   const text = Module.ccall('virdanix_scripted', 'string', ['string'], [script]);
@@ -333,7 +344,9 @@ function runScript(script) {
   result.textContent = text;
   result.hidden = false;
   console.log(text);
-  say(`Key script "${script}": ${frames} frames in ${(milliseconds / 1000).toFixed(2)} s.`);
+  const problems = text.split('\n').filter((line) => line.startsWith('virdanix: '));
+  if (problems.length > 0) say(`Key script "${quoted(script)}": ${problems.join(' ')}`, true);
+  else say(`Key script "${quoted(script)}": ${frames} frames in ${(milliseconds / 1000).toFixed(2)} s.`);
 }
 
 // The one-file page carries the program inside it, base64 in a script element of its own, since a

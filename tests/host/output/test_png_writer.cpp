@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -139,10 +141,18 @@ TEST_F(PngWriter, FailuresNameTheFileAndLeaveNoPartialPicture) {
   EXPECT_THROW(WriteIndexedPng(dir_ / "short.png", 5, 4, indices, palette), std::runtime_error);
   EXPECT_THROW(WriteRgbPng(dir_ / "short.png", 4, 4, indices), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "short.png"));
-  // A disk that fills up while the picture is written.
-  if (std::filesystem::exists("/dev/full")) {
-    EXPECT_THROW(WriteIndexedPng("/dev/full", 4, 4, indices, palette), std::runtime_error);
-  }
+  // A disk that fills up while the picture is written, as a file-size limit has it (libpng removes
+  // the file it could not finish, so this must not be a device such as /dev/full: as root that
+  // removed the device).
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{100, limit.rlim_max};
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(WriteIndexedPng(dir_ / "full.png", 4, 4, indices, palette), std::runtime_error);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "full.png"));
 }
 
 }  // namespace

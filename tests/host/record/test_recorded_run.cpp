@@ -52,7 +52,7 @@ class RecordedRun : public ::testing::Test {
              const std::string& pngFrames = "") {
     Options options;
     options.recordDir = root_ / name;
-    options.keys = ParseKeyScript(keys);
+    options.keys = ReadKeyScript(keys);
     options.until = until;
     if (!pngFrames.empty()) options.pngFrames = FrameList::Parse(pngFrames);
     std::ostringstream out, err;
@@ -109,21 +109,54 @@ TEST_F(RecordedRun, EscapeEndsTheShowWithTheEndScreenAndTheSameBytesEveryRun) {
   }
 }
 
-TEST_F(RecordedRun, UntilStopsARunThatHasNotEnded) {
+// A run whose program has not ended stops at --until, or else 10 s after its key script, saying why
+// it had not ended.
+TEST_F(RecordedRun, ARunThatHasNotEndedStopsAtUntilOrAfterItsScript) {
   const struct {
     const char* keys;
-    uint32_t until;
+    std::optional<uint32_t> until;
+    uint32_t frames;
+    const char* says;
   } cases[] = {
-      {"", 20},         // still in the dialogue
-      {"N", 300},       // in the show
+      {"", 20, 20, "virdanix: stopped at frame 20 (--until): the program had not ended\n"},
+      {"N", 300, 300, "virdanix: stopped at frame 300 (--until): the program had not ended\n"},
+      {"", std::nullopt, 701,
+       "virdanix: stopped at frame 701, 10 seconds after the key script's end, as the program had not ended: it "
+       "still waited for the answer to its question (Y and a port 1 to 6, or N)\n"},
+      // The answer at frame 0 brings the picture at 257: an Esc released by then is lost.
+      {"N @252 Esc", std::nullopt, 958,
+       "virdanix: the key script's Esc at frame 252 did nothing: the show reads Escape once its picture is up (an "
+       "Esc at frame 253 or later in this run)\nvirdanix: stopped at frame 958, 10 seconds after the key "
+       "script's end, as the program had not ended: end the script with Esc (at frame 253 or later) or give "
+       "--until\n"},
   };
   for (const auto& c : cases) {
+    std::filesystem::remove_all(root_ / "until");
     const RunOutcome run = Record("until", c.keys, c.until);
     EXPECT_EQ(run.code, kExitStopped) << c.keys;
-    EXPECT_NE(run.err.find("frame " + std::to_string(c.until)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, c.says);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Lines(Read(root_ / "until" / "frames.tsv")).size(), c.until) << c.keys;
+    EXPECT_EQ(Lines(Read(root_ / "until" / "frames.tsv")).size(), c.frames) << c.keys;
   }
+  const RunOutcome justInTime = Record("in_time", "N @253 Esc", std::nullopt);
+  EXPECT_EQ(justInTime.code, 0) << justInTime.err;
+  EXPECT_EQ(justInTime.err, "");
+}
+
+// audio.wav is plain WAV unless the run may outgrow its 32-bit sizes: then it is opened as RF64, which
+// a run that ends sooner turns back into WAV (the same samples) on closing.
+TEST_F(RecordedRun, AudioThatMayPassFourGibibytesIsWrittenSoThatItsSizesCannotWrap) {
+  const auto samples = [](const std::string& wav) { return wav.substr(wav.find("data", 12) + 8); };
+  const RunOutcome shortRun = Record("short", "N @300 Esc", 1'600'000);  // at most 4.0 GB of sound
+  const RunOutcome longRun = Record("long", "N @300 Esc", 1'800'000);    // at most 4.5 GB
+  ASSERT_EQ(shortRun.code, 0) << shortRun.err;
+  ASSERT_EQ(longRun.code, 0) << longRun.err;
+  const std::string plain = Read(root_ / "short" / "audio.wav");
+  const std::string downgraded = Read(root_ / "long" / "audio.wav");
+  EXPECT_EQ(plain.substr(0, 16), std::string("RIFF") + plain.substr(4, 4) + "WAVEfmt ");
+  EXPECT_EQ(plain.find("data"), 36u);
+  EXPECT_EQ(downgraded.substr(0, 16), std::string("RIFF") + downgraded.substr(4, 4) + "WAVEJUNK");
+  EXPECT_EQ(samples(downgraded), samples(plain));
 }
 
 TEST_F(RecordedRun, AnUnwritableFolderIsReportedAndFails) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/setup/KeyScript.h"
+#include "host/setup/RunEnd.h"
 
 namespace virdanix::host {
 namespace {
@@ -47,7 +49,7 @@ TEST(KeyScript, BadScriptsAreRefusedNamingTheToken) {
       {"Escape", "'Escape'"},     {"N @ Esc", "'@'"},        {"@12x", "'@12x'"},
       {"+-3", "'+-3'"},           {"@-1", "'@-1'"},          {"N @3", "'@3'"},
       {"@300 @200", "'@200'"},    {"+99999999999999999999", "'+99999999999999999999'"},
-      {"@134217728 +134217728", "'+134217728'"},
+      {"@6055430 +1", "'+1'"},    {"@6055431", "'@6055431'"},  {"@6055426 Esc", "'Esc'"},
       {"A,B", "'A,B'"},
   };
   for (const auto& c : cases) {
@@ -57,6 +59,24 @@ TEST(KeyScript, BadScriptsAreRefusedNamingTheToken) {
     } catch (const KeyScriptError& e) {
       EXPECT_NE(std::string(e.what()).find(c.token), std::string::npos) << e.what();
     }
+  }
+}
+
+// A run that its program does not end stops 10 s after the script's last key or wait, or at --until.
+TEST(KeyScript, ARunEndsTenSecondsAfterItsScriptUnlessUntilSaysOtherwise) {
+  const struct {
+    const char* script;
+    std::optional<uint32_t> until;
+    uint32_t last;
+  } cases[] = {
+      {"", std::nullopt, 701},
+      {"N @100 Esc", std::nullopt, 806},
+      {"N @5000", std::nullopt, 5701},
+      {"N @100 Esc", 50, 50},
+      {"@6055000", std::nullopt, 6055430},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LastFrameOfRun(ReadKeyScript(c.script), c.until), c.last) << c.script;
   }
 }
 

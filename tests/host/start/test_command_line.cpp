@@ -50,6 +50,11 @@ TEST(CommandLine, BadCommandLinesExitWithCode2AndSayWhy) {
       {{"--window", "640x480", "--video", "v.mp4"}, "--window"},
       {{"--video", "v.mp4", "--video-size", "1280x720"}, "4:3"},
       {{"--video", "v.mp4", "--video-size", "100x75"}, "4:3"},
+      // A size out of range names the range, not a shape it has.
+      {{"--video", "v.mp4", "--video-size", "16x12"}, "from 64x48 to 2880x2160"},
+      {{"--video", "v.mp4", "--video-size", "8192x6144"}, "from 64x48 to 2880x2160"},
+      {{"--window", "10x10"}, "from 64x48 to 16384x16384"},
+      {{"--record", "d", "--until", "6055431"}, "--until"},
       {{"--video-size", "640x480"}, "--video"},
       {{"--video-lossless"}, "--video"},
       {{"--shots", "s", "--record", "d"}, "--shots"},
@@ -83,7 +88,7 @@ TEST(CommandLine, ARecordedRunTakesItsOptions) {
   ASSERT_FALSE(parsed.commandLine.exitCode) << parsed.err;
   const Options& options = parsed.commandLine.options;
   EXPECT_EQ(options.recordDir, std::filesystem::path("out"));
-  EXPECT_EQ(options.keys.size(), 4u);
+  EXPECT_EQ(options.keys.events.size(), 4u);
   EXPECT_TRUE(options.pngFrames.Contains(110));
   EXPECT_FALSE(options.pngFrames.Contains(2));
   EXPECT_EQ(options.until, 400u);
@@ -101,7 +106,7 @@ TEST(CommandLine, AVideoTakesItsOptionsAlongsideARecordedRun) {
   EXPECT_EQ(options.videoSize->width, 640);
   EXPECT_EQ(options.videoSize->height, 480);
   EXPECT_TRUE(options.videoLossless);
-  EXPECT_EQ(options.keys.size(), 6u);
+  EXPECT_EQ(options.keys.events.size(), 6u);
   EXPECT_EQ(options.until, 2000u);
   EXPECT_EQ(options.recordDir, std::filesystem::path("out"));
 }
