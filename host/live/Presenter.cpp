@@ -168,7 +168,9 @@ void Presenter::HoldLastFrame(uint32_t milliseconds) {
 
 void Presenter::SayHowFramesAreShown() {
   if (!verbose_) return;
-  err_ << "virdanix: renderer " << window_.RendererName() << ", ";
+  err_ << "virdanix: renderer " << window_.RendererName();
+  if (!window_.SoftwareInsteadBecause().empty()) err_ << " (" << window_.SoftwareInsteadBecause() << ")";
+  err_ << ", ";
   if (!window_.Vsync()) {
     err_ << "each frame shown as it completes, without waiting for the display's blank";
   } else if (displayHz_ > 0) {
