@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/live/PlanarScaler.h"
+#include "host/setup/PlanarScaler.h"
 #include "host/live/WindowIcon.h"
 #include "host/setup/Scaling.h"
 
