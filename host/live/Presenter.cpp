@@ -124,6 +124,9 @@ void Presenter::HandleEvent(const SDL_Event& event) {
           break;
       }
       break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (event.adevice.iscapture == 0 && soundDeviceRemoved_) soundDeviceRemoved_(event.adevice.which);
+      break;
     case SDL_QUIT:
       // Closing the last window also sends this; one close is one request.
       if (!std::exchange(quitFollowsClose_, false)) host_.PostQuit();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "host/live/DisplayLoss.h"
 #include "host/live/RendererChoice.h"
 #include "host/live/WindowManager.h"
 
@@ -66,6 +67,7 @@ Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   window_ = SDL_CreateWindow("virdanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initial.width,
                              initial.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) Fail("cannot open a window");
+  EndCleanlyWhenTheDisplayGoes(window_);
   const uint32_t flags =
       SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u);
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
