@@ -11,7 +11,7 @@ packages=(
   xdotool x11-apps netpbm openbox
   emscripten chromium chromium-driver python3-selenium python3-pil python3-pyte
   libdeflate-dev libx11-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
+  libavcodec-dev libavformat-dev libavutil-dev ffmpeg
   # the manual pages, the Debian packages and the checks of what they install
   scdoc dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
   # for the benchmark only: the module players the player's speed is measured against

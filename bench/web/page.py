@@ -4,6 +4,10 @@
                                                  SITE may be the one-file page (virdanix.html), opened from file://
   bench/web/page.py cpu SITE [SECONDS] [ANSWER]  Chromium's CPU time (all its processes) while the show runs
   bench/web/page.py scripted SITE KEYS           the scripted mode's speed in frames per second
+  bench/web/page.py soak SITE [SECONDS] [INTERVAL] [ANSWER]
+                                                 the show for a long while (default 1800 s): the page's
+                                                 JavaScript heap, Chromium's resident memory (all its
+                                                 processes) and the frames drawn, sampled every INTERVAL s
 ANSWER is the keys typed at the question: "n" (default, silent) or "y1" (with the music at port 210h)."""
 import os
 import pathlib
@@ -73,6 +77,50 @@ def cpu(site, seconds=60.0, answer='n'):
           % (answer, used / (end - start) * 100, end - start, (frames_after - frames_before) / (end - start)))
 
 
+def resident_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            status = pathlib.Path(f'/proc/{pid}/status').read_text()
+        except OSError:
+            continue
+        total += next((int(line.split()[1]) for line in status.splitlines() if line.startswith('VmRSS')), 0)
+    return total
+
+
+def soak(site, seconds=1800.0, interval=30.0, answer='y1'):
+    """Memory must stay flat from the first sample after a minute of the show to the last (within 10%),
+    and frames must go on being drawn."""
+    samples = []
+    with served_page(site, size='640,480') as (driver, base):
+        driver.get(base)
+        wait_for(driver, lambda s: s['framesDrawn'] > 0, 60, 'the banner')
+        time.sleep(1)
+        for key in answer:
+            tap(driver, key)
+        start = time.monotonic()
+        print('seconds\tjs_heap_kib\tchromium_rss_kib\tframes_drawn', flush=True)
+        while True:
+            elapsed = time.monotonic() - start
+            heap = driver.execute_script('return performance.memory ? performance.memory.usedJSHeapSize : 0')
+            sample = (elapsed, heap // 1024, resident_kib(descendants(driver.service.process.pid)),
+                      stats(driver)['framesDrawn'])
+            samples.append(sample)
+            print('%.0f\t%d\t%d\t%d' % sample, flush=True)
+            if elapsed >= seconds:
+                break
+            time.sleep(min(interval, max(0.0, seconds - elapsed)))
+    first = next((s for s in samples if s[0] >= 60), samples[0])
+    last = samples[-1]
+    rate = (last[3] - first[3]) / max(last[0] - first[0], 1)
+    print('%.0f s of the show: JavaScript heap %d -> %d KiB (%+.1f%%), Chromium resident %d -> %d KiB (%+.1f%%), '
+          '%.1f frames drawn a second' % (last[0], first[1], last[1], (last[1] / max(first[1], 1) - 1) * 100,
+                                          first[2], last[2], (last[2] / max(first[2], 1) - 1) * 100, rate))
+    bad = last[1] > first[1] * 1.1 or last[2] > first[2] * 1.1 or rate < 30
+    print('FAIL' if bad else 'ok')
+    return 1 if bad else 0
+
+
 def scripted(site, keys):
     with served_page(site) as (driver, base):
         driver.get(base + '?keys=' + urllib.parse.quote(keys))
@@ -82,11 +130,13 @@ def scripted(site, keys):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) < 3 or sys.argv[1] not in ('load', 'cpu', 'scripted'):
+    if len(sys.argv) < 3 or sys.argv[1] not in ('load', 'cpu', 'scripted', 'soak'):
         sys.exit(__doc__)
     mode, site, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
     if mode == 'load':
         load(site, *(int(v) for v in rest[:1]))
+    elif mode == 'soak':
+        sys.exit(soak(site, *(float(v) for v in rest[:2]), *rest[2:3]))
     elif mode == 'cpu':
         cpu(site, *([float(rest[0])] if rest else []), *rest[1:2])
     else:

@@ -121,6 +121,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   {
     LiveAudio audio(pc);
     audio.Start();
+    presenter->OnSoundDeviceRemoved([&audio](uint32_t which) { audio.DeviceRemoved(which); });
     // The machine on a thread of its own, the window on this one (SDL wants its events and drawing
     // on the main thread).
     std::atomic<bool> ended{false};
@@ -139,6 +140,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     });
     presenter->Run(ended);
     machineThread.join();
+    presenter->OnSoundDeviceRemoved(nullptr);
     audio.Stop();
     if (failure) std::rethrow_exception(failure);
   }

@@ -124,6 +124,9 @@ void Presenter::HandleEvent(const SDL_Event& event) {
           break;
       }
       break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (event.adevice.iscapture == 0 && soundDeviceRemoved_) soundDeviceRemoved_(event.adevice.which);
+      break;
     case SDL_QUIT:
       // Closing the last window also sends this; one close is one request.
       if (!std::exchange(quitFollowsClose_, false)) host_.PostQuit();
@@ -168,7 +171,9 @@ void Presenter::HoldLastFrame(uint32_t milliseconds) {
 
 void Presenter::SayHowFramesAreShown() {
   if (!verbose_) return;
-  err_ << "virdanix: renderer " << window_.RendererName() << ", ";
+  err_ << "virdanix: renderer " << window_.RendererName();
+  if (!window_.SoftwareInsteadBecause().empty()) err_ << " (" << window_.SoftwareInsteadBecause() << ")";
+  err_ << ", ";
   if (!window_.Vsync()) {
     err_ << "each frame shown as it completes, without waiting for the display's blank";
   } else if (displayHz_ > 0) {

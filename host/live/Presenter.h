@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <utility>
 
 #include "host/live/LiveHost.h"
 #include "host/live/Screenshots.h"
@@ -26,6 +28,9 @@ class Presenter {
   // Runs until `ended` is set; Wake(), from any thread, has it look at once.
   void Run(const std::atomic<bool>& ended);
   void Wake() const;
+
+  // What to call when a sound device goes away (SDL_AUDIODEVICEREMOVED), with its id.
+  void OnSoundDeviceRemoved(std::function<void(uint32_t)> removed) { soundDeviceRemoved_ = std::move(removed); }
 
   // Where F12 and PrintScreen save the frame shown; without it these keys do nothing.
   void SetScreenshots(Screenshots* screenshots) { screenshots_ = screenshots; }
@@ -46,6 +51,7 @@ class Presenter {
   Window& window_;
   LiveHost& host_;
   Screenshots* screenshots_ = nullptr;
+  std::function<void(uint32_t)> soundDeviceRemoved_;
   std::ostream& err_;
   const bool verbose_;
   const uint32_t wakeEvent_;

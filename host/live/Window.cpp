@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
+#include "host/live/DisplayLoss.h"
+#include "host/live/RendererChoice.h"
 #include "host/live/WindowManager.h"
 
 namespace virdanix::host {
@@ -26,6 +29,25 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, uint32_t format, int access, in
   return texture;
 }
 
+// What draws an OpenGL renderer's pictures, as its driver names it; empty for other renderers.
+std::string GlRendererOf(const SDL_RendererInfo& info) {
+  if (std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+  // The renderer has made its context current on this thread.
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+int SoftwareDriverIndex() {
+  for (int i = 0, count = SDL_GetNumRenderDrivers(); i < count; ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string_view(info.name) == "software") return i;
+  }
+  return -1;
+}
+
 Size InitialSize(std::optional<Size> size) {
   if (size) return *size;
   SDL_Rect usable;
@@ -45,13 +67,32 @@ Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   window_ = SDL_CreateWindow("virdanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initial.width,
                              initial.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) Fail("cannot open a window");
-  renderer_ = SDL_CreateRenderer(window_, -1,
-                                 SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u));
+  EndCleanlyWhenTheDisplayGoes(window_);
+  const uint32_t flags =
+      SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u);
+  renderer_ = SDL_CreateRenderer(window_, -1, flags);
   if (renderer_ == nullptr) {
     SDL_DestroyWindow(window_);
     Fail("cannot draw in the window");
   }
   SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  softwareBecause_ = host::SoftwareInsteadBecause(
+      {info.name, GlRendererOf(info), SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr});
+  if (!softwareBecause_.empty()) {
+    SDL_DestroyRenderer(renderer_);
+    // Else SDL would show the software renderer's surface through a texture of the same OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, SoftwareDriverIndex(), flags);
+    if (renderer_ == nullptr) {
+      softwareBecause_.clear();
+      renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    }
+    if (renderer_ == nullptr) {
+      SDL_DestroyWindow(window_);
+      Fail("cannot draw in the window");
+    }
+  }
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   try {
     text_ = {MakeTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kTextWidth, kTextHeight,

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/live/PlanarScaler.h"
+#include "host/setup/PlanarScaler.h"
 #include "host/live/WindowIcon.h"
 #include "host/setup/Scaling.h"
 
@@ -56,6 +56,8 @@ class Window {
 
   uint32_t Id() const { return SDL_GetWindowID(window_); }
   std::string RendererName() const;
+  // Why the software renderer draws in place of the one SDL offered, for -v; empty when it does not.
+  const std::string& SoftwareInsteadBecause() const { return softwareBecause_; }
 
  private:
   struct Source {
@@ -80,6 +82,7 @@ class Window {
   std::optional<PlanarScaler> scaler_;
   ScalePlan scalerPlan_;
   std::string fullscreenMode_;
+  std::string softwareBecause_;
   bool shown_ = false;
   bool showingText_ = false;
   std::array<uint8_t, 320 * 400> lastIndices_{};

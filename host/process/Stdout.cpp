@@ -6,10 +6,15 @@
 namespace virdanix::host {
 
 std::string StdoutFailure(std::ostream& out, const std::string& what) {
-  errno = 0;
-  out.flush();
-  if (out) return {};
-  return "cannot write " + what + " to stdout" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+  if (out) {
+    errno = 0;
+    out.flush();
+    if (out) return {};
+  }
+  // A stream that failed earlier, at a flush of its own, still has that write's errno unless a later
+  // call changed it.
+  const int error = errno;
+  return "cannot write " + what + " to stdout" + (error != 0 ? std::string(": ") + std::strerror(error) : "");
 }
 
 }  // namespace virdanix::host

@@ -125,12 +125,22 @@ void LiveAudio::SetPaused(bool paused) {
   }
 }
 
+void LiveAudio::CloseDevice() {
+  if (device_ == 0) return;
+  sdl_->CloseAudioDevice(device_);  // waits for a callback under way
+  device_ = 0;
+  pump_.reset();
+}
+
+void LiveAudio::DeviceRemoved(SDL_AudioDeviceID which) {
+  if (device_ == 0 || which != device_) return;
+  CloseDevice();
+  std::cerr << program_ << ": the sound device went away; " << what_ << " goes on silent\n";
+  if (!paused_) StartWallClock();
+}
+
 void LiveAudio::Stop() {
-  if (device_ != 0) {
-    sdl_->CloseAudioDevice(device_);  // waits for a callback under way
-    device_ = 0;
-    pump_.reset();
-  }
+  CloseDevice();
   if (audioInitialised_) {
     sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     audioInitialised_ = false;

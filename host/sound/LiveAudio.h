@@ -41,7 +41,13 @@ class LiveAudio {
   // A factor on the output samples (clamped to 16 bits); 1 leaves them as the card made them.
   void SetGain(float gain) { gain_.store(gain); }
 
+  // For SDL_AUDIODEVICEREMOVED of device `which`: when it is this one, says once on stderr that the
+  // sound is gone, and the timeline follows the wall clock from where it stood, as without a device.
+  // Called on the thread that pumps SDL's events, not holding the CPU lock.
+  void DeviceRemoved(SDL_AudioDeviceID which);
+
   bool HasDevice() const { return device_ != 0; }
+  SDL_AudioDeviceID Device() const { return device_; }
   int DeviceRate() const { return deviceRate_; }
   // Device buffers that most likely ran dry: a callback that came more than two buffers' time after
   // the one before, or one the resampler could not fill.
@@ -53,6 +59,7 @@ class LiveAudio {
   void RunWallClock();
   void StartWallClock();
   void StopWallClock();
+  void CloseDevice();
 
   machine::Pc& pc_;
   std::string program_;

@@ -8,8 +8,12 @@
 namespace virdanix::host::video {
 namespace {
 
-// Near transparent for this content: flat areas, sharp edges, little motion.
-EncoderChoice H264() { return {"libx264", "H.264", {{"crf", "18"}, {"preset", "fast"}}, 0}; }
+// Near transparent for this content: flat areas, sharp edges, little motion. At 70 pictures a second
+// the slower presets' searches cost several times real time and gain little on a picture that mostly
+// stands still; long runs of B-frames, which cost little, keep the file about as small.
+EncoderChoice H264() {
+  return {"libx264", "H.264", {{"crf", "18"}, {"preset", "superfast"}, {"x264-params", "bframes=8"}}, 0};
+}
 EncoderChoice Aac() { return {"aac", "AAC", {}, 192000}; }
 
 }  // namespace

@@ -72,7 +72,8 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
   const int height = options.videoSize ? options.videoSize->height : kDefaultHeight;
 
   uint64_t frames = 0;  // pictures in the video so far
-  VideoProgress progress(err, isatty(STDERR_FILENO) != 0, options.until);
+  VideoProgress progress(err, isatty(STDERR_FILENO) != 0,
+                         ExpectedPictures(options.keys.events, LastFrameOfRun(options.keys, options.until), kEndScreenFrames));
   try {
     OutputFile output(file);
     VideoEncoder encoder(output.WritePath(), file, format, width, height);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/live/PlanarScaler.h"
+#include "host/setup/PlanarScaler.h"
 #include "host/setup/Scaling.h"
 
 namespace virdanix::host {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -83,6 +85,41 @@ TEST(LiveAudio, TimelineRunsWithADeviceAndWithout) {
     audio.Stop();
     EXPECT_GE(now, machine::kTicksPerSecond / 20) << driver;
   }
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// A device that goes away during the show: one line, and the wall clock drives the timeline on from
+// where the device left it.
+TEST(LiveAudio, ADeviceThatGoesAwayLeavesTheShowRunningSilent) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  StillHost host;
+  machine::Pc pc(host, std::filesystem::temp_directory_path());
+  PlayTone(pc, 7);
+  LiveAudio audio(pc);
+  audio.Start();
+  ASSERT_TRUE(audio.HasDevice());
+  const auto now = [&] {
+    const std::lock_guard lock(pc.cpuLock());
+    return pc.timeline().Now();
+  };
+  std::ostringstream said;
+  std::streambuf* const stderrBuffer = std::cerr.rdbuf(said.rdbuf());
+  audio.DeviceRemoved(audio.Device() + 1);  // another device
+  EXPECT_TRUE(audio.HasDevice());
+  const SDL_AudioDeviceID device = audio.Device();
+  audio.DeviceRemoved(device);
+  audio.DeviceRemoved(device);
+  std::cerr.rdbuf(stderrBuffer);
+  EXPECT_FALSE(audio.HasDevice());
+  EXPECT_EQ(said.str(), "virdanix: the sound device went away; the show goes on silent\n");
+  const machine::Ticks removed = now();
+  machine::Ticks later = removed;
+  for (int i = 0; i < 500 && later < removed + machine::kTicksPerSecond / 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    later = now();
+  }
+  audio.Stop();
+  EXPECT_GE(later, removed + machine::kTicksPerSecond / 20);
   unsetenv("SDL_AUDIODRIVER");
 }
 

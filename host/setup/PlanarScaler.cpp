@@ -1,4 +1,4 @@
-#include "host/live/PlanarScaler.h"
+#include "host/setup/PlanarScaler.h"
 
 #include <algorithm>
 
@@ -55,13 +55,10 @@ std::vector<Tap> SmoothTaps(int source, int factor, int target) {
 }  // namespace
 
 PlanarScaler::PlanarScaler(int sourceWidth, int sourceHeight, const ScalePlan& plan)
-    : sourceWidth_(static_cast<size_t>(std::max(0, sourceWidth))),
+    : source_(sourceWidth, sourceHeight),
       width_(static_cast<size_t>(std::max(0, plan.target.width))),
       rows_(SmoothTaps(sourceHeight, plan.factorY, plan.target.height)),
-      indices_(sourceWidth_ * static_cast<size_t>(std::max(0, sourceHeight))),
-      picture_(indices_.size()),
-      changed_(static_cast<size_t>(std::max(0, sourceHeight))),
-      mixed_(sourceWidth_),
+      mixed_(source_.Width()),
       output_(width_ * rows_.size()) {
   for (const Tap& tap : SmoothTaps(sourceWidth, plan.factorX, plan.target.width)) {
     if (columns_.empty() || columns_.back().tap != tap) columns_.push_back({tap, 0});
@@ -71,47 +68,24 @@ PlanarScaler::PlanarScaler(int sourceWidth, int sourceHeight, const ScalePlan& p
 
 const std::vector<RowBand>& PlanarScaler::Draw(std::span<const uint8_t> indices,
                                                 std::span<const uint32_t, 256> colours) {
-  MarkChangedRows(indices, colours);
+  source_.Update(indices, colours);
   bands_.clear();
   for (size_t y = 0; y < rows_.size(); ++y) {
     const Tap& row = rows_[y];
-    if (!changed_[row.first] && !(row.weight != 0 && changed_[row.second])) continue;
+    if (!source_.Changed(row.first) && !(row.weight != 0 && source_.Changed(row.second))) continue;
     uint32_t* out = output_.data() + y * width_;
-    const uint32_t* upper = picture_.data() + row.first * sourceWidth_;
+    const uint32_t* upper = source_.Row(row.first);
     if (row.weight == 0) {
       DrawRow(upper, out);
     } else {
-      DrawBlendedRows(upper, picture_.data() + row.second * sourceWidth_, row.weight, out);
+      DrawBlendedRows(upper, source_.Row(row.second), row.weight, out);
     }
     if (bands_.empty() || bands_.back().first + bands_.back().count != static_cast<int>(y)) {
       bands_.push_back({static_cast<int>(y), 0});
     }
     ++bands_.back().count;
   }
-  drawn_ = true;
   return bands_;
-}
-
-// A row changed where its indices did, or where it shows a colour that changed; only these rows are
-// turned into colours, once, and weighed in colours.
-void PlanarScaler::MarkChangedRows(std::span<const uint8_t> indices, std::span<const uint32_t, 256> colours) {
-  std::array<bool, 256> colourChanged{};
-  bool anyColourChanged = false;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    colourChanged[i] = colours[i] != colours_[i];
-    anyColourChanged |= colourChanged[i];
-  }
-  std::ranges::copy(colours, colours_.begin());
-  for (size_t y = 0; y < changed_.size(); ++y) {
-    const std::span<const uint8_t> source = indices.subspan(y * sourceWidth_, sourceWidth_);
-    uint8_t* kept = indices_.data() + y * sourceWidth_;
-    changed_[y] = !drawn_ || !std::ranges::equal(source, std::span(kept, sourceWidth_)) ||
-                  (anyColourChanged && std::ranges::any_of(source, [&](uint8_t index) { return colourChanged[index]; }));
-    if (!changed_[y]) continue;
-    std::ranges::copy(source, kept);
-    std::ranges::transform(source, picture_.begin() + static_cast<ptrdiff_t>(y * sourceWidth_),
-                           [&](uint8_t index) { return colours[index]; });
-  }
 }
 
 void PlanarScaler::DrawRow(const uint32_t* row, uint32_t* out) const {

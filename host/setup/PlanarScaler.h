@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "host/setup/PaletteRows.h"
 #include "host/setup/Scaling.h"
 
 namespace virdanix::host {
@@ -50,19 +51,13 @@ class PlanarScaler {
     Tap tap;
     uint16_t length = 0;
   };
-  void MarkChangedRows(std::span<const uint8_t> indices, std::span<const uint32_t, 256> colours);
   void DrawRow(const uint32_t* row, uint32_t* out) const;
   void DrawBlendedRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, uint32_t* out);
 
-  size_t sourceWidth_;
+  PaletteRows source_;
   size_t width_;
   std::vector<Run> columns_;
   std::vector<Tap> rows_;
-  std::vector<uint8_t> indices_;      // the source as last drawn
-  std::array<uint32_t, 256> colours_{};
-  std::vector<uint32_t> picture_;     // and in colours
-  std::vector<bool> changed_;         // source rows whose colours changed
-  bool drawn_ = false;
   std::vector<uint32_t> mixed_;       // two source rows weighed together
   std::vector<uint32_t> output_;
   std::vector<RowBand> bands_;
