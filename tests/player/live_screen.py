@@ -135,14 +135,30 @@ player = Player([MODULE])
 if not player.wait_for(PLACE):
     failures.append('no live screen: %r' % player.lines()[:5])
 seen = []
+
+def playing_place():
+    """Where the screen says the song is, and the row it shows as playing; a pty may hand over a frame
+    in pieces, and a loaded machine (or a sanitized build) may pause between them, so a screen that
+    disagrees with itself is read again before it counts."""
+    for _ in range(4):
+        player.settle()
+        place, playing = player.find(PLACE), player.find(r'^>(\d\d) \| (.*)$')
+        if not place or not playing:
+            return None
+        position, pattern, row = (int(x) for x in place.groups())
+        cells = [c.strip() for c in playing.group(2).split('|') if c.strip()]
+        if pattern == ORDERS[position] and int(playing.group(1)) == row and cells == expected_row(pattern, row):
+            break
+        player.read_for(0.03)
+    return position, pattern, row, playing, cells
+
+
 for _ in range(40):
     player.read_for(0.08)
-    player.settle()
-    place, playing = player.find(PLACE), player.find(r'^>(\d\d) \| (.*)$')
-    if not place or not playing:
+    read = playing_place()
+    if read is None:
         continue
-    position, pattern, row = (int(x) for x in place.groups())
-    cells = [c.strip() for c in playing.group(2).split('|') if c.strip()]
+    position, pattern, row, playing, cells = read
     if pattern != ORDERS[position] or int(playing.group(1)) != row or cells != expected_row(pattern, row):
         failures.append(f'position {position} row {row} shows pattern {pattern}, row {playing.group(1)}, {cells}; '
                         f'the file has pattern {ORDERS[position]}, {expected_row(ORDERS[position], row)}')
