@@ -29,10 +29,14 @@ check_files() {  # DIR FRAMES
       printf "FAIL: frames.tsv line %d: %s\n", NR, $0; bad = 1; exit 1 }
     END { if (!bad && NR != want) { printf "FAIL: frames.tsv has %d lines, not %d\n", NR, want; exit 1 } }
   ' "$1/frames.tsv"
-  # The RIFF header's data size against the file's.
+  # The header's size of the whole against the file's: RIFF's 32 bits, or RF64's 64 in its ds64 chunk.
   local size header
   size=$(stat -c %s "$1/audio.wav")
-  header=$(od -An -tu4 -j 4 -N 4 "$1/audio.wav" | tr -d ' ')
+  if [ "$(head -c 4 "$1/audio.wav")" = RF64 ]; then
+    header=$(od -An -tu8 -j 20 -N 8 "$1/audio.wav" | tr -d ' ')
+  else
+    header=$(od -An -tu4 -j 4 -N 4 "$1/audio.wav" | tr -d ' ')
+  fi
   [ "$header" -eq $((size - 8)) ] || { echo "FAIL: audio.wav is $size bytes, its header says $((header + 8))"; exit 1; }
 }
 
