@@ -97,9 +97,11 @@ int main() {
   const fs::path mods = fs::path(VIRDANIX_SOURCE_DIR) / ".." / "shared" / "mods";
   const fs::path song4 = mods / "debian-freedroid" / "AnarchyMenu1.mod";
   const fs::path song6 = mods / "debian-freedroid" / "starpaws.mod";
-  if (!fs::exists(song4)) {
-    std::fprintf(stderr, "bench_play: %s is missing\n", song4.c_str());
-    return 1;
+  for (const fs::path& song : {song4, song6}) {
+    if (!fs::exists(song)) {
+      std::fprintf(stderr, "bench_play: %s is missing\n", song.c_str());
+      return 1;
+    }
   }
   const fs::path work = fs::temp_directory_path() / ("virdanix-bench-play-" + std::to_string(getpid()));
   fs::create_directories(work);

@@ -15,6 +15,9 @@ ulimit -f 2000000
 
 four=$mods/debian-freedroid/AnarchyMenu1.mod
 six=$mods/debian-freedroid/starpaws.mod
+for module in "$four" "$six"; do
+  [ -f "$module" ] || { echo "vs-players.sh: $module is missing (give the modules' folder as MODS_DIR)" >&2; exit 1; }
+done
 # Widen: header up to the signature, then each 4-channel row twice, then the samples.
 python3 - "$four" "$work/eight.mod" <<'PY'
 import sys
