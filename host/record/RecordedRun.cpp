@@ -102,21 +102,26 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
           << EscapedText(options.recordDir->string()) << " holds the run up to there\n";
       return ExitForSignal(stoppedBy);
     }
-    if (!result.ended) {
-      err << "virdanix: " << StoppedLine(result, options.until) << "\n";
-      return kExitStopped;
-    }
-    PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
-    if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
-      err << "virdanix: " << failure << "\n";
-      return kExitFailed;
-    }
-    return result.code;
+    return EndOfRun(result, options, pc.vga(), out, err);
   } catch (const std::runtime_error& e) {
     err << "virdanix: " << EscapedText(e.what()) << "; no unfinished output is left in "
         << EscapedText(options.recordDir->string()) << "\n";
     return kExitFailed;
   }
+}
+
+int EndOfRun(const ScriptedRunResult& result, const Options& options, const machine::Vga& vga, std::ostream& out,
+             std::ostream& err) {
+  if (!result.ended) {
+    err << "virdanix: " << StoppedLine(result, options.until) << "\n";
+    return kExitStopped;
+  }
+  PrintEndScreen(vga, options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
+  if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
+    err << "virdanix: " << failure << "\n";
+    return kExitFailed;
+  }
+  return result.code;
 }
 
 void PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out) {

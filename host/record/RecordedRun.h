@@ -9,6 +9,7 @@
 #include "host/output/TerminalScreen.h"
 #include "host/output/WavWriter.h"
 #include "host/record/FrameRecorder.h"
+#include "host/setup/ScriptedRun.h"
 #include "host/start/CommandLine.h"
 
 namespace virdanix::machine {
@@ -43,6 +44,12 @@ class RecordFolder {
 // code, or kExitStopped, kExitFailed or ExitForSignal of host/process/ExitCodes.h.
 int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
                 std::ostream& err);
+
+// How a run in virtual time ends, once its files are complete: the line that says why the program had
+// not ended (kExitStopped), or the end screen on `out` and the program's return code (kExitFailed when
+// stdout cannot take it).
+int EndOfRun(const ScriptedRunResult& result, const Options& options, const machine::Vga& vga, std::ostream& out,
+             std::ostream& err);
 
 // The end screen as the terminal shows it, on `out`: in colour or as plain text.
 void PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out);

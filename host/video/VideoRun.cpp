@@ -128,16 +128,7 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     progress.Done();
 
     if (const auto note = EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
-    if (!result.ended) {
-      err << "virdanix: " << StoppedLine(result, options.until) << "\n";
-      return kExitStopped;
-    }
-    PrintEndScreen(pc.vga(), options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
-    if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
-      err << "virdanix: " << failure << "\n";
-      return kExitFailed;
-    }
-    return result.code;
+    return EndOfRun(result, options, pc.vga(), out, err);
   } catch (const StoppedBySignal& stop) {
     progress.Done();
     err << "virdanix: stopped by " << StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
