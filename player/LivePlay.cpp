@@ -67,12 +67,12 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     if (song.subsong > 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     WallClockHost host;
     PlayMachine machine(host, *song.folder);
-    std::optional<host::CardTrace> trace;
+    std::optional<host::output::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start(song.Bounds());
-    host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
+    host::sound::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
     audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
     audio.Start();
     if (song.subsong == 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;

@@ -21,10 +21,10 @@ namespace virdanix::player {
 
 namespace {
 
-using host::kExitUnplayable;
-using host::kExitUsage;
+using host::process::kExitUnplayable;
+using host::process::kExitUsage;
 // Stopped by a signal: the program's exit code then names the signal.
-constexpr int kExitInterrupted = host::ExitForSignal(SIGINT);
+constexpr int kExitInterrupted = host::process::ExitForSignal(SIGINT);
 
 uint32_t PassesAsked(const PlayOptions& options) { return 1 + options.repeat; }
 
@@ -198,9 +198,9 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices, true)
           << std::flush;
     }
-    if (const std::string failure = host::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
+    if (const std::string failure = host::process::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
       err << "virdanix-play: " << failure << '\n';
-      return host::kExitFailed;
+      return host::process::kExitFailed;
     }
     return code;
   }

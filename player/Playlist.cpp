@@ -29,7 +29,7 @@ std::string_view Trimmed(std::string_view line) {
 }  // namespace
 
 std::vector<std::string> PlaylistLines(const std::filesystem::path& playlist) {
-  const std::string name = host::EscapedText(playlist.string());
+  const std::string name = host::process::EscapedText(playlist.string());
   std::error_code error;
   if (std::filesystem::is_directory(playlist, error)) {
     throw std::runtime_error("the playlist " + name + " is a folder; name its modules instead, as " + name + "/*.mod");

@@ -34,16 +34,18 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     host.Attach(machine.pc);
     machine::Timeline& timeline = machine.pc.timeline();
     const double length = options.seconds.value_or(song.length.seconds);
-    host::WavFormat format;
+    host::output::WavFormat format;
     format.rate = options.rate.value_or(0);
     format.gainDb = options.gainDb;
     format.floatSamples = options.floatSamples;
     format.expectedSeconds = length;
-    host::WavWriter writer(wav, machine.pc.gus(), format);
+    host::output::WavWriter writer(wav, machine.pc.gus(), format);
     timeline.SetSink(&writer);
-    std::optional<host::CardTrace> trace;
+    std::optional<host::output::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
-    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return host::kExitUnplayable;
+    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) {
+      return host::process::kExitUnplayable;
+    }
 
     machine.Start(song.Bounds());
     if (options.verbosity != Verbosity::kQuiet) {
@@ -62,7 +64,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
       if (!options.seconds && machine.PassesEnded() >= song.passes) break;
       if (showProgress && std::chrono::steady_clock::now() - lastShown >= kDisplayInterval) {
         const double seconds = machine.SecondsPlayed();
-        err << '\r' << ProgressBar(seconds / length, PlaceOf(machine.music.State()), seconds) << "   " << std::flush;
+        err << '\r' << ProgressLineWithBar(seconds / length, PlaceOf(machine.music.State()), seconds) << "   " << std::flush;
         lastShown = std::chrono::steady_clock::now();
       }
     }
@@ -71,7 +73,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     timeline.SetSink(nullptr);
     const double played = machine.SecondsPlayed();
     if (showProgress) {
-      err << '\r' << ProgressBar(played / length, PlaceOf(machine.music.State()), played) << "   \n";
+      err << '\r' << ProgressLineWithBar(played / length, PlaceOf(machine.music.State()), played) << "   \n";
     }
     writer.Finish();
     if (trace) trace->Finish();
@@ -82,16 +84,16 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (stopped) {
       err << "virdanix-play: stopped at " << TimeText(played) << " of " << TimeText(length) << "; "
           << (wav == "-" ? std::string("stdout") : wav.string()) << " holds what was rendered\n";
-      return host::ExitForSignal(SIGINT);
+      return host::process::ExitForSignal(SIGINT);
     }
     if (!options.seconds && song.length.cut && options.verbosity != Verbosity::kQuiet) {
       err << "virdanix-play: " << song.path.string() << ": no pass ended within " << TimeText(kLongestPass)
           << "; stopped there\n";
     }
-    return host::kExitSuccess;
+    return host::process::kExitSuccess;
   } catch (const std::runtime_error& error) {
     err << "virdanix-play: " << error.what() << '\n';
-    return host::kExitFailed;
+    return host::process::kExitFailed;
   }
 }
 

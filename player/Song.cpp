@@ -27,7 +27,7 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
     if (seconds) song->length.seconds = *seconds;
     return song;
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
+    err << "virdanix-play: " << host::process::EscapedText(error.what()) << '\n';
     return nullptr;
   }
 }

@@ -46,7 +46,7 @@ class RawTerminal {
   std::string pending_;  // bytes read and not yet taken as keys
   termios saved_{};
   bool restore_ = false;
-  std::optional<host::QuitKeyStops> quitKey_;  // while raw: Ctrl+\ stops as Ctrl+C does
+  std::optional<host::process::QuitKeyStops> quitKey_;  // while raw: Ctrl+\ stops as Ctrl+C does
 };
 
 }  // namespace virdanix::player

@@ -53,7 +53,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       "virdanix-play: plays MOD modules (31 instruments with M.K., FLT4, 6CHN, 8CHN or OCTA, or 15\n"
       "instruments) through the intro's player on the emulated sound card, live or into WAV files.",
       "virdanix-play"};
-  app.failure_message(host::CliFailureLine);
+  app.failure_message(host::process::CliFailureLine);
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
   app.footer(std::string(kScreenSketch) + "\nKeys while playing live on a terminal:\n" + kLiveKeysHelp +
              "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"
@@ -123,7 +123,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   }
   if (options.modules.empty() && !*playlistOption) {
     err << "virdanix-play: no module given\nRun with --help for more information.\n";
-    result.exitCode = virdanix::host::kExitUsage;
+    result.exitCode = virdanix::host::process::kExitUsage;
     return result;
   }
   if (*playlistOption) options.playlist = playlist;

@@ -14,12 +14,12 @@
 namespace virdanix::app {
 
 int HandOverToVideo(char** argv) {
-  const std::filesystem::path program = host::BesideProgram("virdanix-video");
+  const std::filesystem::path program = host::start::BesideProgram("virdanix-video");
   std::string name = program.string();
   argv[0] = name.data();
   ::execv(name.c_str(), argv);
   std::cerr << "virdanix: cannot start " << program << " to make the video: " << std::strerror(errno) << "\n";
-  return host::kExitFailed;
+  return host::process::kExitFailed;
 }
 
 }  // namespace virdanix::app

@@ -8,7 +8,7 @@
 #include "host/output/PngWriter.h"
 #include "machine/Vga.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 using machine::Vga;
 
@@ -29,17 +29,18 @@ std::filesystem::path Screenshots::NextFile() {
   }
 }
 
-void Screenshots::Take(const Frame& frame) {
+void Screenshots::Take(const RetraceScreen& frame) {
   if (frame.number == 0) return;  // nothing shown yet
   std::error_code error;
   std::filesystem::create_directories(dir_, error);
   const std::filesystem::path file = NextFile();
   try {
-    OutputFile output(file);
+    output::OutputFile output(file);
     if (frame.text) {
-      WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
+      output::WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
     } else {
-      WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, WidenDac(frame.dac));
+      output::WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels,
+                              output::WidenDac(frame.dac));
     }
     output.Commit();
     ++next_;
@@ -49,4 +50,4 @@ void Screenshots::Take(const Frame& frame) {
   }
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

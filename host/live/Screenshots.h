@@ -9,7 +9,7 @@
 
 #include "host/live/LiveHost.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 bool IsScreenshotKey(const SDL_KeyboardEvent& key);
 
@@ -20,7 +20,7 @@ class Screenshots {
   Screenshots(std::filesystem::path dir, std::ostream& report);
 
   // Saves the frame the window shows.
-  void Take(const Frame& frame);
+  void Take(const RetraceScreen& frame);
 
  private:
   std::filesystem::path NextFile();
@@ -30,4 +30,4 @@ class Screenshots {
   unsigned next_ = 1;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

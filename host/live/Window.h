@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/setup/PlanarScaler.h"
+#include "host/live/PlanarScaler.h"
 #include "host/live/WindowIcon.h"
-#include "host/setup/Scaling.h"
+#include "host/scaling/Scaling.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 // SDL could not give a window (no display, no usable renderer).
 class NoWindowError : public std::runtime_error {
@@ -23,7 +23,7 @@ class NoWindowError : public std::runtime_error {
 };
 
 struct WindowOptions {
-  std::optional<Size> size;       // as large as fits when not given
+  std::optional<scaling::Size> size;       // as large as fits when not given
   bool vsync = true;              // present at the display's vertical blank
   std::optional<int> refreshHz;   // the display mode asked for in fullscreen
 };
@@ -65,12 +65,12 @@ class Window {
     int width = 0;
     int height = 0;
   };
-  ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
+  scaling::ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
   bool Resize(Source& texture, int access, int width, int height);
   void PresentIndexed();
-  void PresentIndexedAtSize(const ScalePlan& plan);
+  void PresentIndexedAtSize(const scaling::ScalePlan& plan);
   void PresentText();
-  void PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan);
+  void PresentScaled(SDL_Texture* enlarged, const scaling::ScalePlan& plan);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -80,7 +80,7 @@ class Window {
   std::optional<int> refreshHz_;
   bool software_ = false;  // the renderer scales on the CPU
   std::optional<PlanarScaler> scaler_;
-  ScalePlan scalerPlan_;
+  scaling::ScalePlan scalerPlan_;
   std::string fullscreenMode_;
   std::string softwareBecause_;
   bool shown_ = false;
@@ -90,4 +90,4 @@ class Window {
   std::array<uint32_t, 256> colours_{};
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

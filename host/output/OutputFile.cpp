@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 namespace {
 
@@ -48,4 +48,4 @@ void OutputFile::Discard() {
   pending_ = false;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -6,7 +6,7 @@
 // cannot be replaced by a rename, and nothing there can look complete.
 #include <filesystem>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 class OutputFile {
  public:
@@ -31,4 +31,4 @@ class OutputFile {
   bool pending_ = true;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

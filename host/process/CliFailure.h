@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 inline std::string CliFailureLine(const CLI::App* app, const CLI::Error& error) {
   return app->get_name() + ": " + error.what() + " (see --help)\n";
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

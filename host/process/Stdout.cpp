@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 std::string StdoutFailure(std::ostream& out, const std::string& what) {
   if (out) {
@@ -17,4 +17,4 @@ std::string StdoutFailure(std::ostream& out, const std::string& what) {
   return "cannot write " + what + " to stdout" + (error != 0 ? std::string(": ") + std::strerror(error) : "");
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <csignal>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 class StopSignals {
  public:
@@ -47,4 +47,4 @@ class QuitKeyStops {
   struct sigaction previous_ {};
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

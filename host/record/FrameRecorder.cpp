@@ -5,14 +5,14 @@
 
 #include "host/output/Crc32.h"
 #include "host/output/PngWriter.h"
-#include "host/setup/FrameLine.h"
+#include "host/run/FrameLine.h"
 #include "machine/Vga.h"
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 
 using machine::Vga;
 
-FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFrames)
+FrameRecorder::FrameRecorder(const std::filesystem::path& dir, run::FrameList pngFrames)
     : tsvPath_(dir / "frames.tsv"), tsvOutput_(tsvPath_), pngDir_(dir / "frames"), pngFrames_(std::move(pngFrames)) {
   tsv_.open(tsvOutput_.WritePath(), std::ios::binary | std::ios::trunc);
   if (!tsv_) throw std::runtime_error("cannot write " + tsvPath_.string());
@@ -24,19 +24,20 @@ FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFram
 }
 
 void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
-  const FrameFacts facts = FactsOf(vga, frame, picture_, Crc32);
+  const run::FrameFacts facts = run::FactsOf(vga, frame, picture_, output::Crc32);
   if (pngFrames_.Contains(frame)) {
-    OutputFile output(FramePngPath(pngDir_, frame));
+    output::OutputFile output(FramePngPath(pngDir_, frame));
     if (facts.textMode) {
       picture_.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
       vga.RenderTextRgb(picture_, frame);
-      WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
+      output::WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
     } else {  // the indices FactsOf rendered
-      WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, picture_, WidenDac(vga.Dac()));
+      output::WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, picture_,
+                              output::WidenDac(vga.Dac()));
     }
     output.Commit();
   }
-  tsv_ << FrameLine(facts);
+  tsv_ << run::FrameLine(facts);
 }
 
 void FrameRecorder::Finish() {
@@ -54,4 +55,4 @@ std::filesystem::path FramePngPath(const std::filesystem::path& framesDir, uint3
   return framesDir / name;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

@@ -2,7 +2,7 @@
 
 #include "host/process/EchoedText.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,18 +20,18 @@ bool IsFileToReplace(const fs::path& path) {
 
 }  // namespace
 
-std::optional<std::string> ExistingOutput(const Options& options) {
+std::optional<std::string> ExistingOutput(const run::ShowOptions& options) {
   if (options.force) return std::nullopt;
   if (options.video && IsFileToReplace(*options.video)) {
-    return EscapedText(options.video->string()) + " exists; --force replaces it";
+    return process::EscapedText(options.video->string()) + " exists; --force replaces it";
   }
   if (options.cardTrace && IsFileToReplace(*options.cardTrace)) {
-    return EscapedText(options.cardTrace->string()) + " exists; --force replaces it";
+    return process::EscapedText(options.cardTrace->string()) + " exists; --force replaces it";
   }
   if (options.recordDir) {
     for (const char* name : {"frames.tsv", "audio.wav", "console.txt", "frames"}) {
       if (Exists(*options.recordDir / name)) {
-        return EscapedText(options.recordDir->string()) + " holds an earlier run (" + name +
+        return process::EscapedText(options.recordDir->string()) + " holds an earlier run (" + name +
                "); --force replaces it";
       }
     }
@@ -39,4 +39,4 @@ std::optional<std::string> ExistingOutput(const Options& options) {
   return std::nullopt;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

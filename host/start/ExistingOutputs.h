@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "host/start/CommandLine.h"
+#include "host/run/ShowOptions.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 
 // The line that says what exists (without the program's name), nothing when the run may write.
-std::optional<std::string> ExistingOutput(const Options& options);
+std::optional<std::string> ExistingOutput(const run::ShowOptions& options);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

@@ -11,11 +11,12 @@
 #include "host/start/ExistingOutputs.h"
 #include "host/start/ModuleCheck.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 
-ShowStart StartShow(host::Options options) {
+ShowStart StartShow(run::ShowOptions options) {
   using namespace virdanix::host;
-  options.plain = ChooseTextStyle(options.plain, isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")) == TextStyle::kPlain;
+  options.plain = output::ChooseTextStyle(options.plain, isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")) ==
+                  output::TextStyle::kPlain;
 
   std::error_code error;
   // Both taken from where the program is, so that an installed tree can be put under any prefix;
@@ -30,7 +31,7 @@ ShowStart StartShow(host::Options options) {
   if (!std::filesystem::is_directory(dataDir, error)) {
     std::cerr << "virdanix: the data folder " << dataDir << " does not exist (see --data)\n";
     ShowStart failed;
-    failed.exitCode = kExitUsage;
+    failed.exitCode = process::kExitUsage;
     return failed;
   }
   if (!options.dataDir) {
@@ -39,14 +40,14 @@ ShowStart StartShow(host::Options options) {
   if (const auto existing = ExistingOutput(options)) {
     std::cerr << "virdanix: " << *existing << "\n";
     ShowStart refused;
-    refused.exitCode = kExitUsage;
+    refused.exitCode = process::kExitUsage;
     return refused;
   }
-  if (const auto problem = CheckModuleFile(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
+  if (const auto problem = ShowModuleProblem(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
   ShowStart start;
   start.options = options;
   start.dataDir = dataDir;
   return start;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/setup/Keys.h"
-#include "host/setup/PacedVideoClock.h"
+#include "host/keys/Keys.h"
+#include "host/clock/PacedVideoClock.h"
 #include "host/web/WebSound.h"
 #include "machine/Host.h"
 
@@ -47,14 +47,14 @@ class WebHost : public machine::Host {
   WebSound* sound_ = nullptr;
   const bool frameLines_;
   const double startMilliseconds_;
-  PacedVideoClock clock_;
+  clock::PacedVideoClock clock_;
   uint64_t frames_ = 0;      // the retrace last drawn
   std::vector<uint8_t> indexed_;
   std::vector<uint8_t> rgba_;
   std::vector<uint8_t> picture_;  // for the frame lines
   struct KeyChange {
     std::string name;
-    PcKey key;
+    keys::PcKey key;
     bool down = false;
   };
   std::deque<KeyChange> keys_;  // taken from the page, for the next retrace

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,4 +82,4 @@ TEST_F(OutputFileTest, FailedRenameNamesTheFile) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output
