@@ -54,13 +54,18 @@ def expected_row(pattern, row):
     return [cell_text(DATA[base + 4 * c:base + 4 * c + 4]) for c in range(4)]
 
 
+# A terminal type that says what pyte emulates: screen's has colours but no repeat (REP) or scroll
+# (SU) sequences, which pyte lacks and ncurses would use on an xterm.
+TERMINAL = 'screen-256color'
+
+
 class Player:
     """virdanix-play on a pty of `cols` x `rows`, its output fed to a pyte screen of the same size."""
 
     def __init__(self, args, cols=100, rows=40, env=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.environ.update(SDL_AUDIODRIVER='dummy', TERM='xterm-256color')
+            os.environ.update(SDL_AUDIODRIVER='dummy', TERM=TERMINAL)
             os.environ.pop('NO_COLOR', None)
             os.environ.update(env or {})
             os.execv(PLAY, [PLAY] + args)
@@ -172,7 +177,7 @@ if not highlighted or not player.screen.buffer[highlighted[0]][1].reverse:
 if b'\x1b[32m' not in player.raw:
     failures.append('no colours on a colour terminal')
 
-# A muted channel's meter falls to zero (after the peak's hold) and says so.
+# A muted channel's meter falls to zero (after the peak's hold): it says so in the bar's place.
 loud = None
 for _ in range(40):
     player.read_for(0.1)
@@ -187,9 +192,8 @@ if loud is None:
     failures.append('no channel meter shows a level: %r' % player.lines()[:10])
 else:
     player.key(str(loud).encode())
-    player.read_for(2.5)
-    meter = player.find(r'^ %d \[(.*)\] muted' % loud)
-    if not meter or meter.group(1).strip():
+    meter = player.wait_for(r'^ %d \[( *muted *)\]' % loud, 10)
+    if not meter:
         failures.append(f'channel {loud} muted, its meter shows {meter.group(0) if meter else player.lines()[:10]!r}')
 
 # A resize redraws in the new width: the progress bar ends at the last column.
