@@ -30,12 +30,14 @@ LiveView::LiveView(const Song& song, const ScreenParts& parts, int descriptor, b
 }
 
 void LiveView::Take() {
+  bool taken = false;
   if (terminal_) {
-    terminal_->Take();
+    taken = terminal_->Take();
   } else if (InForeground(descriptor_)) {
     terminal_.emplace(descriptor_, colour_);
+    taken = true;
   }
-  drawn_ = {};
+  if (taken) drawn_ = {};  // drawn at once
 }
 
 void LiveView::Release() {

@@ -118,11 +118,12 @@ void ScreenTerminal::Release() {
   released_ = true;
 }
 
-void ScreenTerminal::Take() {
-  if (!released_ || !InForeground(descriptor_)) return;
+bool ScreenTerminal::Take() {
+  if (!released_ || !InForeground(descriptor_)) return false;
   released_ = false;
   ::clearok(curscr, TRUE);  // what was drawn is gone from the terminal
   ::refresh();
+  return true;
 }
 
 }  // namespace virdanix::player

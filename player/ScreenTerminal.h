@@ -37,8 +37,9 @@ class ScreenTerminal {
   void Show(const std::vector<ScreenLine>& lines, TerminalSize size);
 
   // Gives the terminal back as it was (Ctrl+Z), and takes it again with everything drawn anew (fg).
+  // Take() is true when it took the terminal now.
   void Release();
-  void Take();
+  bool Take();
 
  private:
   int descriptor_;
