@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "player/Patterns.h"
+#include "host/notation/Patterns.h"
 #include "player/PlayOptions.h"
 #include "player/Progress.h"
 
 namespace virdanix::player {
+
+using notation::PatternCell;
 
 struct MeterView {
   double position = 0;  // 0 to 1 on the meter's scale
