@@ -235,7 +235,7 @@ std::vector<ScreenLine> PatternLines(const ScreenState& s, unsigned width, unsig
     line.Add(here ? ">" : " ", rowInk).Add(Format("%02d ", row), here ? Ink::kReverse : Ink::kDim);
     for (unsigned n = 0; n < shown && n < s.patternRows[row].size(); ++n) {
       const PatternCell& cell = s.patternRows[row][n];
-      const std::string text = CellText(cell).substr(0, cellWidth);
+      const std::string text = notation::CellText(cell).substr(0, cellWidth);
       const bool muted = (s.mutedChannels >> n & 1u) != 0;
       line.Add("|", here ? Ink::kReverse : Ink::kDim);
       line.Add(" ", rowInk);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/Patterns.h"
+#include "host/notation/Patterns.h"
 #include "player/PlayOptions.h"
 #include "player/Progress.h"
 
@@ -29,6 +29,8 @@ struct ScreenLine {
   std::string Text() const;
   bool operator==(const ScreenLine&) const = default;
 };
+
+using notation::PatternCell;
 
 struct MeterView {
   double position = 0;  // 0 to 1 on the meter's scale

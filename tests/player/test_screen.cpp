@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "player/Meters.h"
-#include "player/Patterns.h"
+#include "host/notation/Patterns.h"
 #include "player/Screen.h"
 
 namespace virdanix::player {
 namespace {
+
+using notation::CellText;
 
 // A song at position 3 (pattern 5), row 17, whose row 17 holds C-2 01 A08 on channel 1.
 ScreenState Sample() {
