@@ -55,6 +55,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();
+    LineInPlace progressLine;
     // Played for passes, one interrupt at a time, so that a pass ends on the very tick that repeats a
     // row; for a length asked for, in steps short enough for the progress line and Ctrl+C.
     while (!stop) {
@@ -64,7 +65,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
       if (!options.seconds && machine.PassesEnded() >= song.passes) break;
       if (showProgress && std::chrono::steady_clock::now() - lastShown >= kDisplayInterval) {
         const double seconds = machine.SecondsPlayed();
-        err << '\r' << ProgressLineWithBar(seconds / length, PlaceOf(machine.music.State()), seconds) << "   " << std::flush;
+        err << progressLine.Next(ProgressLineWithBar(seconds / length, PlaceOf(machine.music.State()), seconds)) << std::flush;
         lastShown = std::chrono::steady_clock::now();
       }
     }
@@ -73,7 +74,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     timeline.SetSink(nullptr);
     const double played = machine.SecondsPlayed();
     if (showProgress) {
-      err << '\r' << ProgressLineWithBar(played / length, PlaceOf(machine.music.State()), played) << "   \n";
+      err << progressLine.Next(ProgressLineWithBar(played / length, PlaceOf(machine.music.State()), played)) << '\n';
     }
     writer.Finish();
     if (trace) trace->Finish();

@@ -4,9 +4,12 @@
 #include <ostream>
 
 #include "machine/VirtualTimeHost.h"
-#include "player/Patterns.h"
+#include "host/notation/Patterns.h"
 
 namespace virdanix::player {
+
+using host::notation::PatternCell;
+using host::notation::ReadPatternRow;
 
 namespace {
 

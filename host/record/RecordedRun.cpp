@@ -62,14 +62,19 @@ RecordFolder::RecordFolder(const run::ShowOptions& options, machine::Pc& pc)
       frames_(dir_, options.pngFrames),
       wav_(dir_ / "audio.wav", pc.gus(), output::WavFormat{.expectedSeconds = LongestSeconds(options)}) {
   if (options.cardTrace) cardTrace_.emplace(pc, *options.cardTrace);
+  if (options.inspector) inspector_.emplace(dir_, pc);
 }
 
-void RecordFolder::Record(uint32_t frame) { frames_.Record(pc_.vga(), frame); }
+void RecordFolder::Record(uint32_t frame) {
+  frames_.Record(pc_.vga(), frame);
+  if (inspector_) inspector_->Record(frame);
+}
 
 void RecordFolder::Finish() {
   frames_.Finish();
   wav_.Finish();
   if (cardTrace_) cardTrace_->Finish();
+  if (inspector_) inspector_->Finish();
   WriteFile(dir_ / "console.txt", pc_.dos().ConsoleLog());
 }
 
@@ -91,7 +96,7 @@ int RunRecorded(const run::ShowOptions& options, const std::filesystem::path& da
         if (process::StopSignals::Requested()) throw StoppedBySignal{process::StopSignals::Signal()};
       };
       result = run::RunScripted(pc, host, options.keys.events, run::LastFrameOfRun(options.keys, options.until),
-                                atRetrace);
+                                atRetrace, folder.Watch());
     } catch (const StoppedBySignal& stopped) {
       stoppedBy = stopped.signal;
     }
