@@ -57,11 +57,9 @@ RawTerminal::RawTerminal(int descriptor) : descriptor_(descriptor) {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   restore_ = ::tcsetattr(descriptor_, TCSANOW, &raw) == 0;
-  if (restore_) quitKey_.emplace();
 }
 
 RawTerminal::~RawTerminal() {
-  // Ctrl+\ is taken as a stop until the settings are back (quitKey_ goes after this).
   if (restore_) ::tcsetattr(descriptor_, TCSANOW, &saved_);
 }
 

@@ -6,10 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "host/process/StopSignals.h"
 
 namespace virdanix::player {
 
@@ -46,7 +44,6 @@ class RawTerminal {
   std::string pending_;  // bytes read and not yet taken as keys
   termios saved_{};
   bool restore_ = false;
-  std::optional<host::QuitKeyStops> quitKey_;  // while raw: Ctrl+\ stops as Ctrl+C does
 };
 
 }  // namespace virdanix::player

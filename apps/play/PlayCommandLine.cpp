@@ -71,14 +71,17 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   int rate = 0;
   app.add_option("FILE", options.modules, "The modules to play")->type_name("FILE.mod");
   CLI::Option* playlistOption =
-      app.add_option("--playlist", playlist, "Play the modules listed in LIST too, one path a line")->type_name("LIST");
+      app.add_option("--playlist", playlist, "Play the modules listed in LIST too, one path a line")
+          ->type_name("LIST")
+          ->check(host::kNamesAFile);
   app.add_flag("--shuffle", options.shuffle, "Play the files in random order");
   app.add_flag("--info", options.info, "Print each module's header (title, format, length...) and stop");
   CLI::Option* wavOption = app.add_option("--wav", wav,
                                           "Render into a WAV file in virtual time instead of playing live; - for\n"
                                           "stdout; with several files a folder or a name with %n (number) or %f\n"
                                           "(file name)")
-                               ->type_name("OUT");
+                               ->type_name("OUT")
+                               ->check(host::kNamesAFile);
   CLI::Option* secondsOption = app.add_option("--seconds", seconds, "Play S seconds instead of one pass of the song")
                                    ->type_name("S")
                                    ->check(FiniteIn(0.001, 86400.0));
@@ -99,7 +102,9 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   app.add_flag("--float", options.floatSamples, "Write 32-bit float samples instead of 16-bit");
   app.add_flag("-f,--force", options.force, "Replace output files that exist");
   CLI::Option* traceOption =
-      app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")->type_name("FILE");
+      app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")
+          ->type_name("FILE")
+          ->check(host::kNamesAFile);
   ScreenParts& screen = options.screen;
   const auto turnOff = [&app](const char* name, bool& part, const char* what) {
     app.add_flag_callback(name, [&part] { part = false; }, what)->group("Live screen (on a terminal, all shown unless turned off)");

@@ -2,8 +2,8 @@
 // What a recorded run keeps of each frame: a line of frames.tsv, and for the chosen frames a PNG of
 // the picture the VGA shows from that retrace on.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "host/output/OutputFile.h"
@@ -32,7 +32,8 @@ class FrameRecorder {
   OutputFile tsvOutput_;
   std::filesystem::path pngDir_;
   FrameList pngFrames_;
-  std::ofstream tsv_;
+  std::FILE* tsv_ = nullptr;  // tsvOutput_'s
+  bool tsvFailed_ = false;
   std::vector<uint8_t> picture_;
 };
 

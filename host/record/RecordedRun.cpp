@@ -1,6 +1,6 @@
 #include "host/record/RecordedRun.h"
 
-#include <fstream>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -27,10 +27,9 @@ namespace {
 
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   OutputFile output(file);
-  std::ofstream out(output.WritePath(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (std::fwrite(bytes.data(), 1, bytes.size(), output.Stream()) != bytes.size()) {
+    throw std::runtime_error("cannot write " + file.string());
+  }
   output.Commit();
 }
 

@@ -171,9 +171,11 @@ TEST_F(ProgramCases, ProgramsThatCannotRunSayWhyInOneLine) {
   }
 }
 
-// Ctrl+C, SIGTERM (what `timeout` sends) and SIGHUP (a closed terminal) end every program the same way:
-// the exit code names the signal, the line says where it stopped, and no file is left half written:
-// a recorded run and a rendering keep what they made, complete; an unfinished video is removed.
+// Ctrl+C, SIGTERM (what `timeout` sends), SIGHUP (a closed terminal), Ctrl+\ and SIGPIPE (a reader
+// gone) end every program the same way: the exit code names the signal, the line says where it
+// stopped, and no file is left half written: a recorded run and a rendering keep what they made,
+// complete; an unfinished video is removed. (A background job of a script starts with SIGINT and
+// SIGQUIT ignored, which the programs keep: env gives them back their default here.)
 TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
   struct Case {
     const char* name;
@@ -193,10 +195,11 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
        "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
   };
   for (const Case& c : cases) {
-    for (const auto& [signal, number] : {std::pair{"INT", 2}, std::pair{"TERM", 15}, std::pair{"HUP", 1}}) {
+    for (const auto& [signal, number] : {std::pair{"INT", 2}, std::pair{"TERM", 15}, std::pair{"HUP", 1},
+                                         std::pair{"QUIT", 3}, std::pair{"PIPE", 13}}) {
       SCOPED_TRACE(std::string(c.name) + " SIG" + signal);
       const Outcome outcome =
-          Run(root_, std::string(c.start) + " & run=$!; for i in $(seq 300); do [ -e " + c.started +
+          Run(root_, std::string("env --default-signal=INT,QUIT ") + c.start + " & run=$!; for i in $(seq 300); do [ -e " + c.started +
                          " ] && break; sleep 0.1; done; sleep 0.5; kill -" + signal + " $run;" +
                          " (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
       EXPECT_EQ(outcome.code, 128 + number) << outcome.err;
@@ -207,6 +210,17 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
       fs::remove(root_ / "out.wav");
     }
   }
+}
+
+// A stop signal that a program was started with ignored (`nohup`, a script's background job) stays
+// ignored: SIGHUP and SIGINT here do not end the rendering, the SIGTERM after them does.
+TEST_F(ProgramCases, ASignalTheProgramWasStartedWithIgnoredStaysIgnored) {
+  const Outcome outcome =
+      Run(root_, "(trap \"\" HUP INT; exec \"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003) & "
+                 "run=$!; for i in $(seq 300); do [ -e out.wav.part ] && break; sleep 0.1; done; kill -HUP $run; "
+                 "kill -INT $run; kill -TERM $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
+  EXPECT_EQ(outcome.code, 143) << outcome.err;
+  EXPECT_FALSE(fs::exists(root_ / "out.wav.part"));
 }
 
 // What each program does with a command line a user may give: its exit code, its first line on stderr
@@ -413,7 +427,7 @@ TEST_F(ProgramCases, ASignalEndsARecordedRunWithWhatItRenderedInPlace) {
   for (const char* signal : {"INT", "TERM"}) {
     SCOPED_TRACE(signal);
     const Outcome outcome =
-        Run(root_, std::string("\"$0\" --record out --until 6000000 --png-frames all & run=$!; sleep 3; kill -") + signal +
+        Run(root_, std::string("env --default-signal=INT \"$0\" --record out --until 6000000 --png-frames all & run=$!; sleep 3; kill -") + signal +
                        " $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
     EXPECT_EQ(outcome.code, std::string(signal) == "INT" ? 130 : 143) << outcome.err;
     std::smatch stopped;
