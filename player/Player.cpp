@@ -205,10 +205,6 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
     err << "virdanix-play: --card-trace takes one file\n";
     return kExitUsage;
   }
-  if (const auto clash = host::ClashingFiles(RunFiles(modules, options))) {
-    err << "virdanix-play: " << *clash << '\n';
-    return kExitUsage;
-  }
   if (options.info) {
     int code = 0;
     for (size_t i = 0; i < modules.size(); ++i) {
@@ -234,8 +230,12 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       err << "virdanix-play: " << *colliding << '\n';
       return kExitUsage;
     }
-    return RenderAll(modules, options, err, stop);
   }
+  if (const auto clash = host::ClashingFiles(RunFiles(modules, options))) {
+    err << "virdanix-play: " << *clash << '\n';
+    return kExitUsage;
+  }
+  if (options.wav) return RenderAll(modules, options, err, stop);
   return PlayAllLive(modules, options, err, stop);
 }
 

@@ -1,6 +1,8 @@
 #include "host/record/FrameRecorder.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <stdexcept>
 
 #include "host/output/Crc32.h"
@@ -34,6 +36,7 @@ void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
       WriteIndexedPng(png, Vga::kIndexedWidth, Vga::kIndexedHeight, picture_, WidenDac(vga.Dac()));
     }
   }
+  lastFrame_ = frame;
   const std::string line = FrameLine(facts);
   if (std::fwrite(line.data(), 1, line.size(), tsv_) != line.size()) tsvFailed_ = true;
 }
@@ -44,6 +47,17 @@ void FrameRecorder::Finish() {
     throw std::runtime_error("cannot write " + tsvPath_.string());
   }
   tsvOutput_.Commit();
+}
+
+void FrameRecorder::RemovePngs(bool all) const {
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(pngDir_, error)) {
+    const std::string name = entry.path().filename().string();
+    uint32_t frame = 0;
+    const auto [end, problem] = std::from_chars(name.data(), name.data() + name.size(), frame);
+    if (problem != std::errc{} || std::string_view(end) != ".png" || entry.path() != FramePngPath(pngDir_, frame)) continue;
+    if (all || frame > lastFrame_ || !pngFrames_.Contains(frame)) std::filesystem::remove(entry.path(), error);
+  }
 }
 
 std::filesystem::path FramePngPath(const std::filesystem::path& framesDir, uint32_t frame) {

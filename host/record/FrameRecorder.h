@@ -27,6 +27,10 @@ class FrameRecorder {
   // Finish() frames.tsv is removed.
   void Finish();
 
+  // Removes from DIR/frames the PNGs of frame numbers this run did not write (another run's, given
+  // --force), or with `all` every PNG of a frame there.
+  void RemovePngs(bool all) const;
+
  private:
   std::filesystem::path tsvPath_;
   OutputFile tsvOutput_;
@@ -35,6 +39,7 @@ class FrameRecorder {
   std::FILE* tsv_ = nullptr;  // tsvOutput_'s
   bool tsvFailed_ = false;
   std::vector<uint8_t> picture_;
+  uint32_t lastFrame_ = 0;  // recorded so far
 };
 
 // DIR/frames/NNNNNN.png: the frame number in 6 digits (more when it needs more).

@@ -46,6 +46,9 @@ double LongestSeconds(const Options& options) {
   return static_cast<double>(dots) / static_cast<double>(machine::kDotHz);
 }
 
+// What a run puts in its folder besides the PNGs.
+constexpr const char* kRunFiles[] = {"frames.tsv", "audio.wav", "console.txt", "inspector.tsv"};
+
 std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
@@ -69,12 +72,30 @@ void RecordFolder::Record(uint32_t frame) {
   if (inspector_) inspector_->Record(frame);
 }
 
+std::string WhatTheFolderKeeps(const std::filesystem::path& dir) {
+  std::error_code error;
+  bool run = !std::filesystem::is_empty(dir / "frames", error) && !error;
+  for (const char* name : kRunFiles) run = run || std::filesystem::exists(dir / name, error);
+  return EscapedText(dir.string()) + (run ? " keeps the earlier run" : " is left without a run");
+}
+
+RecordFolder::~RecordFolder() {
+  if (finished_) return;
+  std::error_code ignored;
+  for (const char* name : kRunFiles) std::filesystem::remove(dir_ / name, ignored);
+  frames_.RemovePngs(true);
+}
+
 void RecordFolder::Finish() {
   frames_.Finish();
   wav_.Finish();
   if (cardTrace_) cardTrace_->Finish();
   if (inspector_) inspector_->Finish();
   WriteFile(dir_ / "console.txt", pc_.dos().ConsoleLog());
+  finished_ = true;
+  std::error_code ignored;
+  if (!inspector_) std::filesystem::remove(dir_ / "inspector.tsv", ignored);
+  frames_.RemovePngs(false);
 }
 
 int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
@@ -108,8 +129,7 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     }
     return EndOfRun(result, options, pc.vga(), out, err);
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << EscapedText(e.what()) << "; no unfinished output is left in "
-        << EscapedText(options.recordDir->string()) << "\n";
+    err << "virdanix: " << EscapedText(e.what()) << "; " << WhatTheFolderKeeps(*options.recordDir) << "\n";
     return kExitFailed;
   }
 }
