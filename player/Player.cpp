@@ -99,6 +99,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
   LiveTerminal terminal{keys ? &*keys : nullptr, &suspend, 1, static_cast<unsigned>(modules.size())};
   LiveSettings settings;
   settings.gainDb = options.gainDb;
+  settings.loop = options.loop;
   int code = 0;
   size_t i = 0;
   int direction = 1;  // a file that cannot be played is passed over in the direction the user went

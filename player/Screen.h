@@ -53,6 +53,7 @@ struct ScreenState {
   SongPlace place;
   double seconds = 0;
   bool paused = false;
+  bool loop = false;
   double gainDb = 0;
   uint32_t mutedChannels = 0;  // bit n for channel n + 1
 

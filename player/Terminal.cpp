@@ -13,8 +13,11 @@ const char* const kLiveKeysHelp =
     "  space        pause / resume\n"
     "  q, Escape    quit\n"
     "  Left, Right  previous / next order position\n"
+    "  [, ]         10 seconds back / on (also Shift+Left, Shift+Right)\n"
     "  Up, Down     louder / quieter (also + and -)\n"
     "  1-9, 0       mute / unmute channels 1 to 10\n"
+    "  Alt+1-9, 0   solo a channel (again: all back); ! unmutes all\n"
+    "  l            loop the song on / off\n"
     "  n, p         next / previous file\n"
     "  <, >         previous / next sub-song (also , and .)\n"
     "  i            sample names, where the screen is short\n"
@@ -26,6 +29,10 @@ KeyPress CharacterKey(long c) {
   if (c >= '1' && c <= '9') return {Key::kMute, static_cast<unsigned>(c - '1')};
   switch (c) {
     case '0': return {Key::kMute, 9};
+    case '!': return {Key::kUnmuteAll};
+    case '[': return {Key::kBack};
+    case ']': return {Key::kForward};
+    case 'l': case 'L': return {Key::kLoop};
     case ' ': return {Key::kPause};
     case 'q': case 'Q': return {Key::kQuit};
     case '+': case '=': return {Key::kGainUp};
@@ -40,8 +47,18 @@ KeyPress CharacterKey(long c) {
   }
 }
 
-// A key with Ctrl or Alt, or Shift on a key that is not a character, is none of the player's.
+// Alt with a digit solos its channel; Shift with Left or Right goes by time. Any other key with Ctrl
+// or Alt, or Shift on a key that is not a character, is none of the player's.
 KeyPress PlayerKey(const TermKeyKey& key) {
+  if (key.type == TERMKEY_TYPE_UNICODE && key.modifiers == TERMKEY_KEYMOD_ALT) {
+    const KeyPress digit = CharacterKey(key.code.codepoint);
+    return digit.key == Key::kMute ? KeyPress{Key::kSolo, digit.channel} : KeyPress{};
+  }
+  if (key.type == TERMKEY_TYPE_KEYSYM && key.modifiers == TERMKEY_KEYMOD_SHIFT) {
+    if (key.code.sym == TERMKEY_SYM_LEFT) return {Key::kBack};
+    if (key.code.sym == TERMKEY_SYM_RIGHT) return {Key::kForward};
+    return {};
+  }
   if ((key.modifiers & (TERMKEY_KEYMOD_CTRL | TERMKEY_KEYMOD_ALT)) != 0) return {};
   if (key.type == TERMKEY_TYPE_UNICODE) return CharacterKey(key.code.codepoint);
   if (key.type != TERMKEY_TYPE_KEYSYM || key.modifiers != 0) return {};
