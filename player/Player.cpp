@@ -51,7 +51,7 @@ std::vector<host::RunFile> RunFiles(const std::vector<ModuleEntry>& modules, con
   if (options.playlist) files.push_back({"the playlist", *options.playlist, false});
   if (options.cardTrace) files.push_back({"--card-trace", *options.cardTrace, true});
   for (size_t i = 0; options.wav && i < modules.size(); ++i) {
-    const std::optional<std::filesystem::path> wav = OutputFor(*options.wav, modules[i].path, i, modules.size());
+    const std::optional<std::filesystem::path> wav = OutputFor(*options.wav, modules[i], i, modules.size());
     if (wav && *wav != "-") files.push_back({"--wav", *wav, true});
   }
   return files;
