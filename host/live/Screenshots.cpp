@@ -4,8 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "host/output/OutputFile.h"
 #include "host/output/PngWriter.h"
+#include "host/process/EchoedText.h"
 #include "machine/Vga.h"
 
 namespace virdanix::host::live {
@@ -35,18 +35,15 @@ void Screenshots::Take(const RetraceScreen& frame) {
   std::filesystem::create_directories(dir_, error);
   const std::filesystem::path file = NextFile();
   try {
-    output::OutputFile output(file);
     if (frame.text) {
-      output::WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
+      output::WriteRgbPng(file, Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
     } else {
-      output::WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels,
-                              output::WidenDac(frame.dac));
+      output::WriteIndexedPng(file, Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, output::WidenDac(frame.dac));
     }
-    output.Commit();
     ++next_;
-    report_ << "virdanix: saved the screen as " << file.string() << "\n" << std::flush;
+    report_ << "virdanix: saved the screen as " << process::EscapedText(file.string()) << "\n" << std::flush;
   } catch (const std::runtime_error& e) {
-    report_ << "virdanix: cannot save the screen: " << e.what() << "\n" << std::flush;
+    report_ << "virdanix: cannot save the screen: " << process::EscapedText(e.what()) << "\n" << std::flush;
   }
 }
 

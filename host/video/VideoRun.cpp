@@ -135,11 +135,13 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
     progress.Done();
     err << "virdanix: stopped by " << process::StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
         << process::EscapedText(file.string()) << " was not made (its unfinished " << process::EscapedText(file.string())
-        << ".part is removed)\n";
+        << ".part is removed)" << (options.recordDir ? "; " + record::WhatTheFolderKeeps(*options.recordDir) : std::string())
+        << "\n";
     return process::ExitForSignal(stop.signal);
   } catch (const std::runtime_error& e) {
     progress.Done();
-    err << "virdanix: " << process::EscapedText(e.what()) << "; " << process::EscapedText(file.string()) << " was not made\n";
+    err << "virdanix: " << process::EscapedText(e.what()) << "; " << process::EscapedText(file.string()) << " was not made"
+        << (options.recordDir ? "; " + record::WhatTheFolderKeeps(*options.recordDir) : std::string()) << "\n";
     return process::kExitFailed;
   }
 }
