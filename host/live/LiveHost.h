@@ -13,6 +13,7 @@
 
 #include "host/setup/Keys.h"
 #include "host/setup/PacedVideoClock.h"
+#include "host/setup/ScreenChange.h"
 #include "machine/Host.h"
 
 namespace virdanix::machine {
@@ -66,7 +67,7 @@ class LiveHost : public machine::Host {
     PcKey key;
     bool down = false;
   };
-  void CompleteFrame(uint64_t number);
+  void CompleteFrame(uint64_t number, bool always);
   void TakePosted();
   void Deliver(PcKey key, bool down);
   void RequestQuit();
@@ -87,6 +88,7 @@ class LiveHost : public machine::Host {
   unsigned postedQuits_ = 0;
 
   // The frame being made, and the newest completed, which the window's thread takes.
+  ScreenChange changes_;
   Frame making_;
   uint64_t lastCompleted_ = 0;
   std::mutex newestLock_;

@@ -70,6 +70,10 @@ Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   EndCleanlyWhenTheDisplayGoes(window_);
   const uint32_t flags =
       SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u);
+  // Asking for the software renderer asks for drawing without OpenGL; else SDL shows the renderer's
+  // surface through an OpenGL texture, which on a CPU rasteriser costs more than all the drawing.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (asked != nullptr && SDL_strcasecmp(asked, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
   if (renderer_ == nullptr) {
     SDL_DestroyWindow(window_);
