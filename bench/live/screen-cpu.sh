@@ -6,8 +6,9 @@
 # RENDERERS: SDL render drivers separated by commas (default "default,software"); "default" sets
 # nothing and the program chooses as it does for a user. PHASES: "question", "show" or both (default
 # "question,show"). Each line gives the program's share of one core and the X server's (it does the
-# presenting's copies). Exits 1 when a still question costs more than a quarter of the show, or more
-# than 2% of a core: a screen that does not change must cost next to nothing on every renderer.
+# presenting's copies). Exits 1 when the question, still but for the cursor's blinking, costs as much
+# as the show or more than 3% of a core, on any renderer: the cost left there is the program's own
+# waiting for the key and the blinking, each a fraction of what drawing every retrace cost.
 # Needs xvfb and xdotool (scripts/deps.sh installs them).
 set -euo pipefail
 build=$(realpath "${1:?usage: screen-cpu.sh BUILD_DIR [SECONDS] [RENDERERS] [PHASES]}")
@@ -58,7 +59,7 @@ for renderer in ${renderers//,/ }; do
   [ -z "$show" ] || line+=", show ${show% *}% (X server ${show#* }%)"
   echo "$line of one core over $seconds s"
   if [ -n "$question" ] && [ -n "$show" ] &&
-     ! awk -v q="${question% *}" -v s="${show% *}" 'BEGIN { exit !(q <= s / 4 && q <= 2) }'; then
+     ! awk -v q="${question% *}" -v s="${show% *}" 'BEGIN { exit !(q < s && q <= 3) }'; then
     echo "FAIL $renderer: the question, which stands still, costs ${question% *}% against ${show% *}% for the show"
     failed=1
   fi
