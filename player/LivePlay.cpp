@@ -28,6 +28,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 constexpr double kGainStepDb = 2.0;
 constexpr double kGainLimitDb = 24.0;
 constexpr double kTimeStepSeconds = 10.0;
+constexpr auto kClipShown = std::chrono::seconds(1);
 
 // The live machine's clock for the video card, which the player does not look at.
 class WallClockHost : public machine::Host {
@@ -116,6 +117,8 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       shown.keys = keys != nullptr;
     }
     LineInPlace progressLine;
+    uint64_t clippedSeen = 0;
+    std::chrono::steady_clock::time_point clippedAt{};
     bool paused = false;
     LiveEnd end = LiveEnd::kFinished;
     double seconds = 0;
@@ -212,10 +215,18 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
         }
       }
       if (end != LiveEnd::kFinished || finished) break;
+      // CLIP stays up a moment after the gain last clipped, as a meter's peak does.
+      const auto now = std::chrono::steady_clock::now();
+      if (audio.Clipped() != clippedSeen) {
+        clippedSeen = audio.Clipped();
+        clippedAt = now;
+      }
+      const bool clipping = clippedAt != std::chrono::steady_clock::time_point{} && now - clippedAt < kClipShown;
       if (view) {
         ScreenState& shown = view->State();
         shown.paused = paused;
         shown.loop = settings.loop;
+        shown.clipping = clipping;
         shown.gainDb = settings.gainDb;
         shown.mutedChannels = settings.mutedChannels;
         view->Draw();
@@ -227,6 +238,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       if (paused) line += "  paused";
       if (settings.loop) line += "  loop";
       if (settings.gainDb != 0) line += "  " + GainText(settings.gainDb);
+      if (clipping) line += "  CLIP";
       line += MuteText(settings.mutedChannels);
       err << progressLine.Next(line) << std::flush;
     }
