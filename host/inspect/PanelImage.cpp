@@ -56,7 +56,12 @@ void PanelImage::DrawCell(int column, int row, const Cell& cell) {
       uint32_t* out = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) + x0;
       const uint8_t bits = glyph[static_cast<size_t>(line)];
       for (int dot = 0; dot < kGlyphWidth; ++dot) {
-        std::fill_n(out + dot * scale_, scale_, (bits >> (7 - dot) & 1u) != 0 ? cell.ink : cell.paper);
+        const uint32_t colour = (bits >> (7 - dot) & 1u) != 0 ? cell.ink : cell.paper;
+        if (scale_ == 1) {
+          out[dot] = colour;
+        } else {
+          std::fill_n(out + dot * scale_, scale_, colour);
+        }
       }
     }
   }

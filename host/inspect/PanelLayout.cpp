@@ -41,6 +41,9 @@ class Writer {
     }
     return column;
   }
+  void Put(int column, int row, char c, uint32_t ink, uint32_t paper = kPanelPaper) {
+    if (column < kPanelColumns) layout_.At(column, row) = {static_cast<uint8_t>(c), ink, paper};
+  }
 
  private:
   PanelLayout& layout_;
@@ -169,7 +172,7 @@ void FillBar(Writer& w, int column, int row, int cells, double fraction, uint32_
   const int halves = std::clamp(static_cast<int>(std::lround(fraction * cells * 2)), 0, cells * 2);
   for (int i = 0; i < cells; ++i) {
     const int filled = std::clamp(halves - i * 2, 0, 2);
-    w.Put(column + i, row, std::string(1, filled == 2 ? kFullBlock : filled == 1 ? kLeftHalf : kDot),
+    w.Put(column + i, row, filled == 2 ? kFullBlock : filled == 1 ? kLeftHalf : kDot,
           filled > 0 ? ink : kDim);
   }
 }
@@ -196,25 +199,36 @@ void Voice(Writer& w, const VoiceFacts& v, unsigned n) {
   for (int i = 0; i < kPositionCells; ++i) {
     const uint32_t at = from + static_cast<uint32_t>(uint64_t{length} * static_cast<uint64_t>(i) / kPositionCells);
     const bool inLoop = v.looping && at >= v.loopStart;
-    w.Put(34 + i, row, std::string(1, inLoop ? kLine : kDot), inLoop ? kLoop : kDim);
+    w.Put(34 + i, row, inLoop ? kLine : kDot, inLoop ? kLoop : kDim);
   }
   if (length > 0 && v.position >= from && v.position <= v.end) {
     const auto cell = static_cast<int>(uint64_t{v.position - from} * kPositionCells / (uint64_t{length} + 1));
-    w.Put(34 + cell, row, std::string(1, kFullBlock), ink);
+    w.Put(34 + cell, row, kFullBlock, ink);
   }
-  w.Put(47, row, std::string(v.moving ? "M" : "\xFA") + (v.looping ? "L" : "\xFA") + (v.ramping ? "R" : "\xFA"), ink);
+  w.Put(47, row, v.moving ? 'M' : kDot, ink);
+  w.Put(48, row, v.looping ? 'L' : kDot, ink);
+  w.Put(49, row, v.ramping ? 'R' : kDot, ink);
   w.Put(51, row, Format("%04X", unsigned{v.frequency}), v.mixed ? kDim : kPanelPaper);
 }
 
 }  // namespace
 
 void LayOut(const Snapshot& s, PanelLayout& layout) {
-  layout.cells.fill({' ', kInk, kPanelPaper});
+  constexpr Cell kBlank{' ', kInk, kPanelPaper};
+  std::fill(layout.cells.begin(), layout.cells.begin() + kVoiceTop * kPanelColumns, kBlank);
   Writer w(layout);
   Header(w, s);
   Replay(w, s);
   Machine(w, s);
-  for (unsigned n = 0; n < s.voices.size(); ++n) Voice(w, s.voices[n], n);
+  for (unsigned n = 0; n < s.voices.size(); ++n) {
+    if (layout.voicesLaidOut && layout.voices[n] == s.voices[n]) continue;
+    const auto first = layout.cells.begin() + (kVoiceTop + static_cast<int>(n)) * kPanelColumns;
+    std::fill(first, first + kPanelColumns, kBlank);
+    Voice(w, s.voices[n], n);
+  }
+  layout.voices = s.voices;
+  layout.voicesLaidOut = true;
+  std::fill(layout.cells.begin() + (kVoiceTop + 32) * kPanelColumns, layout.cells.end(), kBlank);
   w.Put(0, kPanelTextRows - 1, "DAC   256 colours as the screen shows them", kLabel);
   for (size_t entry = 0; entry < layout.dac.size(); ++entry) layout.dac[entry] = Rgb(s.vga.dac, entry);
 }

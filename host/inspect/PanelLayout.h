@@ -24,6 +24,9 @@ struct Cell {
 struct PanelLayout {
   std::array<Cell, kPanelColumns * kPanelTextRows> cells{};
   std::array<uint32_t, 256> dac{};  // 0xRRGGBB
+  // The voices the voice rows were laid out from: a row whose voice is the same is left as it is.
+  std::array<VoiceFacts, 32> voices{};
+  bool voicesLaidOut = false;
 
   Cell& At(int column, int row) { return cells[static_cast<size_t>(row * kPanelColumns + column)]; }
   const Cell& At(int column, int row) const { return cells[static_cast<size_t>(row * kPanelColumns + column)]; }
@@ -31,6 +34,7 @@ struct PanelLayout {
 
 inline constexpr uint32_t kPanelPaper = 0x0C1420;
 
+// Lays `layout` out anew for `snapshot`; what it held is only a guide to what need not be done again.
 void LayOut(const Snapshot& snapshot, PanelLayout& layout);
 
 }  // namespace virdanix::inspect

@@ -185,6 +185,7 @@ void Window::ShowRgb(std::span<const uint8_t> rgb) {
 
 void Window::Redraw() {
   if (!shown_) return;
+  panelOnSurface_ = false;
   if (showingText_) {
     PresentText();
   } else {
@@ -295,7 +296,10 @@ void Window::PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan) {
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   // Bars are needed only where the 4:3 picture leaves some of the window (the panel covers its own).
   const int pictureWidth = panelOpen_ ? outputWidth - PanelWidth(outputHeight) : outputWidth;
-  if (plan.target.width != pictureWidth || plan.target.height != outputHeight) SDL_RenderClear(renderer_);
+  if (plan.target.width != pictureWidth || plan.target.height != outputHeight) {
+    SDL_RenderClear(renderer_);
+    panelOnSurface_ = false;
+  }
   const SDL_Rect target{plan.target.x, plan.target.y, plan.target.width, plan.target.height};
   SDL_RenderCopy(renderer_, enlarged, nullptr, &target);
   if (panelOpen_) CopyPanel(outputWidth, outputHeight);
@@ -354,6 +358,7 @@ bool Window::PreparePanel(int outputHeight) {
                           panel_.height != panelImage_->Height();
   if (!Resize(panel_, SDL_TEXTUREACCESS_STREAMING, panelImage_->Width(), panelImage_->Height())) return false;
   if (newTexture) {
+    panelOnSurface_ = false;
     SDL_SetTextureScaleMode(panel_.texture, SDL_ScaleModeNearest);
     SDL_UpdateTexture(panel_.texture, nullptr, panelImage_->Row(0), panelImage_->Width() * 4);
   }
@@ -362,15 +367,25 @@ bool Window::PreparePanel(int outputHeight) {
 
 void Window::CopyPanel(int outputWidth, int outputHeight) {
   if (!PreparePanel(outputHeight)) return;
+  inspect::RowSpan drawn;
   if (panelLaidOut_) {
-    const inspect::RowSpan drawn = panelImage_->Draw(panelLayout_);
+    drawn = panelImage_->Draw(panelLayout_);
     if (drawn.count > 0) {
       const SDL_Rect rows{0, drawn.first, panelImage_->Width(), drawn.count};
       SDL_UpdateTexture(panel_.texture, &rows, panelImage_->Row(drawn.first), panelImage_->Width() * 4);
     }
   }
-  const SDL_Rect target{outputWidth - panel_.width, 0, panel_.width, panel_.height};
+  const int left = outputWidth - panel_.width;
+  if (panelOnSurface_) {
+    if (drawn.count == 0) return;
+    const SDL_Rect rows{0, drawn.first, panel_.width, drawn.count};
+    const SDL_Rect target{left, drawn.first, panel_.width, drawn.count};
+    SDL_RenderCopy(renderer_, panel_.texture, &rows, &target);
+    return;
+  }
+  const SDL_Rect target{left, 0, panel_.width, panel_.height};
   SDL_RenderCopy(renderer_, panel_.texture, nullptr, &target);
+  panelOnSurface_ = software_;
 }
 
 }  // namespace virdanix::host

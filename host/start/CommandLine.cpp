@@ -150,7 +150,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
           ->type_name("DIR");
   bool inspector = false;
   app.add_flag("--inspector", inspector,
-               "Open the window with the inspector (Tab); with --record, write DIR/inspector.tsv");
+               "The inspector: open in the window (Tab); beside the picture in a --video (its width added); DIR/inspector.tsv with --record");
   bool force = false;
   app.add_flag("-f,--force", force, "Replace an existing video, card trace or recorded run in DIR");
   pngOption->needs(recordOption);
