@@ -53,8 +53,8 @@ class QuietStderr {
 
 }  // namespace
 
-LiveAudio::LiveAudio(machine::Pc& pc, std::string program, std::string what, int rate)
-    : pc_(pc), program_(std::move(program)), what_(std::move(what)), wantedRate_(rate) {}
+LiveAudio::LiveAudio(machine::Pc& pc, std::string program, std::string what, int rate, bool quiet)
+    : pc_(pc), program_(std::move(program)), what_(std::move(what)), wantedRate_(rate), quiet_(quiet) {}
 
 LiveAudio::~LiveAudio() { Stop(); }
 
@@ -94,7 +94,7 @@ void LiveAudio::Start() {
     audioInitialised_ = false;
   }
   quiet.reset();
-  std::cerr << program_ << ": no sound device (" << why << "); " << what_ << " runs silent\n";
+  if (!quiet_) std::cerr << program_ << ": no sound device (" << why << "); " << what_ << " runs silent\n";
   StartWallClock();
 }
 
@@ -161,9 +161,13 @@ void LiveAudio::OnCallback(int16_t* out, size_t frames) {
   pump_->Fill(out, frames);
   const float gain = gain_.load();
   if (gain != 1.0f) {
+    uint64_t clipped = 0;
     for (size_t i = 0; i < 2 * frames; ++i) {
-      out[i] = static_cast<int16_t>(std::clamp(std::lround(static_cast<float>(out[i]) * gain), -32768L, 32767L));
+      const long sample = std::lround(static_cast<float>(out[i]) * gain);
+      clipped += sample < -32768L || sample > 32767L ? 1u : 0u;
+      out[i] = static_cast<int16_t>(std::clamp(sample, -32768L, 32767L));
     }
+    if (clipped != 0) clipped_.fetch_add(clipped);
   }
   if (pump_->SilentFrames() != silentBefore) underruns_.fetch_add(1);
 }

@@ -25,8 +25,10 @@ struct SdlAudio;
 class LiveAudio {
  public:
   // `program` and `what` make the one line said when there is no sound device ("virdanix: no sound
-  // device (why); the show runs silent"); `rate` asks the device for that rate (0: the device's own).
-  explicit LiveAudio(machine::Pc& pc, std::string program = "virdanix", std::string what = "the show", int rate = 0);
+  // device (why); the show runs silent"), unless `quiet` (said already, or not wanted); `rate` asks
+  // the device for that rate (0: the device's own).
+  explicit LiveAudio(machine::Pc& pc, std::string program = "virdanix", std::string what = "the show", int rate = 0,
+                     bool quiet = false);
   ~LiveAudio();
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
@@ -40,6 +42,8 @@ class LiveAudio {
   void SetPaused(bool paused);
   // A factor on the output samples (clamped to 16 bits); 1 leaves them as the card made them.
   void SetGain(float gain) { gain_.store(gain); }
+  // Output samples the gain took beyond 16 bits, clipped, since Start().
+  uint64_t Clipped() const { return clipped_.load(); }
 
   // For SDL_AUDIODEVICEREMOVED of device `which`: when it is this one, says once on stderr that the
   // sound is gone, and the timeline follows the wall clock from where it stood, as without a device.
@@ -65,8 +69,10 @@ class LiveAudio {
   std::string program_;
   std::string what_;
   int wantedRate_ = 0;
+  bool quiet_ = false;
   bool paused_ = false;
   std::atomic<float> gain_{1.0f};
+  std::atomic<uint64_t> clipped_{0};
   const SdlAudio* sdl_ = nullptr;  // loaded by Start()
   SDL_AudioDeviceID device_ = 0;
   bool audioInitialised_ = false;

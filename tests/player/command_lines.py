@@ -87,13 +87,21 @@ CASES = [
     (['two.mod', '--subsong', '3', '--wav', 'third.wav'], 1, r'two\.mod has 2 sub-songs; there is no sub-song 3',
      {}, ['third.wav']),
     (['song.mod', '--rate', '100'], 2, r'--rate', {}, []),
+    (['song.mod', '--wav', 'loud.wav', '--gain', '24'], 0,
+     r'^virdanix-play: loud\.wav: \d+ samples clipped at full scale by gain \+24 dB$', {'loud.wav': None}, []),
+    (['song.mod', '--wav', 'loud.f32.wav', '--gain', '24', '--float'], 0,
+     r'^virdanix-play: loud\.f32\.wav: \d+ samples above full scale with gain \+24 dB$', {'loud.f32.wav': None}, []),
 ]
 
-# Live, with no sound device: one line of ours, none of the audio library's.
+# Live, with no sound device: one line of ours for the whole run, none of the audio library's; none
+# with -q.
 NO_DEVICE = dict(os.environ, SDL_AUDIODRIVER='alsa', ALSA_CARD='virdanix-no-such-card')
-CASES.append((['song.mod', '--seconds', '0.3'], 0,
-              r'\A(?:(?!ALSA lib).)*^virdanix-play: no sound device \([^\n]*\); the module runs silent$(?:(?!ALSA lib).)*\Z',
-              {}, []))
+CASES += [
+    (['song.mod', 'two.mod', '--seconds', '0.3'], 0,
+     r'\A(?:(?!ALSA lib|no sound device).)*^virdanix-play: no sound device \([^\n]*\); the module runs silent$'
+     r'(?:(?!ALSA lib|no sound device).)*\Z', {}, []),
+    (['song.mod', '--seconds', '0.3', '-q'], 0, r'\A\Z', {}, []),
+]
 
 failures = 0
 for args, code, message, present, absent in CASES:
