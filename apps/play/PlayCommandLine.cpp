@@ -73,14 +73,17 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   int rate = 0;
   app.add_option("FILE", options.modules, "The modules to play")->type_name("FILE.mod");
   CLI::Option* playlistOption =
-      app.add_option("--playlist", playlist, "Play the modules listed in LIST too, one path a line")->type_name("LIST");
+      app.add_option("--playlist", playlist, "Play the modules listed in LIST too, one path a line")
+          ->type_name("LIST")
+          ->check(host::kNamesAFile);
   app.add_flag("--shuffle", options.shuffle, "Play the files in random order");
-  app.add_flag("--info", options.info, "Print each module's header (title, format, length...) and stop");
+  CLI::Option* infoOption = app.add_flag("--info", options.info, "Print each module's header (title, format, length...) and stop");
   CLI::Option* wavOption = app.add_option("--wav", wav,
                                           "Render into a WAV file in virtual time instead of playing live; - for\n"
                                           "stdout; with several files a folder or a name with %n (number) or %f\n"
                                           "(file name)")
-                               ->type_name("OUT");
+                               ->type_name("OUT")
+                               ->check(host::kNamesAFile);
   CLI::Option* secondsOption = app.add_option("--seconds", seconds, "Play S seconds instead of one pass of the song")
                                    ->type_name("S")
                                    ->check(FiniteIn(0.001, 86400.0));
@@ -92,7 +95,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   app.add_option("--repeat", options.repeat, "Play the song N more times after the first pass")
       ->type_name("N")
       ->check(CLI::Range(0u, 1000u));
-  app.add_flag("--loop", options.loop, "Live: play the song over and over until stopped");
+  CLI::Option* loopOption = app.add_flag("--loop", options.loop, "Live: play the song over and over until stopped");
   CLI::Option* rateOption =
       app.add_option("--rate", rate, "Resample the output to HZ (the card's own rate without it)")
           ->type_name("HZ")
@@ -101,7 +104,12 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   app.add_flag("--float", options.floatSamples, "Write 32-bit float samples instead of 16-bit");
   app.add_flag("-f,--force", options.force, "Replace output files that exist");
   CLI::Option* traceOption =
-      app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")->type_name("FILE");
+      app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")
+          ->type_name("FILE")
+          ->check(host::kNamesAFile);
+  // What the other option asks for would not happen: said, not ignored.
+  infoOption->excludes(wavOption)->excludes(traceOption);
+  loopOption->excludes(wavOption);
   ScreenParts& screen = options.screen;
   const auto turnOff = [&app](const char* name, bool& part, const char* what) {
     app.add_flag_callback(name, [&part] { part = false; }, what)->group("Live screen (on a terminal, all shown unless turned off)");

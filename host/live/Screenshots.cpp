@@ -6,8 +6,8 @@
 
 #include "host/inspect/PanelImage.h"
 #include "host/inspect/PanelLayout.h"
-#include "host/output/OutputFile.h"
 #include "host/output/PngWriter.h"
+#include "host/process/EchoedText.h"
 #include "machine/Vga.h"
 
 namespace virdanix::host {
@@ -44,9 +44,7 @@ void WritePanelPng(const std::filesystem::path& file, const inspect::Snapshot& s
   for (const uint32_t pixel : image.Pixels()) {
     for (const int shift : {16, 8, 0}) rgb.push_back(static_cast<uint8_t>(pixel >> shift));
   }
-  OutputFile output(file);
-  WriteRgbPng(output.WritePath(), static_cast<unsigned>(image.Width()), static_cast<unsigned>(image.Height()), rgb);
-  output.Commit();
+  WriteRgbPng(file, static_cast<unsigned>(image.Width()), static_cast<unsigned>(image.Height()), rgb);
 }
 
 }  // namespace
@@ -57,24 +55,22 @@ void Screenshots::Take(const Frame& frame, bool panel) {
   std::filesystem::create_directories(dir_, error);
   const std::filesystem::path file = NextFile();
   try {
-    OutputFile output(file);
     if (frame.text) {
-      WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
+      WriteRgbPng(file, Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
     } else {
-      WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, WidenDac(frame.dac));
+      WriteIndexedPng(file, Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, WidenDac(frame.dac));
     }
-    output.Commit();
     ++next_;
-    report_ << "virdanix: saved the screen as " << file.string();
+    report_ << "virdanix: saved the screen as " << EscapedText(file.string());
     if (panel && frame.snapshot) {
       std::filesystem::path panelFile = file;
       panelFile.replace_filename(file.stem().string() + "-inspector.png");
       WritePanelPng(panelFile, *frame.snapshot);
-      report_ << " and the inspector as " << panelFile.string();
+      report_ << " and the inspector as " << EscapedText(panelFile.string());
     }
     report_ << "\n" << std::flush;
   } catch (const std::runtime_error& e) {
-    report_ << "virdanix: cannot save the screen: " << e.what() << "\n" << std::flush;
+    report_ << "virdanix: cannot save the screen: " << EscapedText(e.what()) << "\n" << std::flush;
   }
 }
 

@@ -112,9 +112,10 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
         RunScripted(pc, host, options.keys.events, LastFrameOfRun(options.keys, options.until), [&](uint32_t retrace) {
       if (folder) folder->Record(retrace);
       addPicture(retrace);
-    }, [&](const shell::Program* program) {
-      if (folder) folder->Watch()(program);
-      if (panel) panel->Watch()(program);
+    }, [&, folderWatch = folder ? folder->Watch() : shell::ProgramWatch{},
+        panelWatch = panel ? panel->Watch() : shell::ProgramWatch{}](const shell::Program* program) {
+      if (folderWatch) folderWatch(program);
+      if (panelWatch) panelWatch(program);
     });
 
     pc.timeline().SetSink(&sound);
@@ -142,11 +143,13 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     progress.Done();
     err << "virdanix: stopped by " << StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
         << EscapedText(file.string()) << " was not made (its unfinished " << EscapedText(file.string())
-        << ".part is removed)\n";
+        << ".part is removed)" << (options.recordDir ? "; " + WhatTheFolderKeeps(*options.recordDir) : std::string())
+        << "\n";
     return ExitForSignal(stop.signal);
   } catch (const std::runtime_error& e) {
     progress.Done();
-    err << "virdanix: " << EscapedText(e.what()) << "; " << EscapedText(file.string()) << " was not made\n";
+    err << "virdanix: " << EscapedText(e.what()) << "; " << EscapedText(file.string()) << " was not made"
+        << (options.recordDir ? "; " + WhatTheFolderKeeps(*options.recordDir) : std::string()) << "\n";
     return kExitFailed;
   }
 }

@@ -59,7 +59,7 @@ CASES = [
     (['pipe.mod'], 1, r'cannot play pipe\.mod: it is not a regular file', {}, []),
     (['song.mod', '--wav', 'exists.wav'], 1, r'exists\.wav exists; --force replaces it',
      {'exists.wav': lambda p: open(p, 'rb').read() == b'keep me'}, []),
-    (['song.mod', '--wav', 'song.mod', '--force'], 1, r'song\.mod is the module itself',
+    (['song.mod', '--wav', 'song.mod', '--force'], 2, r'--wav song\.mod is the module song\.mod',
      {'song.mod': lambda p: open(p, 'rb').read() == open(SHORT, 'rb').read()}, []),
     (['song.mod', '--seconds', 'nan', '--wav', 'x.wav'], 2, r'--seconds.*must be a number', {}, ['x.wav']),
     (['song.mod', '--seconds', 'inf', '--wav', 'x.wav'], 2, r'--seconds.*must be a number', {}, ['x.wav']),
