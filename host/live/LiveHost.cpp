@@ -65,6 +65,7 @@ void LiveHost::CompleteFrameNow() { CompleteFrame(lastCompleted_ + 1, true); }
 // A frame that looks as the last one did is not handed over: the window then presents nothing, and a
 // screen that stands still costs next to nothing but the blinking.
 void LiveHost::CompleteFrame(uint64_t number, bool always) {
+  always = always || everyFrame_.load();
   lastCompleted_ = std::max(number, lastCompleted_ + 1);
   const Vga& vga = pc_->vga();
   making_.text = vga.IsTextMode();
@@ -82,6 +83,7 @@ void LiveHost::CompleteFrame(uint64_t number, bool always) {
   }
   if (!changed && !always) return;
   making_.number = lastCompleted_;
+  if (inspector_ != nullptr) making_.snapshot = inspector_->Take(making_.number);
   {
     const std::lock_guard lock(newestLock_);
     std::swap(making_, newest_);
