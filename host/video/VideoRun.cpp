@@ -15,6 +15,7 @@
 #include "host/record/RecordedRun.h"
 #include "host/run/RunEnd.h"
 #include "host/run/ScriptedRun.h"
+#include "host/video/PanelPicture.h"
 #include "host/video/PictureScaler.h"
 #include "host/video/VideoProgress.h"
 #include "host/video/SoundTrack.h"
@@ -78,11 +79,15 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
       ExpectedPictures(options.keys.events, run::LastFrameOfRun(options.keys, options.until), kEndScreenFrames));
   try {
     output::OutputFile output(file);
-    VideoEncoder encoder(output.WritePath(), file, format, width, height);
+    // With the inspector, the panel's width is added to the picture's.
+    const int panelWidth = options.inspector ? PanelPicture::WidthFor(height) : 0;
+    VideoEncoder encoder(output.WritePath(), file, format, width + panelWidth, height);
     PictureScaler scaler(width, height, encoder.PixelFormat());
     machine::VirtualTimeHost host;
     machine::Pc pc(host, dataDir);
     host.Attach(pc);
+    std::optional<PanelPicture> panel;
+    if (options.inspector) panel.emplace(pc, width, height, encoder.PixelFormat());
     std::optional<record::RecordFolder> folder;
     std::optional<output::CardTrace> cardTrace;
     if (options.recordDir) {
@@ -100,6 +105,7 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
     const auto addPicture = [&](uint64_t retrace) {
       if (process::StopSignals::Requested()) throw StoppedBySignal{frames, process::StopSignals::Signal()};
       scaler.Scale(pc.vga(), retrace, encoder.Picture());
+      if (panel) panel->Draw(retrace, encoder.Picture());
       encoder.AddPicture();
       frames = retrace;
       progress.Update(frames);
@@ -108,6 +114,10 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
         run::RunScripted(pc, host, options.keys.events, run::LastFrameOfRun(options.keys, options.until), [&](uint32_t retrace) {
       if (folder) folder->Record(retrace);
       addPicture(retrace);
+    }, [&, folderWatch = folder ? folder->Watch() : shell::ProgramWatch{},
+        panelWatch = panel ? panel->Watch() : shell::ProgramWatch{}](const shell::Program* program) {
+      if (folderWatch) folderWatch(program);
+      if (panelWatch) panelWatch(program);
     });
 
     pc.timeline().SetSink(&sound);
