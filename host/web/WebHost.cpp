@@ -77,7 +77,7 @@ void WebHost::Present(bool always) {
   const bool text = vga.IsTextMode();
   const int width = text ? Vga::kTextPixelWidth : Vga::kIndexedWidth;
   const int height = text ? Vga::kTextPixelHeight : Vga::kIndexedHeight;
-  const CanvasSize canvas = PageCanvasSize();
+  const scaling::Size canvas = PageCanvasSize();
   const scaling::ScalePlan plan = scaling::PlanScaling(width, height, canvas.width, canvas.height, kLargestCanvas);
   const bool moved = std::exchange(plan_, plan) != plan;
   const size_t pixels = size_t{static_cast<unsigned>(width)} * static_cast<unsigned>(height);
