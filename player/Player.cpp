@@ -152,7 +152,10 @@ std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
   std::vector<ModuleEntry> modules;
   for (const std::filesystem::path& path : options.modules) modules.push_back(PlaylistEntry(path.string(), {}));
   if (options.playlist) {
-    const std::filesystem::path base = options.playlist->parent_path();
+    // Names from a pipe (`--playlist <(ls *.mod)`, named /dev/fd/N) are the current folder's.
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_regular_file(*options.playlist, error) ? options.playlist->parent_path() : std::filesystem::path();
     for (const std::string& line : PlaylistLines(*options.playlist)) {
       modules.push_back(PlaylistEntry(line, base));
     }

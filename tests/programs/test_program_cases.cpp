@@ -191,6 +191,9 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
        {"out/audio.wav.part", "out/frames.tsv.part"}},
       {"video", "\"$0\" --video show.mp4 --keys \"Y 2\" --until 6000000", "show.mp4.part",
        "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made", {}, {"show.mp4", "show.mp4.part"}},
+      {"video with a recorded run", "\"$0\" --video show.mp4 --record out --keys \"Y 2\" --until 6000000", "show.mp4.part",
+       "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made .*; out is left without a run$", {},
+       {"show.mp4", "out/frames.tsv"}},
       {"rendering", "\"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003", "out.wav.part",
        "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
   };
@@ -210,6 +213,15 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
       fs::remove(root_ / "out.wav");
     }
   }
+}
+
+// Waiting for a FIFO's writer is a wait a stop signal ends, as any other.
+TEST_F(ProgramCases, AStopSignalEndsTheWaitForAPlaylistFromAFifo) {
+  const Outcome outcome =
+      Run(root_, "mkfifo list && { env --default-signal=INT \"$2\" --info --playlist list & run=$!; for i in $(seq 300); do "
+                 "ls -l /proc/$run/fd 2>/dev/null | grep -q /list\\$ && break; sleep 0.1; done; kill -INT $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run; }");
+  EXPECT_EQ(outcome.code, 130) << outcome.err;
+  EXPECT_EQ(outcome.err, "virdanix-play: stopped while reading the playlist list\n");
 }
 
 // A stop signal that a program was started with ignored (`nohup`, a script's background job) stays
@@ -336,6 +348,26 @@ TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
       {"a WAV appended to an empty file",
        "\"$2\" -q --seconds 1 --wav - " VIRDANIX_DATA_DIR "/virdanix.003 >>a.wav && [ \"$(od -An -tu4 -j40 -N4 a.wav)\" -eq $(($(stat -c %s a.wav) - 44)) ]",
        0, "^$", {"a.wav"}, {}},
+      // A FIFO or a device never blocks a run where no signal can end it, nor is read without limit.
+      {"a FIFO without a reader as the WAV", "mkfifo f && \"$2\" -q --seconds 1 --wav f " VIRDANIX_DATA_DIR "/virdanix.003", 4,
+       "^virdanix-play: cannot write f: it is a FIFO that no program reads$", {}, {}},
+      {"a FIFO without a reader as the card trace", "mkfifo f && \"$0\" --record out --until 10 --card-trace f", 4,
+       "^virdanix: cannot write f: it is a FIFO that no program reads; out is left without a run$", {}, {"out/frames.tsv"}},
+      {"a device as a playlist", "\"$2\" --info --playlist /dev/zero", 1,
+       "^virdanix-play: the playlist /dev/zero is a device, not a text file of module names$", {}, {}},
+      {"a playlist from a pipe names files of the current folder", "cp " VIRDANIX_DATA_DIR "/virdanix.003 a.mod && echo a.mod | \"$2\" --info --playlist /dev/stdin",
+       0, "^$", {}, {}},
+      // What the messages say is so: the folder of a run that failed holds no run, and --force leaves
+      // no PNG of the earlier run beside the new one's.
+      {"a recorded run beyond the file-size limit",
+       "\"$0\" --record out --until 10 2>/dev/null; (ulimit -f 100; \"$0\" --record out --until 600 --force)", 4,
+       "^virdanix: cannot write out/audio.wav: File too large; out is left without a run$", {},
+       {"out/frames.tsv", "out/console.txt", "out/audio.wav"}},
+      {"an earlier run's PNGs replaced",
+       "\"$0\" --record out --until 20 --png-frames all 2>/dev/null; \"$0\" --record out --until 10 --png-frames 1-5 --force", 3,
+       "^virdanix: stopped at frame 10", {"out/frames/000005.png"}, {"out/frames/000006.png", "out/frames/000020.png"}},
+      {"--info with --wav", "\"$2\" --info --wav w.wav " VIRDANIX_DATA_DIR "/virdanix.003", 2, "^virdanix-play: --info excludes --wav", {}, {"w.wav"}},
+      {"--loop with --wav", "\"$2\" --loop --wav w.wav " VIRDANIX_DATA_DIR "/virdanix.003", 2, "^virdanix-play: --wav excludes --loop", {}, {"w.wav"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
