@@ -195,7 +195,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
   try {
     modules = ModuleList(options);
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
+    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
     return kExitUnplayable;
   }
   if (modules.empty()) {

@@ -101,6 +101,9 @@ TEST_F(ProgramCases, DataFilesAndCommandLinesAreAnsweredWithOneLineAndTheRightCo
   const Case cases[] = {
       {"module missing", remove("virdanix.003"), "--until 20", 3, "virdanix.003 is missing from .*: the show will have no music",
        allOutputs, {}},
+      // Answered N, the show loads no music: nothing is said about the module.
+      {"module missing, no sound card answered", remove("virdanix.003"), "--keys N --until 300", 3,
+       "^virdanix: stopped at frame 300", allOutputs, {}},
       {"module empty", [](const fs::path& d) { Truncate(d / "virdanix.003", 0); }, "--until 20", 3,
        "virdanix.003 is empty: the show will have no music", allOutputs, {}},
       {"module cut short", [](const fs::path& d) { Truncate(d / "virdanix.003", 3000); }, "--until 20", 3,
@@ -421,6 +424,44 @@ TEST_F(ProgramCases, AnOverlongArgumentIsCutInTheMessage) {
     EXPECT_EQ(outcome.code, 2) << arguments.substr(0, 40);
     EXPECT_LT(outcome.err.size(), 400u) << outcome.err.substr(0, 400);
     EXPECT_NE(outcome.err.find(std::string(60, 'x') + "..."), std::string::npos) << outcome.err.substr(0, 400);
+  }
+}
+
+// A name the user gives may hold a terminal's escape sequences: every message that quotes one, on
+// stderr or stdout, shows its control bytes as \xHH instead of letting them move the cursor.
+TEST_F(ProgramCases, EveryMessageThatQuotesANameEscapesItsControlBytes) {
+  // $n is a name with ESC [2J (clear the screen) in it, $m a module under such a name.
+  const std::string setup = "n=$(printf \"e\\033[2Jx\"); m=\"$n.mod\"; cp " VIRDANIX_DATA_DIR "/virdanix.003 \"$m\"; ";
+  const char* const commands[] = {
+      "\"$2\" --info \"$m\"",
+      "\"$2\" \"$m\" --seconds 1 --wav o.wav --force",
+      "\"$2\" \"$m\" --seconds 1 --wav \"$n.wav\" -v --force",
+      "touch \"$n.wav\"; \"$2\" \"$m\" --seconds 1 --wav \"$n.wav\"",
+      "\"$2\" \"$m\" --subsong 9 --wav o.wav --force",
+      "\"$2\" \"$m\" --wav \"$n/\"",
+      "\"$2\" \"$m\" --wav \"$m\" --force",
+      "\"$2\" \"$m\" --wav \"$n.wav\" --card-trace \"$n.wav\"",
+      "\"$2\" \"$m\" --\"$n\"",
+      "\"$2\" --info --playlist \"$n\"",
+      "\"$0\" --record out --keys \"$n\"",
+      "\"$0\" --record out --png-frames \"$n\"",
+      "\"$0\" --window \"$n\"",
+      "\"$0\" --data \"$n\"",
+      "\"$0\" --until \"$n\"",
+      "\"$0\" --\"$n\"",
+      "\"$0\" --record \"$n\" --until 10 --card-trace \"$n/y/x\"",
+      "mkdir \"$n\"; cp " VIRDANIX_DATA_DIR "/* \"$n\"; \"$0\" --data \"$n\" --record out --card-trace \"$n/virdanix.003\" --force",
+      "\"$0\" --video \"$n.mp4\" --until 10 --card-trace \"$n.mp4\"",
+      "touch \"$n.mp4\"; \"$0\" --video \"$n.mp4\" --until 10",
+  };
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const fs::path folder = root_ / "case";
+    fs::create_directories(folder);
+    const Outcome outcome = Run(folder, "ulimit -t 60; " + setup + command + " 1>&2");
+    EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err, "");
+    fs::remove_all(folder);
   }
 }
 
