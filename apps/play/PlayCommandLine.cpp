@@ -8,6 +8,7 @@
 
 #include "host/process/CliFailure.h"
 #include "host/process/ExitCodes.h"
+#include "player/Progress.h"
 #include "player/Terminal.h"
 
 namespace virdanix::player {
@@ -92,6 +93,21 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       app.add_option("--subsong", subsong, "Play sub-song N (from 1; --info lists them) instead of the main song")
           ->type_name("N")
           ->check(CLI::Range(1u, 128u));
+  std::string start;
+  CLI::Option* startOption =
+      app.add_option("--start", start, "Begin TIME into the song (90, 1:30 or 1:30.5), where its pass plays then")
+          ->type_name("TIME")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                return ParseTimeText(text) ? std::string() : "must be a time such as 90, 1:30 or 1:30.5";
+              },
+              "", "time"));
+  unsigned position = 0;
+  CLI::Option* positionOption =
+      app.add_option("--position", position, "Begin at order position N (from 0, as the screen counts them)")
+          ->type_name("N")
+          ->check(CLI::Range(0u, 127u))
+          ->excludes(startOption);
   app.add_option("--repeat", options.repeat, "Play the song N more times after the first pass")
       ->type_name("N")
       ->check(CLI::Range(0u, 1000u));
@@ -140,6 +156,8 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   if (*wavOption) options.wav = wav;
   if (*secondsOption) options.seconds = seconds;
   if (*subsongOption) options.subsong = subsong - 1;
+  if (*startOption) options.start = ParseTimeText(start);
+  if (*positionOption) options.position = position;
   if (*rateOption) options.rate = rate;
   if (*traceOption) options.cardTrace = cardTrace;
   if (quiet) options.verbosity = Verbosity::kQuiet;
