@@ -214,7 +214,7 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
       {"video", "\"$0\" --video show.mp4 --keys \"Y 2\" --until 6000000", "show.mp4.part",
        "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made", {}, {"show.mp4", "show.mp4.part"}},
       {"video with a recorded run", "\"$0\" --video show.mp4 --record out --keys \"Y 2\" --until 6000000", "show.mp4.part",
-       "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made .*; out is left without a run$", {},
+       "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made .*; out is left without a run\n", {},
        {"show.mp4", "out/frames.tsv"}},
       {"rendering", "\"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003", "out.wav.part",
        "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
