@@ -2,7 +2,9 @@
 """Measures the web page in headless Chromium on this machine.
   bench/web/page.py load SITE [RUNS]             time from navigation to the first frame (the banner);
                                                  SITE may be the one-file page (virdanix.html), opened from file://
-  bench/web/page.py cpu SITE [SECONDS] [ANSWER]  Chromium's CPU time (all its processes) while the show runs
+  bench/web/page.py cpu SITE [SECONDS] [ANSWER] [QUERY]
+                                                 Chromium's CPU time (all its processes) while the show runs;
+                                                 QUERY is added to the address ("?inspector": with the panel)
   bench/web/page.py scripted SITE KEYS           the scripted mode's speed in frames per second
   bench/web/page.py soak SITE [SECONDS] [INTERVAL] [ANSWER]
                                                  the show for a long while (default 1800 s): the page's
@@ -60,9 +62,9 @@ def load(site, runs=5):
           % (' from file://' if one_file else '', statistics.median(times), min(times), max(times), runs))
 
 
-def cpu(site, seconds=60.0, answer='n'):
+def cpu(site, seconds=60.0, answer='n', query=''):
     with served_page(site, size='640,480') as (driver, base):
-        driver.get(base)
+        driver.get(base + query)
         wait_for(driver, lambda s: s['framesDrawn'] > 0, 60, 'the banner')
         time.sleep(1)
         for key in answer:
@@ -73,8 +75,8 @@ def cpu(site, seconds=60.0, answer='n'):
         time.sleep(seconds)
         after, frames_after, end = cpu_ticks(descendants(driver.service.process.pid)), stats(driver)['framesDrawn'], time.monotonic()
     used = sum(after[pid] - before.get(pid, 0) for pid in after) / os.sysconf('SC_CLK_TCK')
-    print('page, answer %r: %.1f%% of one core over %.1f s (all Chromium processes), %.1f frames drawn a second'
-          % (answer, used / (end - start) * 100, end - start, (frames_after - frames_before) / (end - start)))
+    print('page%s, answer %r: %.1f%% of one core over %.1f s (all Chromium processes), %.1f frames drawn a second'
+          % (query, answer, used / (end - start) * 100, end - start, (frames_after - frames_before) / (end - start)))
 
 
 def resident_kib(pids):
@@ -138,6 +140,6 @@ if __name__ == '__main__':
     elif mode == 'soak':
         sys.exit(soak(site, *(float(v) for v in rest[:2]), *rest[2:3]))
     elif mode == 'cpu':
-        cpu(site, *([float(rest[0])] if rest else []), *rest[1:2])
+        cpu(site, *([float(rest[0])] if rest else []), *rest[1:3])
     else:
         scripted(site, rest[0] if rest else 'Y 2 @5000 Esc')
