@@ -75,6 +75,7 @@ void LiveHost::CompleteFrame(uint64_t number) {
     vga.RenderIndexed(making_.pixels);
     std::ranges::copy(vga.Dac(), making_.dac.begin());
   }
+  if (inspector_ != nullptr) making_.snapshot = inspector_->Take(making_.number);
   {
     const std::lock_guard lock(newestLock_);
     std::swap(making_, newest_);

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include "host/inspect/Inspector.h"
 
 #include "host/setup/Keys.h"
 #include "host/setup/PacedVideoClock.h"
@@ -31,6 +34,7 @@ struct Frame {
   bool text = false;
   std::vector<uint8_t> pixels;
   std::array<uint8_t, 768> dac{};
+  std::optional<inspect::Snapshot> snapshot;  // what the inspector saw at that retrace, when one looks
 };
 
 class LiveHost : public machine::Host {
@@ -60,6 +64,8 @@ class LiveHost : public machine::Host {
   bool TakeNewestFrame(Frame& frame);
   // Called on the machine's thread each time a frame completes; set before the machine runs.
   void OnFrameCompleted(std::function<void()> listener) { onFrame_ = std::move(listener); }
+  // Takes the inspector's snapshot into each frame it completes; set before the machine runs.
+  void SetInspector(inspect::Inspector* inspector) { inspector_ = inspector; }
 
  private:
   struct KeyChange {
@@ -79,6 +85,7 @@ class LiveHost : public machine::Host {
   std::atomic<unsigned> quitRequests_{0};
   bool quitSignalSeen_ = false;
   std::function<void()> onFrame_;
+  inspect::Inspector* inspector_ = nullptr;
 
   // What the window's thread hands over, and the wake-up of a sleeping wait.
   std::mutex postedLock_;

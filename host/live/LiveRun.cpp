@@ -115,8 +115,12 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return kExitFailed;
   }
 
+  inspect::Inspector inspector(pc);
+  host.SetInspector(&inspector);
+
   std::optional<Presenter> presenter(std::in_place, *window, host, err, options.verbose);
   presenter->SetScreenshots(&screenshots);
+  if (options.inspector) presenter->TogglePanel();
   int code = 0;
   {
     LiveAudio audio(pc);
@@ -128,7 +132,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     std::exception_ptr failure;
     std::thread machineThread([&] {
       try {
-        shell::RunProgram(pc);
+        shell::RunProgram(pc, inspector.Watch());
       } catch (const machine::ProgramExit& exit) {
         code = exit.code;
       } catch (const RunEndedByUser&) {

@@ -185,6 +185,7 @@ void Window::ShowRgb(std::span<const uint8_t> rgb) {
 
 void Window::Redraw() {
   if (!shown_) return;
+  panelOnSurface_ = false;
   if (showingText_) {
     PresentText();
   } else {
@@ -260,6 +261,7 @@ std::string Window::RendererName() const {
 ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (panelOpen_) outputWidth = std::max(1, outputWidth - PanelWidth(outputHeight));
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   int maxTexture = std::numeric_limits<int>::max();  // 0: the renderer sets no limit
@@ -292,11 +294,98 @@ void Window::PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan) {
   shown_ = true;
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  // Bars are needed only where the 4:3 picture leaves some of the window.
-  if (plan.target.width != outputWidth || plan.target.height != outputHeight) SDL_RenderClear(renderer_);
+  // Bars are needed only where the 4:3 picture leaves some of the window (the panel covers its own).
+  const int pictureWidth = panelOpen_ ? outputWidth - PanelWidth(outputHeight) : outputWidth;
+  if (plan.target.width != pictureWidth || plan.target.height != outputHeight) {
+    SDL_RenderClear(renderer_);
+    panelOnSurface_ = false;
+  }
   const SDL_Rect target{plan.target.x, plan.target.y, plan.target.width, plan.target.height};
   SDL_RenderCopy(renderer_, enlarged, nullptr, &target);
+  if (panelOpen_) CopyPanel(outputWidth, outputHeight);
   SDL_RenderPresent(renderer_);
+}
+
+// --- The inspector's panel
+
+int Window::PanelWidth(int outputHeight) const {
+  return inspect::PanelImage::WidthAt(inspect::PanelImage::ScaleFor(outputHeight));
+}
+
+void Window::SetPanelOpen(bool open) {
+  if (open == panelOpen_) return;
+  panelOpen_ = open;
+  // A window the user sized by hand, or the desktop's whole screen, keeps its size.
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
+  int outputWidth = 0, outputHeight = 0, width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  SDL_GetWindowSize(window_, &width, &height);
+  if (outputWidth <= 0 || width <= 0) return;
+  // The panel's width in the window's own units, which differ from pixels on a high-density display.
+  const int panel = PanelWidth(outputHeight) * width / outputWidth;
+  if (!open) {
+    SDL_SetWindowSize(window_, std::max(1, width - panel), height);
+    return;
+  }
+  // Wider than the desktop, the window loses height instead, so that the picture keeps its 4:3.
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_Rect usable{x, y, width + panel, height};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0) SDL_GetDisplayUsableBounds(display, &usable);
+  if (width + panel > usable.w) {
+    width = std::max(1, usable.w - panel);
+    height = std::max(1, width * 3 / 4);
+  }
+  SDL_SetWindowSize(window_, width + panel, height);
+  if (x + width + panel > usable.x + usable.w) {
+    SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + usable.w - width - panel), y);
+  }
+}
+
+void Window::SetPanel(const inspect::PanelLayout& layout) {
+  panelLayout_ = layout;
+  panelLaidOut_ = true;
+}
+
+// A panel image and texture for the output's height, drawn anew when that changes.
+bool Window::PreparePanel(int outputHeight) {
+  const int scale = inspect::PanelImage::ScaleFor(outputHeight);
+  if (!panelImage_ || panelImage_->Scale() != scale || panelImage_->Height() != outputHeight) {
+    panelImage_.emplace(scale, outputHeight);
+  }
+  const bool newTexture = panel_.texture == nullptr || panel_.width != panelImage_->Width() ||
+                          panel_.height != panelImage_->Height();
+  if (!Resize(panel_, SDL_TEXTUREACCESS_STREAMING, panelImage_->Width(), panelImage_->Height())) return false;
+  if (newTexture) {
+    panelOnSurface_ = false;
+    SDL_SetTextureScaleMode(panel_.texture, SDL_ScaleModeNearest);
+    SDL_UpdateTexture(panel_.texture, nullptr, panelImage_->Row(0), panelImage_->Width() * 4);
+  }
+  return true;
+}
+
+void Window::CopyPanel(int outputWidth, int outputHeight) {
+  if (!PreparePanel(outputHeight)) return;
+  inspect::RowSpan drawn;
+  if (panelLaidOut_) {
+    drawn = panelImage_->Draw(panelLayout_);
+    if (drawn.count > 0) {
+      const SDL_Rect rows{0, drawn.first, panelImage_->Width(), drawn.count};
+      SDL_UpdateTexture(panel_.texture, &rows, panelImage_->Row(drawn.first), panelImage_->Width() * 4);
+    }
+  }
+  const int left = outputWidth - panel_.width;
+  if (panelOnSurface_) {
+    if (drawn.count == 0) return;
+    const SDL_Rect rows{0, drawn.first, panel_.width, drawn.count};
+    const SDL_Rect target{left, drawn.first, panel_.width, drawn.count};
+    SDL_RenderCopy(renderer_, panel_.texture, &rows, &target);
+    return;
+  }
+  const SDL_Rect target{left, 0, panel_.width, panel_.height};
+  SDL_RenderCopy(renderer_, panel_.texture, nullptr, &target);
+  panelOnSurface_ = software_;
 }
 
 }  // namespace virdanix::host
