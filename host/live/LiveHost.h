@@ -16,6 +16,7 @@
 
 #include "host/setup/Keys.h"
 #include "host/setup/PacedVideoClock.h"
+#include "host/setup/ScreenChange.h"
 #include "machine/Host.h"
 
 namespace virdanix::machine {
@@ -66,13 +67,16 @@ class LiveHost : public machine::Host {
   void OnFrameCompleted(std::function<void()> listener) { onFrame_ = std::move(listener); }
   // Takes the inspector's snapshot into each frame it completes; set before the machine runs.
   void SetInspector(inspect::Inspector* inspector) { inspector_ = inspector; }
+  // Every frame is handed over, also one that looks as the last did: the inspector's panel shows the
+  // machine, which moves while the screen stands still.
+  void HandOverEveryFrame(bool every) { everyFrame_.store(every); }
 
  private:
   struct KeyChange {
     PcKey key;
     bool down = false;
   };
-  void CompleteFrame(uint64_t number);
+  void CompleteFrame(uint64_t number, bool always);
   void TakePosted();
   void Deliver(PcKey key, bool down);
   void RequestQuit();
@@ -86,6 +90,7 @@ class LiveHost : public machine::Host {
   bool quitSignalSeen_ = false;
   std::function<void()> onFrame_;
   inspect::Inspector* inspector_ = nullptr;
+  std::atomic<bool> everyFrame_{false};
 
   // What the window's thread hands over, and the wake-up of a sleeping wait.
   std::mutex postedLock_;
@@ -94,6 +99,7 @@ class LiveHost : public machine::Host {
   unsigned postedQuits_ = 0;
 
   // The frame being made, and the newest completed, which the window's thread takes.
+  ScreenChange changes_;
   Frame making_;
   uint64_t lastCompleted_ = 0;
   std::mutex newestLock_;

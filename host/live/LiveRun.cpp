@@ -14,6 +14,7 @@
 #include "content/Content.h"
 #include "host/live/LiveHost.h"
 #include "host/live/Presenter.h"
+#include "host/live/VideoDrivers.h"
 #include "host/live/Window.h"
 #include "host/output/CardTrace.h"
 #include "host/output/TerminalScreen.h"
@@ -45,6 +46,7 @@ class SdlVideo {
   SdlVideo() {
     // Ctrl+C is ours to handle (as Escape), not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    LeaveOutWaylandWhereItCannotBeTried();
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }
   ~SdlVideo() {

@@ -103,6 +103,7 @@ void Presenter::Show() {
 
 void Presenter::TogglePanel() {
   window_.SetPanelOpen(!window_.PanelOpen());
+  host_.HandOverEveryFrame(window_.PanelOpen());
   if (frame_.number != 0) Show();
 }
 

@@ -70,6 +70,10 @@ Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   EndCleanlyWhenTheDisplayGoes(window_);
   const uint32_t flags =
       SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u);
+  // Asking for the software renderer asks for drawing without OpenGL; else SDL shows the renderer's
+  // surface through an OpenGL texture, which on a CPU rasteriser costs more than all the drawing.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (asked != nullptr && SDL_strcasecmp(asked, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
   if (renderer_ == nullptr) {
     SDL_DestroyWindow(window_);
@@ -114,7 +118,7 @@ Window::~Window() {
 }
 
 void Window::ShowIndexed(std::span<const uint8_t> indices, std::span<const uint8_t, 768> dac) {
-  std::copy_n(indices.begin(), lastIndices_.size(), lastIndices_.begin());
+  lastIndices_.assign(indices.begin(), indices.begin() + kIndexedWidth * kIndexedHeight);
   std::copy(dac.begin(), dac.end(), lastDac_.begin());
   showingText_ = false;
   PresentIndexed();
@@ -131,11 +135,11 @@ void Window::PresentIndexed() {
     }
     colours_[i] = colour;
   }
-  const ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
   if (software_) {
-    PresentIndexedAtSize(plan);
+    PresentAtSize(kIndexedWidth, kIndexedHeight);
     return;
   }
+  const ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
   const int width = kIndexedWidth * plan.factorX;
   const int height = kIndexedHeight * plan.factorY;
   if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, width, height)) return;
@@ -159,14 +163,18 @@ void Window::PresentIndexed() {
 
 // A renderer without a GPU scales on the CPU anyway. Drawn at its size in the window, and from one
 // frame to the next only where it changed, the picture costs a fraction of the enlarged picture and
-// the renderer's smooth scaling of it, and the renderer only copies it.
-void Window::PresentIndexedAtSize(const ScalePlan& plan) {
+// the renderer's smooth scaling of it, and the renderer only copies it: a text screen whose cursor
+// blinks redraws the rows of the cursor.
+void Window::PresentAtSize(int sourceWidth, int sourceHeight) {
+  const ScalePlan plan = PlanFor(sourceWidth, sourceHeight);
   const bool newTexture = indexed_.texture == nullptr || indexed_.width != plan.target.width ||
                           indexed_.height != plan.target.height;
   if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, plan.target.width, plan.target.height)) return;
-  if (!scaler_ || newTexture || scalerPlan_ != plan) {
-    scaler_.emplace(kIndexedWidth, kIndexedHeight, plan);
+  const Size source{sourceWidth, sourceHeight};
+  if (!scaler_ || newTexture || scalerPlan_ != plan || scalerSource_ != source) {
+    scaler_.emplace(sourceWidth, sourceHeight, plan);
     scalerPlan_ = plan;
+    scalerSource_ = source;
   }
   bool lost = false;  // a band the texture did not take: the next frame draws all of it
   for (const RowBand& band : scaler_->Draw(lastIndices_, colours_)) {
@@ -178,18 +186,51 @@ void Window::PresentIndexedAtSize(const ScalePlan& plan) {
 }
 
 void Window::ShowRgb(std::span<const uint8_t> rgb) {
-  SDL_UpdateTexture(text_.texture, nullptr, rgb.data(), kTextWidth * 3);
   showingText_ = true;
+  if (software_ && TakeAsIndices(rgb)) {
+    PresentAtSize(kTextWidth, kTextHeight);
+    return;
+  }
+  lastIndices_.clear();
+  SDL_UpdateTexture(text_.texture, nullptr, rgb.data(), kTextWidth * 3);
   PresentText();
+}
+
+// The text screen as palette indices, for the software renderer's way: it has sixteen colours at
+// most. False for a picture of more colours than a palette holds.
+bool Window::TakeAsIndices(std::span<const uint8_t> rgb) {
+  const size_t pixels = size_t{kTextWidth} * kTextHeight;
+  lastIndices_.resize(pixels);
+  size_t count = 0;
+  uint32_t last = 0;
+  uint8_t lastIndex = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint32_t colour = uint32_t{rgb[i * 3]} << 16 | uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+    if (i == 0 || colour != last) {
+      const auto known = colours_.begin() + static_cast<std::ptrdiff_t>(count);
+      auto found = std::find(colours_.begin(), known, colour);
+      if (found == known) {
+        if (count == colours_.size()) return false;
+        *found = colour;
+        ++count;
+      }
+      last = colour;
+      lastIndex = static_cast<uint8_t>(found - colours_.begin());
+    }
+    lastIndices_[i] = lastIndex;
+  }
+  return true;
 }
 
 void Window::Redraw() {
   if (!shown_) return;
   panelOnSurface_ = false;
-  if (showingText_) {
-    PresentText();
-  } else {
+  if (!showingText_) {
     PresentIndexed();
+  } else if (!lastIndices_.empty()) {
+    PresentAtSize(kTextWidth, kTextHeight);
+  } else {
+    PresentText();
   }
 }
 

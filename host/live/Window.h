@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/inspect/PanelImage.h"
 #include "host/setup/PlanarScaler.h"
@@ -76,7 +77,8 @@ class Window {
   ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
   bool Resize(Source& texture, int access, int width, int height);
   void PresentIndexed();
-  void PresentIndexedAtSize(const ScalePlan& plan);
+  bool TakeAsIndices(std::span<const uint8_t> rgb);
+  void PresentAtSize(int sourceWidth, int sourceHeight);
   void PresentText();
   void PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan);
   int PanelWidth(int outputHeight) const;
@@ -92,11 +94,12 @@ class Window {
   bool software_ = false;  // the renderer scales on the CPU
   std::optional<PlanarScaler> scaler_;
   ScalePlan scalerPlan_;
+  Size scalerSource_;
   std::string fullscreenMode_;
   std::string softwareBecause_;
   bool shown_ = false;
   bool showingText_ = false;
-  std::array<uint8_t, 320 * 400> lastIndices_{};
+  std::vector<uint8_t> lastIndices_;  // the planar picture, or the text screen on a software renderer
   std::array<uint8_t, 768> lastDac_{};
   std::array<uint32_t, 256> colours_{};
   bool panelOpen_ = false;

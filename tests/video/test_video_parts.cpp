@@ -139,7 +139,7 @@ std::string Probe(const std::string& arguments) {
 }
 
 // Each container with its codecs, from a short run that --until stops: the video is complete up to
-// there, and the run says it was stopped.
+// there, the run says it was stopped, and the first sound a player gives comes with the first picture.
 TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
   struct Case {
     const char* file;
@@ -148,6 +148,7 @@ TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
     const char* sound;
   };
   const Case cases[] = {
+      {"short.mp4", false, "h264", "aac"},
       {"short.mkv", true, "ffv1", "flac"},
       {"short.webm", false, "vp9", "opus"},
   };
@@ -169,6 +170,13 @@ TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
     EXPECT_EQ(Probe("-show_entries stream=codec_name,width,height " + quoted),
               std::string(c.picture) + ",320,240\n" + c.sound + "\n");
     EXPECT_EQ(Probe("-select_streams v -count_frames -show_entries stream=nb_read_frames " + quoted), "300\n");
+    // The times of the first picture and of the first sound decoded (after what the decoder drops).
+    const auto firstTime = [&](const char* stream) {
+      const std::string times = Probe(std::string("-select_streams ") + stream +
+                                      " -read_intervals %+1 -show_frames -show_entries frame=pts_time " + quoted);
+      return times.empty() ? -1.0 : std::stod(times);
+    };
+    EXPECT_NEAR(firstTime("a"), firstTime("v"), 0.001);
   }
   fs::remove_all(dir);
 }
