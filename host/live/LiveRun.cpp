@@ -18,6 +18,7 @@
 #include "host/live/Window.h"
 #include "host/output/CardTrace.h"
 #include "host/output/TerminalScreen.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
 #include "host/process/Stdout.h"
@@ -114,7 +115,7 @@ int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDi
   try {
     if (options.cardTrace) cardTrace.emplace(pc, *options.cardTrace);
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << e.what() << "\n";
+    err << "virdanix: " << process::EscapedText(e.what()) << "\n";
     return process::kExitFailed;
   }
 
@@ -171,7 +172,7 @@ int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDi
     try {
       cardTrace->Finish();
     } catch (const std::runtime_error& e) {
-      err << "virdanix: " << e.what() << "\n";
+      err << "virdanix: " << process::EscapedText(e.what()) << "\n";
       return process::kExitFailed;
     }
   }

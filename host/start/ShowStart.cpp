@@ -14,6 +14,20 @@
 
 namespace virdanix::host::start {
 
+namespace {
+
+// Whether the script's first Y or N is N, the answer the show takes.
+bool AnswersNoSoundCard(const keys::KeyScript& keys) {
+  const keys::PcKey yes = *keys::FindKey("Y");
+  const keys::PcKey no = *keys::FindKey("N");
+  for (const keys::KeyEvent& event : keys.events) {
+    if (event.down && (event.key == yes || event.key == no)) return event.key == no;
+  }
+  return false;
+}
+
+}  // namespace
+
 ShowStart StartShow(run::ShowOptions options) {
   using namespace virdanix::host;
   options.plain = output::ChooseTextStyle(options.plain, isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")) ==
@@ -50,7 +64,11 @@ ShowStart StartShow(run::ShowOptions options) {
     refused.exitCode = process::kExitUsage;
     return refused;
   }
-  if (const auto problem = ShowModuleProblem(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
+  // A key script that answers the sound-card question with N runs the show without music: the module
+  // is never loaded, and nothing about it is worth a line.
+  if (!AnswersNoSoundCard(options.keys)) {
+    if (const auto problem = ShowModuleProblem(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
+  }
   ShowStart start;
   start.options = options;
   start.dataDir = dataDir;

@@ -67,7 +67,7 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
   try {
     format = ChooseVideoFormat(file, options.videoLossless);
   } catch (const VideoFormatError& e) {
-    err << "virdanix: " << e.what() << "\n";
+    err << "virdanix: " << process::EscapedText(e.what()) << "\n";
     return process::kExitUsage;
   }
   const int width = options.videoSize ? options.videoSize->width : kDefaultWidth;
