@@ -32,5 +32,6 @@ function(virdanix_test_suite name)
     VIRDANIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VIRDANIX_DATA_DIR="${VIRDANIX_DATA_DIR}")
   virdanix_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # A case that calls GTEST_SKIP (no ../shared/mods, no offscreen video) counts as skipped, not passed.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

@@ -142,9 +142,12 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& success) {
+    result.exitCode = app.exit(success, out, err);
+    return result;
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, out, err);
-    result.exitCode = code == 0 ? 0 : 2;
+    app.exit(error, out, err);
+    result.exitCode = virdanix::host::process::kExitUsage;
     return result;
   }
   if (options.modules.empty() && !*playlistOption) {

@@ -69,9 +69,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "virdanix: a small PC intro on an emulated PC.\n"
       "Without --record it opens a window and plays the show with sound; Escape ends it.",
       "virdanix"};
-  app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
-    return process::CutLongWords(process::CliFailureLine(failed, e));
-  });
+  app.failure_message(process::CliFailureLine);
   app.set_version_flag("--version", std::string("virdanix ") + kVersion);
   app.footer(
       "Keys in the window: Y or N answers the question about the sound card, 1 to 6 chooses its port,\n"

@@ -437,9 +437,10 @@ TEST_F(ProgramCases, ACurrentFolderWithSomeDataFilesIsNamedAsTheReasonForAnother
 
 TEST_F(ProgramCases, AnOverlongArgumentIsCutInTheMessage) {
   const std::string token(100000, 'x');
-  for (const std::string& arguments : {"--" + token, "--record out --keys " + token, "--record out --png-frames " + token,
-                                       "--record out --until 1" + token}) {
-    const Outcome outcome = Run(root_, "\"$0\" " + arguments);
+  for (const std::string& arguments :
+       {"\"$0\" --" + token, "\"$0\" --record out --keys " + token, "\"$0\" --record out --png-frames " + token,
+        "\"$0\" --record out --until 1" + token, "\"$2\" --" + token}) {
+    const Outcome outcome = Run(root_, arguments);
     EXPECT_EQ(outcome.code, 2) << arguments.substr(0, 40);
     EXPECT_LT(outcome.err.size(), 400u) << outcome.err.substr(0, 400);
     EXPECT_NE(outcome.err.find(std::string(60, 'x') + "..."), std::string::npos) << outcome.err.substr(0, 400);
