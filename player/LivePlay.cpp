@@ -66,7 +66,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     // pass starts at once and is measured while it plays.
     if (song.subsong > 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     WallClockHost host;
-    PlayMachine machine(host, *song.folder);
+    PlayMachine machine(host, *song.folder, song.rules);
     std::optional<host::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;

@@ -10,11 +10,7 @@ uint16_t PassWatch::PositionOf(const music::ReplayState& state) {
   return std::min<uint16_t>(state.song.lastPlayedPosition, music::kOrderCount - 1);
 }
 
-uint16_t PassWatch::RowOf(const music::ReplayState& state) {
-  // The row pointer stands one row past the row read last, counted from the first pattern.
-  const uint32_t rowBytes = static_cast<uint32_t>(std::max<uint16_t>(state.module.ChannelCount, 1)) * music::kCellBytes;
-  return static_cast<uint16_t>((state.song.RowPointer / rowBytes + music::kRowsPerPattern - 1) % music::kRowsPerPattern);
-}
+uint16_t PassWatch::RowOf(const music::ReplayState& state) { return state.song.lastRow % music::kRowsPerPattern; }
 
 size_t PassWatch::NextRow(const music::ReplayState& state) {
   if (state.song.PatternRow < music::kRowsPerPattern) return RowIndex(PositionOf(state), state.song.PatternRow);
@@ -26,15 +22,19 @@ size_t PassWatch::NextRow(const music::ReplayState& state) {
 
 bool PassWatch::RowRepeats(const music::ReplayState& state) {
   const music::SongVariables& song = state.song;
-  if (song.patternsStarted == 0) return false;
-  if (song.patternsStarted == patternsStarted_ && song.RowPointer == rowPointer_) return false;
-  patternsStarted_ = song.patternsStarted;
-  rowPointer_ = song.RowPointer;
-  const size_t row = RowIndex(PositionOf(state), RowOf(state));
+  if (song.rowsRead == rowsRead_) return false;
+  rowsRead_ = song.rowsRead;
+  const uint16_t position = std::min<uint16_t>(song.lastRowPosition, music::kOrderCount - 1);
+  const size_t row = RowIndex(position, RowOf(state));
   const bool repeats = played_.test(row);
   if (repeats) played_.reset();
   played_.set(row);
   reached_.set(row);
+  // A pattern loop that goes back plays its rows again within the pass.
+  if (song.loopJumps != loopJumps_) {
+    loopJumps_ = song.loopJumps;
+    for (uint16_t r = song.loopJumpRow; r < music::kRowsPerPattern; ++r) played_.reset(RowIndex(position, r));
+  }
   return repeats;
 }
 

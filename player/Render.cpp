@@ -30,7 +30,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
                const std::atomic<bool>& stop) {
   try {
     machine::VirtualTimeHost host;
-    PlayMachine machine(host, *song.folder);
+    PlayMachine machine(host, *song.folder, song.rules);
     host.Attach(machine.pc);
     machine::Timeline& timeline = machine.pc.timeline();
     const double length = options.seconds.value_or(song.length.seconds);
@@ -49,7 +49,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (options.verbosity != Verbosity::kQuiet) {
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
-    const machine::Ticks start = timeline.Now();
+    const machine::Ticks start = machine.StartTime();
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();
