@@ -17,6 +17,7 @@
 #include "machine/GusCard.h"
 #include "machine/Time.h"
 #include "player/LiveView.h"
+#include "player/SongClock.h"
 #include "player/Progress.h"
 
 namespace virdanix::player {
@@ -26,6 +27,7 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 constexpr double kGainStepDb = 2.0;
 constexpr double kGainLimitDb = 24.0;
+constexpr double kTimeStepSeconds = 10.0;
 
 // The live machine's clock for the video card, which the player does not look at.
 class WallClockHost : public machine::Host {
@@ -57,9 +59,23 @@ bool ScreenWanted(const PlayOptions& options) {
          (p.progress || p.meters || p.channelMeters || p.pattern || p.samples);
 }
 
+// The channels muted after a key of 1-9 and 0 (one channel on or off), Alt with one (that channel
+// alone, or all again when it was alone already) or ! (all).
+uint32_t MutedAfter(const KeyPress& press, uint32_t muted, unsigned channels) {
+  const uint32_t all = channels >= 32 ? ~0u : (1u << channels) - 1;
+  const uint32_t one = 1u << press.channel;
+  switch (press.key) {
+    case Key::kMute: return muted ^ one;
+    case Key::kSolo: return (~muted & all) == one ? 0u : all & ~one;
+    default: return 0u;
+  }
+}
+
+float GainFactor(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+
 }  // namespace
 
-LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
+LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, const LiveTerminal& terminal,
                      std::ostream& err, const std::atomic<bool>& stop) {
   try {
     // A later sub-song starts where the ones before it leave off, so they are found first; the main
@@ -72,33 +88,59 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start(song.Bounds());
-    host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
-    audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
+    host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0),
+                          settings.noDeviceSaid || options.verbosity == Verbosity::kQuiet);
+    audio.SetGain(GainFactor(settings.gainDb));
     audio.Start();
+    settings.noDeviceSaid = settings.noDeviceSaid || !audio.HasDevice();
     if (song.subsong == 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     if (options.verbosity != Verbosity::kQuiet) {
       const std::lock_guard lock(machine.pc.cpuLock());
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
     const double length = options.seconds.value_or(song.length.seconds);
+    // The song's time: its rows' times are measured unless the length was given.
+    SongClock clock(options.seconds ? std::nullopt : std::optional(MeasureSongTimes(*song.folder, song.rules, song.Bounds())),
+                    song.passes);
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+    RawTerminal* const keys = terminal.keys;
     std::optional<LiveView> view;
     if (ScreenWanted(options)) {
       const bool colour = TerminalHasColours(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
-      view.emplace(song, options.screen, err, STDERR_FILENO, colour);
-      view->State().length = length;
-      view->State().lengthCut = song.length.cut && !options.seconds;
+      view.emplace(song, options.screen, STDERR_FILENO, colour);
+      ScreenState& shown = view->State();
+      shown.length = length;
+      shown.lengthCut = song.length.cut && !options.seconds;
+      shown.file = terminal.file;
+      shown.files = terminal.files;
+      shown.keys = keys != nullptr;
     }
+    LineInPlace progressLine;
     bool paused = false;
     LiveEnd end = LiveEnd::kFinished;
     double seconds = 0;
     SongPlace place;
     for (;;) {
-      const KeyPress press = terminal != nullptr ? terminal->ReadKey(kPollInterval) : KeyPress{};
-      if (terminal == nullptr) std::this_thread::sleep_for(kPollInterval);
+      // The terminal is the player's while it is the foreground job: taken at the start and after fg.
+      if (keys != nullptr) keys->Take();
+      if (view) view->Take();
+      const std::vector<KeyPress> presses = keys != nullptr ? keys->ReadKeys(kPollInterval) : std::vector<KeyPress>{};
+      if (keys == nullptr) std::this_thread::sleep_for(kPollInterval);
       if (stop) {
         end = LiveEnd::kStopped;
         break;
+      }
+      if (keys != nullptr && keys->HungUp()) {
+        end = LiveEnd::kHungUp;
+        break;
+      }
+      if (terminal.suspend != nullptr && terminal.suspend->Requested()) {
+        audio.SetPaused(true);
+        if (view) view->Release();
+        if (keys != nullptr) keys->Release();
+        terminal.suspend->StopNow();
+        audio.SetPaused(paused);
+        continue;
       }
       bool finished = false;
       {
@@ -107,72 +149,99 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
         seconds = machine.SecondsPlayed();
         if (options.seconds) {
           finished = seconds >= *options.seconds;
-        } else if (!options.loop) {
+        } else if (!settings.loop) {
           finished = machine.PassesEnded() >= song.passes || (song.length.cut && seconds >= length);
         }
-        switch (press.key) {
-          case Key::kLeft:
-          case Key::kRight: {
-            const int step = press.key == Key::kLeft ? -1 : 1;
-            const int target = std::clamp<int>(place.orderPosition + step, 0, std::max<int>(place.songLength - 1, 0));
-            machine.Seek(static_cast<uint16_t>(target));
-            break;
+        clock.Look(machine, place, seconds, settings.loop);
+        const unsigned channels = song.file.header.channels;
+        for (const KeyPress& press : presses) {
+          switch (press.key) {
+            case Key::kLeft: clock.SeekPosition(machine, -1, settings.loop); break;
+            case Key::kRight: clock.SeekPosition(machine, 1, settings.loop); break;
+            case Key::kBack: clock.SeekTime(machine, -kTimeStepSeconds, settings.loop); break;
+            case Key::kForward: clock.SeekTime(machine, kTimeStepSeconds, settings.loop); break;
+            case Key::kMute:
+            case Key::kSolo:
+            case Key::kUnmuteAll:
+              settings.mutedChannels = MutedAfter(press, settings.mutedChannels, channels);
+              machine.pc.gus().SetMutedVoices(settings.mutedChannels);
+              break;
+            default: break;
           }
-          case Key::kMute:
-            settings.mutedChannels ^= 1u << press.channel;
-            machine.pc.gus().SetMutedVoices(settings.mutedChannels);
+        }
+        if (view) {
+          view->Look(machine);
+          view->State().seconds = clock.Seconds();
+        }
+      }
+      bool helpAsked = false;
+      for (const KeyPress& press : presses) {
+        if (end != LiveEnd::kFinished) break;
+        switch (press.key) {
+          case Key::kQuit: end = LiveEnd::kQuit; break;
+          case Key::kNext: end = LiveEnd::kNext; break;
+          case Key::kPrevious: end = LiveEnd::kPrevious; break;
+          case Key::kNextSubsong:
+            if (song.subsong + 1 < song.subsongs.size()) end = LiveEnd::kNextSubsong;
+            break;
+          case Key::kPreviousSubsong:
+            if (song.subsong > 0) end = LiveEnd::kPreviousSubsong;
+            break;
+          case Key::kPause:
+            paused = !paused;
+            audio.SetPaused(paused);
+            break;
+          case Key::kGainUp:
+          case Key::kGainDown:
+            settings.gainDb = std::clamp(settings.gainDb + (press.key == Key::kGainUp ? kGainStepDb : -kGainStepDb),
+                                         -kGainLimitDb, kGainLimitDb);
+            audio.SetGain(GainFactor(settings.gainDb));
+            break;
+          case Key::kLoop:
+            settings.loop = !settings.loop;
+            break;
+          case Key::kSamples:
+            if (view) view->State().samplesAsked = !view->State().samplesAsked;
+            break;
+          case Key::kHelp:
+            if (view) view->State().keysAsked = !view->State().keysAsked;
+            helpAsked = true;
             break;
           default:
             break;
         }
-        if (view) view->Look(machine);
       }
-      if (press.key == Key::kQuit) end = LiveEnd::kQuit;
-      if (press.key == Key::kNext) end = LiveEnd::kNext;
-      if (press.key == Key::kPrevious) end = LiveEnd::kPrevious;
-      if (press.key == Key::kNextSubsong && song.subsong + 1 < song.subsongs.size()) end = LiveEnd::kNextSubsong;
-      if (press.key == Key::kPreviousSubsong && song.subsong > 0) end = LiveEnd::kPreviousSubsong;
       if (end != LiveEnd::kFinished || finished) break;
-      if (press.key == Key::kPause) {
-        paused = !paused;
-        audio.SetPaused(paused);
-      }
-      if (press.key == Key::kGainUp || press.key == Key::kGainDown) {
-        settings.gainDb = std::clamp(settings.gainDb + (press.key == Key::kGainUp ? kGainStepDb : -kGainStepDb),
-                                     -kGainLimitDb, kGainLimitDb);
-        audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
-      }
       if (view) {
         ScreenState& shown = view->State();
         shown.paused = paused;
+        shown.loop = settings.loop;
         shown.gainDb = settings.gainDb;
         shown.mutedChannels = settings.mutedChannels;
-        if (press.key == Key::kSamples) shown.samplesAsked = !shown.samplesAsked;
-        if (press.key == Key::kHelp) shown.keysAsked = !shown.keysAsked;
         view->Draw();
         continue;
       }
-      if (press.key == Key::kHelp) err << "\r\x1b[K" << kLiveKeysHelp;
-      if (showProgress) {
-        std::string line = ProgressLine(place, seconds) + " of " + TimeText(length);
-        if (paused) line += "  paused";
-        if (settings.gainDb != 0) line += "  gain " + std::to_string(static_cast<int>(settings.gainDb)) + " dB";
-        line += MuteText(settings.mutedChannels);
-        err << '\r' << line << "\x1b[K" << std::flush;
-      }
+      if (!showProgress || !InForeground(STDERR_FILENO)) continue;
+      if (helpAsked) err << progressLine.Next("") << '\r' << kLiveKeysHelp;
+      std::string line = ProgressLine(place, clock.Seconds()) + " of " + TimeText(length, true);
+      if (paused) line += "  paused";
+      if (settings.loop) line += "  loop";
+      if (settings.gainDb != 0) line += "  " + GainText(settings.gainDb);
+      line += MuteText(settings.mutedChannels);
+      err << progressLine.Next(line) << std::flush;
     }
     audio.Stop();
     machine.Stop();
     // The screen gives the terminal back; the place it stopped at stays on it.
     if (view) {
       view.reset();
-      err << ProgressLine(place, seconds) << " of " << TimeText(length);
+      err << ProgressLine(place, clock.Seconds()) << " of " << TimeText(length, true);
     }
     if (showProgress) err << '\n';
     if (trace) trace->Finish();
     if (end == LiveEnd::kStopped) {
-      err << "virdanix-play: stopped at " << TimeText(seconds);
-      if (options.seconds || !options.loop) err << " of " << TimeText(length);
+      err << "virdanix-play: stopped at " << TimeText(clock.Seconds());
+      if (options.seconds || !settings.loop) err << " of " << TimeText(length);
       err << '\n';
     }
     return end;

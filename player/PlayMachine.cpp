@@ -80,24 +80,25 @@ void PlayMachine::AfterReplay() {
   if (watch_.RowRepeats(music.State())) ++passesEnded_;
 }
 
-void PlayMachine::JumpTo(uint16_t position) {
+void PlayMachine::JumpTo(uint16_t position, uint16_t row) {
   music::SongVariables& song = music.State().song;
   song.OrderPosition = position;
   song.PatternRow = music::kRowsPerPattern;
-  song.BreakRow = 0;
-  song.TickCountdown = 1;  // the next tick reads the new position's first row
+  song.BreakRow = row;
+  song.TickCountdown = 1;  // the next tick reads the new position's row
   song.patternDelayLeft = 0;
   song.patternDelay = 0;
   song.loopBack = false;
   song.positionChange = false;
 }
 
-void PlayMachine::Seek(uint16_t position) {
-  JumpTo(position);
-  watch_.Restart();
+void PlayMachine::Seek(uint16_t position, uint16_t row, const RowSet& before) {
+  JumpTo(position, row);
+  watch_.Restart(before);
 }
 
-SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes, double longestPass) {
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes, double longestPass,
+                          const std::function<void(double seconds)>& afterEach) {
   SongMeasure length;
   length.cardRate = machine.pc.gus().OutputRate();
   length.activeVoices = machine.pc.gus().ActiveVoices();
@@ -114,6 +115,7 @@ SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes, double longestP
     pit.TakeIrq();
     machine.pc.RaiseIrq(0);
     length.seconds = static_cast<double>(at - start) / machine::kTicksPerSecond;
+    if (afterEach) afterEach(length.seconds);
   }
   return length;
 }

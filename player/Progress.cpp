@@ -13,6 +13,9 @@ SongPlace PlaceOf(const music::ReplayState& state) {
   SongPlace place;
   place.songLength = std::min<uint16_t>(state.module.SongLength, music::kOrderCount);
   place.started = state.song.patternsStarted > 0;
+  place.speed = state.song.Speed;
+  // The clock's step is its rate in ticks a millisecond as a 16.16 fraction; a tempo is 2/5 of that rate.
+  place.bpm = static_cast<uint16_t>(std::lround(state.clock.TickStep * 1000.0 / 4294967296.0 * 2.5));
   if (!place.started) return place;
   place.orderPosition = PassWatch::PositionOf(state);
   place.pattern = state.module.OrderTable[place.orderPosition];
@@ -29,6 +32,18 @@ std::string TimeText(double seconds, bool tenths) {
     std::snprintf(text, sizeof text, "%lld:%02lld", t / 600, t / 10 % 60);
   }
   return text;
+}
+
+std::string GainText(double db) {
+  char text[32];
+  std::snprintf(text, sizeof text, "gain %+d dB", static_cast<int>(std::lround(db)));
+  return text;
+}
+
+std::string LineInPlace::Next(const std::string& line) {
+  const size_t cover = shown_ > line.size() ? shown_ - line.size() : 0;
+  shown_ = line.size();
+  return '\r' + line + std::string(cover, ' ');
 }
 
 std::string ProgressLine(const SongPlace& place, double seconds) {
