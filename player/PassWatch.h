@@ -29,8 +29,8 @@ class PassWatch {
   // Every row read since the watch began, whatever the passes.
   const RowSet& Reached() const { return reached_; }
 
-  // The order position and row read last; the position is that of the pattern playing, not the one
-  // a jump on the row has chosen for later.
+  // The order position and row read last; the position is that of the row playing, not the one a
+  // jump or the pattern's end has chosen for later.
   static uint16_t PositionOf(const music::ReplayState& state);
   static uint16_t RowOf(const music::ReplayState& state);
 

@@ -49,7 +49,9 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (options.verbosity != Verbosity::kQuiet) {
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
-    const machine::Ticks start = machine.StartTime();
+    // Seconds asked for are the file's; passes count from the song's first row, after the timer's change
+    // of rate (the file holds that wait too).
+    const machine::Ticks start = options.seconds ? timeline.Now() : machine.StartTime();
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();
