@@ -28,6 +28,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 constexpr double kGainStepDb = 2.0;
 constexpr double kGainLimitDb = 24.0;
 constexpr double kTimeStepSeconds = 10.0;
+constexpr auto kClipShown = std::chrono::seconds(1);
 
 // The live machine's clock for the video card, which the player does not look at.
 class WallClockHost : public machine::Host {
@@ -88,6 +89,17 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start(song.Bounds());
+    // The rows' times, for the song's time after a seek and for a beginning asked for, which is sought
+    // before a sound is made.
+    const bool beginningAsked = options.start || options.position;
+    std::optional<SongTimes> times;
+    if (!options.seconds || beginningAsked) times = MeasureSongTimes(*song.folder, song.rules, song.Bounds());
+    std::optional<SongTimes::Place> begin;
+    if (beginningAsked) {
+      begin = BeginningAsked(*times, options.start, options.position, song.path.string(), err);
+      if (!begin) return LiveEnd::kFailed;
+      SeekTo(machine, *times, *begin);
+    }
     host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0),
                           settings.noDeviceSaid || options.verbosity == Verbosity::kQuiet);
     audio.SetGain(GainFactor(settings.gainDb));
@@ -99,9 +111,8 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
     const double length = options.seconds.value_or(song.length.seconds);
-    // The song's time: its rows' times are measured unless the length was given.
-    SongClock clock(options.seconds ? std::nullopt : std::optional(MeasureSongTimes(*song.folder, song.rules, song.Bounds())),
-                    song.passes);
+    // The song's time, unless the length was given: then the time played.
+    SongClock clock(options.seconds ? std::nullopt : times, song.passes, begin ? begin->seconds : 0.0);
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     RawTerminal* const keys = terminal.keys;
     std::optional<LiveView> view;
@@ -116,6 +127,8 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       shown.keys = keys != nullptr;
     }
     LineInPlace progressLine;
+    uint64_t clippedSeen = 0;
+    std::chrono::steady_clock::time_point clippedAt{};
     bool paused = false;
     LiveEnd end = LiveEnd::kFinished;
     double seconds = 0;
@@ -212,10 +225,18 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
         }
       }
       if (end != LiveEnd::kFinished || finished) break;
+      // CLIP stays up a moment after the gain last clipped, as a meter's peak does.
+      const auto now = std::chrono::steady_clock::now();
+      if (audio.Clipped() != clippedSeen) {
+        clippedSeen = audio.Clipped();
+        clippedAt = now;
+      }
+      const bool clipping = clippedAt != std::chrono::steady_clock::time_point{} && now - clippedAt < kClipShown;
       if (view) {
         ScreenState& shown = view->State();
         shown.paused = paused;
         shown.loop = settings.loop;
+        shown.clipping = clipping;
         shown.gainDb = settings.gainDb;
         shown.mutedChannels = settings.mutedChannels;
         view->Draw();
@@ -227,6 +248,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       if (paused) line += "  paused";
       if (settings.loop) line += "  loop";
       if (settings.gainDb != 0) line += "  " + GainText(settings.gainDb);
+      if (clipping) line += "  CLIP";
       line += MuteText(settings.mutedChannels);
       err << progressLine.Next(line) << std::flush;
     }

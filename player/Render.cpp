@@ -17,6 +17,7 @@
 #include "machine/Timeline.h"
 #include "machine/VirtualTimeHost.h"
 #include "player/Progress.h"
+#include "player/SongTimes.h"
 
 namespace virdanix::player {
 
@@ -46,6 +47,13 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return host::kExitUnplayable;
 
     machine.Start(song.Bounds());
+    if (options.start || options.position) {
+      const SongTimes times = MeasureSongTimes(*song.folder, song.rules, song.Bounds());
+      const std::optional<SongTimes::Place> begin =
+          BeginningAsked(times, options.start, options.position, song.path.string(), err);
+      if (!begin) return host::kExitUnplayable;
+      SeekTo(machine, times, *begin);
+    }
     if (options.verbosity != Verbosity::kQuiet) {
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
@@ -78,6 +86,12 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     }
     writer.Finish();
     if (trace) trace->Finish();
+    if (writer.SamplesOverFullScale() > 0 && options.verbosity != Verbosity::kQuiet) {
+      err << "virdanix-play: " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
+          << writer.SamplesOverFullScale()
+          << (options.floatSamples ? " samples above full scale with " : " samples clipped at full scale by ")
+          << GainText(options.gainDb) << '\n';
+    }
     if (options.verbosity == Verbosity::kVerbose) {
       err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
           << writer.FramesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';

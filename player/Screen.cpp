@@ -78,6 +78,7 @@ std::string StatusText(const ScreenState& s) {
   if (s.paused) parts.push_back({"paused"});
   if (s.loop) parts.push_back({"loop"});
   if (s.gainDb != 0) parts.push_back({GainText(s.gainDb)});
+  if (s.clipping) parts.push_back({"CLIP"});
   return Fit(parts, SIZE_MAX, "  ");
 }
 

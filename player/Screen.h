@@ -54,6 +54,7 @@ struct ScreenState {
   double seconds = 0;
   bool paused = false;
   bool loop = false;
+  bool clipping = false;  // the gain took output samples beyond full scale a moment ago
   double gainDb = 0;
   uint32_t mutedChannels = 0;  // bit n for channel n + 1
 

@@ -1,6 +1,5 @@
 #include "player/Song.h"
 
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -93,11 +92,6 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
   }
   text << "card     " << std::lround(cardRate) << " Hz, " << activeVoices << " active voices\n";
   return text.str();
-}
-
-bool IsSameFile(const Song& song, const std::filesystem::path& output) {
-  struct stat status {};
-  return ::stat(output.c_str(), &status) == 0 && status.st_dev == song.file.device && status.st_ino == song.file.inode;
 }
 
 }  // namespace virdanix::player

@@ -9,11 +9,9 @@
 
 #include <chrono>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/process/StopSignals.h"
 
 struct TermKey;
 
@@ -90,7 +88,6 @@ class RawTerminal {
   termios saved_{};
   bool raw_ = false;
   bool hungUp_ = false;
-  std::optional<host::QuitKeyStops> quitKey_;  // while raw: Ctrl+\ stops as Ctrl+C does
 };
 
 }  // namespace virdanix::player

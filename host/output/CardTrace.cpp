@@ -1,7 +1,5 @@
 #include "host/output/CardTrace.h"
 
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -22,8 +20,7 @@ bool IsVoiceRegister(uint8_t index) { return (index & ~kReadIndex) < kFirstGloba
 
 CardTrace::CardTrace(machine::Pc& pc, std::filesystem::path file)
     : pc_(pc), file_(std::move(file)), output_(file_) {
-  out_ = std::fopen(output_.WritePath().c_str(), "wb");
-  if (out_ == nullptr) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
+  out_ = output_.Stream();
   buffer_.reserve(kFlushBytes + 64);
   const std::lock_guard lock(pc_.cpuLock());
   pc_.gus().SetObserver(this);
@@ -33,7 +30,6 @@ CardTrace::~CardTrace() {
   if (out_ == nullptr) return;
   const std::lock_guard lock(pc_.cpuLock());
   pc_.gus().SetObserver(nullptr);
-  std::fclose(out_);
 }
 
 std::string CardTrace::Line(uint64_t t, const machine::GusRegisterAccess& access) {
@@ -78,7 +74,6 @@ void CardTrace::Finish() {
     pc_.gus().SetObserver(nullptr);
   }
   Flush();
-  if (std::fclose(out_) != 0) failed_ = true;
   out_ = nullptr;
   if (failed_) {
     output_.Discard();

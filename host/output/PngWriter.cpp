@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/output/OutputFile.h"
+
 namespace virdanix::host {
 namespace {
 
@@ -23,12 +25,14 @@ void Write(const std::filesystem::path& file, uint32_t width, uint32_t height, u
   image.format = format;
   image.flags = PNG_IMAGE_FLAG_FAST;
   if (palette != nullptr) image.colormap_entries = 256;
-  if (png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0,
-                              palette != nullptr ? palette->data() : nullptr) == 0) {
+  OutputFile output(file);
+  if (png_image_write_to_stdio(&image, output.Stream(), 0, pixels.data(), 0,
+                               palette != nullptr ? palette->data() : nullptr) == 0) {
     const std::string message = image.message;
     png_image_free(&image);
     throw std::runtime_error("cannot write " + file.string() + ": " + message);
   }
+  output.Commit();
 }
 
 }  // namespace

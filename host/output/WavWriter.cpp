@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "host/process/StandardStreams.h"
 #include "machine/GusCard.h"
 
 namespace virdanix::host {
@@ -30,9 +32,19 @@ std::string WriteError(SNDFILE* sound) {
 }
 
 int OpenStdout(bool& copyAtEnd) {
-  // libsndfile writes the header last, so it needs to seek: a pipe gets a temporary file, copied to
-  // it once complete.
-  copyAtEnd = ::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0;
+  if (StdoutWasClosed()) throw std::runtime_error("cannot write to stdout: it was closed");
+  // libsndfile writes the header last, so it needs to seek: a pipe, a terminal or a file opened for
+  // appending (`>>`, where every write lands at the end) gets a temporary file, copied to it once
+  // complete.
+  const bool appending = (::fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) != 0;
+  struct stat file {};
+  const off_t offset = appending && ::fstat(STDOUT_FILENO, &file) == 0 ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  // Written after what a file holds already, the WAV would be one that no reader finds.
+  if (offset > 0) {
+    throw std::runtime_error("cannot write to stdout: it is a file with " + std::to_string(offset) +
+                             " bytes in it already, and a WAV must start at its beginning");
+  }
+  copyAtEnd = offset < 0 || appending;
   if (!copyAtEnd) return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   return ::open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
@@ -47,10 +59,9 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, W
     if (descriptor_ < 0) throw std::runtime_error(std::string("cannot write to stdout: ") + std::strerror(errno));
   } else {
     output_.emplace(file_);
-    descriptor_ = ::open(output_->WritePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor_ < 0) {
-      throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
-    }
+    // libsndfile closes what it is given; the OutputFile keeps its own descriptor.
+    descriptor_ = ::fcntl(output_->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
   }
   pending_.reserve(2 * kFlushFrames);
 }
@@ -176,6 +187,7 @@ void WavWriter::Flush(bool all) {
 
 void WavWriter::WriteFloat(const float* samples, size_t frames) {
   if (frames == 0) return;
+  for (size_t i = 0; i < 2 * frames; ++i) overFullScale_ += std::fabs(samples[i]) > 1.0f ? 1u : 0u;
   const sf_count_t written = sf_writef_float(sound_, samples, static_cast<sf_count_t>(frames));
   if (written != static_cast<sf_count_t>(frames)) Fail(WriteError(sound_));
   framesWritten_ += static_cast<uint64_t>(written);

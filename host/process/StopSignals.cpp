@@ -30,7 +30,10 @@ StopSignals::StopSignals() {
   gRequested.store(false);
   gSignal.store(0);
   const struct sigaction action = StopAction();
-  for (size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &action, &previous_[k]);
+  for (size_t k = 0; k < kSignals.size(); ++k) {
+    sigaction(kSignals[k], nullptr, &previous_[k]);
+    if (previous_[k].sa_handler != SIG_IGN) sigaction(kSignals[k], &action, nullptr);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -42,13 +45,6 @@ StopSignals::~StopSignals() {
   sigaction(SIGXFSZ, &previousFileSize_, nullptr);
 }
 
-QuitKeyStops::QuitKeyStops() {
-  const struct sigaction action = StopAction();
-  sigaction(SIGQUIT, &action, &previous_);
-}
-
-QuitKeyStops::~QuitKeyStops() { sigaction(SIGQUIT, &previous_, nullptr); }
-
 const std::atomic<bool>& StopSignals::Requested() { return gRequested; }
 
 int StopSignals::Signal() { return gSignal.load(); }
@@ -59,6 +55,7 @@ const char* StopSignals::Name(int signal) {
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
+    case SIGPIPE: return "SIGPIPE";
     default: return "a signal";
   }
 }

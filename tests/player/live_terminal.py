@@ -1,7 +1,7 @@
 """The live player in daily use on a terminal (a pty read by the pyte terminal emulator): keys that
 arrive together each count and escape sequences are read whole, after a seek the time and the bar
 say where the song is, speed and tempo are shown, [ and ] go by 10 seconds, Alt+digit solos and !
-unmutes, l loops, pause lets the meters fall and keeps
+unmutes, l loops, the mix's meters follow the gain and CLIP says when it clips, pause lets the meters fall and keeps
 the bar's width, the header names an untitled file and its place in the list, every part fits a
 40 x 10 terminal whole, every sample name is listed; in an interactive shell Ctrl+Z gives the terminal
 back and fg takes it again, and a player started with & draws nothing and is not stopped; a terminal
@@ -103,6 +103,27 @@ player.key(b'l')
 check(player.wait_for(r'  loop$', 10), 'l did not loop: %r' % player.lines()[0])
 player.key(b'l')
 
+# The mix's meters show the output after the gain, and CLIP says when the gain clips it.
+def meter_share(side):
+    meter = player.find(r'%s \[([^\]]*)\]' % side)
+    return meter.group(1).count('=') / len(meter.group(1)) if meter else None
+
+
+player.key(b'+' * 12)
+check(player.wait_for(r'gain \+24 dB  CLIP$', 10), 'no CLIP at +24 dB: %r' % player.lines()[0])
+end = time.time() + 10
+while time.time() < end and (meter_share('L') or 0) < 0.8:
+    player.read_for(0.1)
+loud = meter_share('L')
+player.key(b'-' * 24)
+check(player.wait_for(r'gain -24 dB$', 10), 'no -24 dB: %r' % player.lines()[0])
+end = time.time() + 10
+while time.time() < end and (meter_share('L') or 1) > 0.5:
+    player.read_for(0.1)
+check(loud and loud >= 0.8 and meter_share('L') <= 0.5,
+      f'the meter of the mix does not follow the gain: {loud} at +24 dB, then {player.lines()[2]!r} at -24 dB')
+player.key(b'+' * 12)
+
 # Paused, the meters fall to nothing and the bar keeps its width.
 bar = player.find(r'^pos .*\]$')
 player.key(b' ')
@@ -127,6 +148,11 @@ check(player.find(r'^finally  M\.K\.(, [^,]+)*$'), 'the header at 40 columns: %r
 check(player.find(r'^ 1 \[[= |]+\] '), 'the channel meters lose their bars at 40 columns: %r' % player.lines())
 check(player.find(r'^q quit  space pause  h keys'), 'the keys at 40 columns: %r' % player.lines()[-1])
 check(player.end() == 0, 'q did not end the player')
+
+# Begun at a position, the time says where the song is.
+player = Player(PLAY, [MODULE, '--position', '8'])
+check(player.wait_for(r'^pos 8/16 .* 0:5[3-9]\.\d of 1:41\.6', 30), '--position 8: %r' % player.lines()[1])
+player.end()
 
 # An untitled file is named by its file name, with its place in the list and its length in tenths.
 work = tempfile.mkdtemp(prefix='virdanix-live-terminal-')
