@@ -31,10 +31,15 @@ std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& 
   return fallback;
 }
 
-std::filesystem::path BesideProgram(const std::filesystem::path& relative) {
+std::optional<std::filesystem::path> ProgramFolder() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (program.parent_path() / relative).lexically_normal();
+  if (error || !program.is_absolute()) return std::nullopt;
+  return program.parent_path();
+}
+
+std::filesystem::path BesideProgram(const std::filesystem::path& relative) {
+  return (ProgramFolder().value_or("") / relative).lexically_normal();
 }
 
 std::optional<std::string> DataDirNote(const std::filesystem::path& current, const std::filesystem::path& chosen) {
