@@ -40,7 +40,7 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
     song.allSubsongsFound = song.subsongs.size() < wanted || allSubsongs;
   }
   if (findSubsongs && song.subsong >= song.subsongs.size()) {
-    err << "virdanix-play: " << song.path.string() << " has " << song.subsongs.size()
+    err << "virdanix-play: " << host::EscapedText(song.path.string()) << " has " << song.subsongs.size()
         << (song.subsongs.size() == 1 ? " sub-song" : " sub-songs") << "; there is no sub-song " << song.subsong + 1
         << '\n';
     return false;
@@ -55,7 +55,7 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
 std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices, bool allSubsongs) {
   const ModuleHeader& h = song.file.header;
   std::ostringstream text;
-  text << "file     " << song.path.string() << '\n';
+  text << "file     " << host::EscapedText(song.path.string()) << '\n';
   text << "title    " << (h.title.empty() ? "(none)" : h.title) << '\n';
   text << "format   " << h.format << ", " << h.channels << " channels, " << h.instruments << " instruments ("
        << h.instrumentsWithData << " with data)\n";
@@ -84,6 +84,19 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
   }
   text << "card     " << std::lround(cardRate) << " Hz, " << activeVoices << " active voices\n";
   return text.str();
+}
+
+std::string InstrumentsText(const ModuleHeader& header) {
+  std::string text = "instruments\n   #  length  loop at  loop length  finetune  volume  name\n";
+  for (size_t i = 0; i < header.instrumentFacts.size(); ++i) {
+    const ModuleHeader::Instrument& facts = header.instrumentFacts[i];
+    const std::string name = i < header.sampleNames.size() ? header.sampleNames[i] : std::string();
+    char line[160];
+    std::snprintf(line, sizeof line, "  %2zu  %6u  %7u  %11u  %+8d  %6u%s%s\n", i + 1, facts.length, facts.loopStart,
+                  facts.loopLength, facts.finetune, facts.volume, name.empty() ? "" : "  ", name.c_str());
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace virdanix::player
