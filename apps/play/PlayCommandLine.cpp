@@ -53,8 +53,9 @@ CLI::Validator FiniteIn(double low, double high) {
 
 PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{
-      "virdanix-play: plays MOD modules (31 instruments with M.K., FLT4, 6CHN, 8CHN or OCTA, or 15\n"
-      "instruments) through the intro's player on the emulated sound card, live or into WAV files.",
+      "virdanix-play: plays MOD modules (31 instruments with M.K., M!K!, FLT4, FLT8, xCHN, xxCH, CD81,\n"
+      "OCTA, FA0x or TDZx, up to 32 channels, or 15 instruments) on the emulated sound card, live or into\n"
+      "WAV files, by the rules of the tracker that wrote them (or the intro's own, --replay intro).",
       "virdanix-play"};
   app.failure_message(host::process::CliFailureLine);
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
@@ -119,6 +120,13 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   app.add_option("--gain", options.gainDb, "Output gain in decibels")->type_name("DB")->check(FiniteIn(-60.0, 40.0));
   app.add_flag("--float", options.floatSamples, "Write 32-bit float samples instead of 16-bit");
   app.add_flag("-f,--force", options.force, "Replace output files that exist");
+  std::string replay = "tracker";
+  app.add_option("--replay", replay,
+                 "Rules of the replay: tracker (default: every MOD effect as the tracker that wrote the\n"
+                 "module plays it, PAL pitch, exact tempo) or intro (the intro's own replay, which leaves\n"
+                 "effects 5-8, E3-E8, EE and EF out and keeps its 1000 Hz clock)")
+      ->type_name("RULES")
+      ->check(CLI::IsMember({"tracker", "intro"}));
   CLI::Option* traceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")
           ->type_name("FILE")
@@ -155,6 +163,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
     result.exitCode = virdanix::host::process::kExitUsage;
     return result;
   }
+  options.rules = replay == "intro" ? music::ReplayRules::kIntro : music::ReplayRules::kTracker;
   if (*playlistOption) options.playlist = playlist;
   if (*wavOption) options.wav = wav;
   if (*secondsOption) options.seconds = seconds;

@@ -190,7 +190,9 @@ TEST_F(ProgramCases, VideoWithoutProcRunsNoProgramOfTheCurrentFolder) {
       Run(root_, "exec unshare --user --map-root-user --mount sh -c \"mount -t tmpfs none /proc && exec \\\"\\$0\\\" "
                  "--video show.mp4 --keys Y\" \"$0\"");
   EXPECT_FALSE(fs::exists(root_ / "planted-ran")) << outcome.err;
-  EXPECT_TRUE(std::regex_search(outcome.err, std::regex("^virdanix: .*\"/[^\"]*virdanix-video\".*\n$"))) << outcome.err;
+  // Our line names an absolute path (a sanitizer, which needs /proc, may add lines of its own).
+  EXPECT_TRUE(std::regex_search(outcome.err, std::regex("(^|\n)virdanix: [^\n]*\"/[^\"]*virdanix-video\"")))
+      << outcome.err;
 }
 
 // Ctrl+C, SIGTERM (what `timeout` sends), SIGHUP (a closed terminal), Ctrl+\ and SIGPIPE (a reader
