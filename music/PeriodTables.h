@@ -82,7 +82,7 @@ inline TrackerFreqTableType BuildTrackerFreqTable(double cardRate) {
   TrackerFreqTableType table{};
   for (uint32_t p = 1; p < table.size(); ++p) {
     const double step = std::round(512.0 * kPalPaulaHz / (p * cardRate));
-    table[p] = static_cast<uint16_t>(std::min(step, 32767.0)) << 1;
+    table[p] = static_cast<uint16_t>(static_cast<uint16_t>(std::min(step, 32767.0)) << 1);
   }
   return table;
 }
