@@ -13,12 +13,13 @@
 #include <thread>
 
 #include "host/output/CardTrace.h"
+#include "host/process/EchoedText.h"
 #include "host/sound/LiveAudio.h"
 #include "machine/GusCard.h"
 #include "machine/Time.h"
 #include "player/LiveView.h"
-#include "player/SongClock.h"
 #include "player/Progress.h"
+#include "player/SongClock.h"
 
 namespace virdanix::player {
 
@@ -268,7 +269,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     }
     return end;
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
+    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
     return LiveEnd::kFailed;
   }
 }

@@ -152,7 +152,10 @@ std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
   std::vector<ModuleEntry> modules;
   for (const std::filesystem::path& path : options.modules) modules.push_back(PlaylistEntry(path.string(), {}));
   if (options.playlist) {
-    const std::filesystem::path base = options.playlist->parent_path();
+    // Names from a pipe (`--playlist <(ls *.mod)`, named /dev/fd/N) are the current folder's.
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_regular_file(*options.playlist, error) ? options.playlist->parent_path() : std::filesystem::path();
     for (const std::string& line : PlaylistLines(*options.playlist)) {
       modules.push_back(PlaylistEntry(line, base));
     }
@@ -192,7 +195,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
   try {
     modules = ModuleList(options);
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
+    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
     return kExitUnplayable;
   }
   if (modules.empty()) {

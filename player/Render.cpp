@@ -11,6 +11,7 @@
 
 #include "host/output/CardTrace.h"
 #include "host/output/WavWriter.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "machine/GusCard.h"
 #include "machine/Time.h"
@@ -85,27 +86,27 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     writer.Finish();
     if (trace) trace->Finish();
     if (writer.SamplesOverFullScale() > 0 && options.verbosity != Verbosity::kQuiet) {
-      err << "virdanix-play: " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
+      err << "virdanix-play: " << (wav == "-" ? std::string("stdout") : host::EscapedText(wav.string())) << ": "
           << writer.SamplesOverFullScale()
           << (options.floatSamples ? " samples above full scale with " : " samples clipped at full scale by ")
           << GainText(options.gainDb) << '\n';
     }
     if (options.verbosity == Verbosity::kVerbose) {
-      err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
+      err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : host::EscapedText(wav.string())) << ": "
           << writer.FramesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';
     }
     if (stopped) {
       err << "virdanix-play: stopped at " << TimeText(played) << " of " << TimeText(length) << "; "
-          << (wav == "-" ? std::string("stdout") : wav.string()) << " holds what was rendered\n";
+          << (wav == "-" ? std::string("stdout") : host::EscapedText(wav.string())) << " holds what was rendered\n";
       return host::ExitForSignal(SIGINT);
     }
     if (!options.seconds && song.length.cut && options.verbosity != Verbosity::kQuiet) {
-      err << "virdanix-play: " << song.path.string() << ": no pass ended within " << TimeText(kLongestPass)
+      err << "virdanix-play: " << host::EscapedText(song.path.string()) << ": no pass ended within " << TimeText(kLongestPass)
           << "; stopped there\n";
     }
     return host::kExitSuccess;
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
+    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
     return host::kExitFailed;
   }
 }

@@ -18,6 +18,7 @@
 #include "host/live/Window.h"
 #include "host/output/CardTrace.h"
 #include "host/output/TerminalScreen.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
 #include "host/process/Stdout.h"
@@ -113,7 +114,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   try {
     if (options.cardTrace) cardTrace.emplace(pc, *options.cardTrace);
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << e.what() << "\n";
+    err << "virdanix: " << EscapedText(e.what()) << "\n";
     return kExitFailed;
   }
 
@@ -170,7 +171,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     try {
       cardTrace->Finish();
     } catch (const std::runtime_error& e) {
-      err << "virdanix: " << e.what() << "\n";
+      err << "virdanix: " << EscapedText(e.what()) << "\n";
       return kExitFailed;
     }
   }

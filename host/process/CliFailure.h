@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/process/EchoedText.h"
+
 namespace virdanix::host {
 
 // For an option that names a file or folder: an empty name names none, and would otherwise fail late
@@ -13,7 +15,7 @@ inline const CLI::Validator kNamesAFile(
     "", "names a file");
 
 inline std::string CliFailureLine(const CLI::App* app, const CLI::Error& error) {
-  return app->get_name() + ": " + error.what() + " (see --help)\n";
+  return app->get_name() + ": " + EscapedText(error.what()) + " (see --help)\n";
 }
 
 }  // namespace virdanix::host

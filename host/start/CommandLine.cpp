@@ -35,7 +35,7 @@ std::string SizeText(WindowSize size) { return std::to_string(size.width) + "x" 
 // What is wrong with `text` as a size of `option`, nothing when it is one.
 std::optional<std::string> SizeProblem(const std::string& option, const std::string& text,
                                        const std::optional<WindowSize>& size, WindowSize largest, bool video) {
-  const std::string said = "virdanix: " + option + " '" + CutLongWords(text) + "': ";
+  const std::string said = "virdanix: " + option + " '" + EscapedText(CutLongWords(text)) + "': ";
   if (!size) return said + "expected WIDTHxHEIGHT, such as " + (video ? "1280x960" : "640x480");
   if (size->width < kSmallestSize.width || size->height < kSmallestSize.height || size->width > largest.width ||
       size->height > largest.height) {
@@ -194,7 +194,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     options.keys = ReadKeyScript(keys);
     if (*pngOption) options.pngFrames = FrameList::Parse(pngFrames);
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << e.what() << "\n";
+    err << "virdanix: " << EscapedText(e.what()) << "\n";
     result.exitCode = kExitUsage;
     return result;
   }

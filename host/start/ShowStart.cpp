@@ -14,6 +14,20 @@
 
 namespace virdanix::host {
 
+namespace {
+
+// Whether the script's first Y or N is N, the answer the show takes.
+bool AnswersNoSoundCard(const KeyScript& keys) {
+  const PcKey yes = *FindKey("Y");
+  const PcKey no = *FindKey("N");
+  for (const KeyEvent& event : keys.events) {
+    if (event.down && (event.key == yes || event.key == no)) return event.key == no;
+  }
+  return false;
+}
+
+}  // namespace
+
 ShowStart StartShow(host::Options options) {
   using namespace virdanix::host;
   options.plain = ChooseTextStyle(options.plain, isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")) == TextStyle::kPlain;
@@ -49,7 +63,11 @@ ShowStart StartShow(host::Options options) {
     refused.exitCode = kExitUsage;
     return refused;
   }
-  if (const auto problem = CheckModuleFile(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
+  // A key script that answers the sound-card question with N runs the show without music: the module
+  // is never loaded, and nothing about it is worth a line.
+  if (!AnswersNoSoundCard(options.keys)) {
+    if (const auto problem = CheckModuleFile(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
+  }
   ShowStart start;
   start.options = options;
   start.dataDir = dataDir;

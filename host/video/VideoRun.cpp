@@ -66,7 +66,7 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
   try {
     format = ChooseVideoFormat(file, options.videoLossless);
   } catch (const VideoFormatError& e) {
-    err << "virdanix: " << e.what() << "\n";
+    err << "virdanix: " << EscapedText(e.what()) << "\n";
     return kExitUsage;
   }
   const int width = options.videoSize ? options.videoSize->width : kDefaultWidth;
