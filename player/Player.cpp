@@ -25,10 +25,10 @@ namespace virdanix::player {
 
 namespace {
 
-using host::kExitUnplayable;
-using host::kExitUsage;
+using host::process::kExitUnplayable;
+using host::process::kExitUsage;
 // Stopped by a signal: the program's exit code then names the signal.
-constexpr int kExitInterrupted = host::ExitForSignal(SIGINT);
+constexpr int kExitInterrupted = host::process::ExitForSignal(SIGINT);
 
 uint32_t PassesAsked(const PlayOptions& options) { return 1 + options.repeat; }
 
@@ -37,7 +37,7 @@ bool OutputsAllowed(const std::vector<std::filesystem::path>& outputs, bool forc
   bool allowed = true;
   for (const std::filesystem::path& output : outputs) {
     if (!force && std::filesystem::is_regular_file(output)) {
-      err << "virdanix-play: " << host::EscapedText(output.string()) << " exists; --force replaces it\n";
+      err << "virdanix-play: " << host::process::EscapedText(output.string()) << " exists; --force replaces it\n";
       allowed = false;
     }
   }
@@ -45,8 +45,8 @@ bool OutputsAllowed(const std::vector<std::filesystem::path>& outputs, bool forc
 }
 
 // Every file the run reads and writes, the outputs as OutputFor names them.
-std::vector<host::RunFile> RunFiles(const std::vector<ModuleEntry>& modules, const PlayOptions& options) {
-  std::vector<host::RunFile> files;
+std::vector<host::process::RunFile> RunFiles(const std::vector<ModuleEntry>& modules, const PlayOptions& options) {
+  std::vector<host::process::RunFile> files;
   for (const ModuleEntry& module : modules) files.push_back({"the module", module.path, false});
   if (options.playlist) files.push_back({"the playlist", *options.playlist, false});
   if (options.cardTrace) files.push_back({"--card-trace", *options.cardTrace, true});
@@ -117,7 +117,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
       else break;
     }
     if (end == LiveEnd::kStopped) return kExitInterrupted;
-    if (end == LiveEnd::kHungUp) return host::ExitForSignal(SIGHUP);
+    if (end == LiveEnd::kHungUp) return host::process::ExitForSignal(SIGHUP);
     if (end == LiveEnd::kQuit) break;
     if (end == LiveEnd::kFailed) code = std::max(code, kExitUnplayable);
     if (end == LiveEnd::kPrevious || (end == LiveEnd::kFailed && direction < 0 && i > 0)) {
@@ -195,7 +195,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
   try {
     modules = ModuleList(options);
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
+    err << "virdanix-play: " << host::process::EscapedText(error.what()) << '\n';
     return kExitUnplayable;
   }
   if (modules.empty()) {
@@ -223,9 +223,9 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       if (options.verbosity == Verbosity::kVerbose) out << InstrumentsText(song->file.header);
       out << std::flush;
     }
-    if (const std::string failure = host::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
+    if (const std::string failure = host::process::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
       err << "virdanix-play: " << failure << '\n';
-      return host::kExitFailed;
+      return host::process::kExitFailed;
     }
     return code;
   }
@@ -235,7 +235,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       return kExitUsage;
     }
   }
-  if (const auto clash = host::ClashingFiles(RunFiles(modules, options))) {
+  if (const auto clash = host::process::ClashingFiles(RunFiles(modules, options))) {
     err << "virdanix-play: " << *clash << '\n';
     return kExitUsage;
   }

@@ -57,7 +57,7 @@ std::string PlaylistText(const std::filesystem::path& playlist, const std::strin
   for (;;) {
     pollfd ready{descriptor, POLLIN, 0};
     const int polled = ::poll(&ready, 1, 100);
-    if (host::StopSignals::Requested()) throw std::runtime_error("stopped while reading the playlist " + name);
+    if (host::process::StopSignals::Requested()) throw std::runtime_error("stopped while reading the playlist " + name);
     if (polled <= 0) continue;
     const ssize_t got = ::read(descriptor, block, sizeof block);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -74,7 +74,7 @@ std::string PlaylistText(const std::filesystem::path& playlist, const std::strin
 }  // namespace
 
 std::vector<std::string> PlaylistLines(const std::filesystem::path& playlist) {
-  const std::string name = host::EscapedText(playlist.string());
+  const std::string name = host::process::EscapedText(playlist.string());
   const std::string text = PlaylistText(playlist, name);
   if (!IsText(text)) {
     throw std::runtime_error("the playlist " + name +

@@ -6,7 +6,7 @@
 
 #include "host/process/EchoedText.h"
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 // For an option that names a file or folder: an empty name names none, and would otherwise fail late
 // (or be read as the current folder) instead of as the usage error it is.
@@ -18,4 +18,4 @@ inline std::string CliFailureLine(const CLI::App* app, const CLI::Error& error) 
   return app->get_name() + ": " + EscapedText(error.what()) + " (see --help)\n";
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

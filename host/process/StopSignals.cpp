@@ -1,6 +1,6 @@
 #include "host/process/StopSignals.h"
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 namespace {
 
 std::atomic<bool> gRequested{false};
@@ -60,4 +60,4 @@ const char* StopSignals::Name(int signal) {
   }
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

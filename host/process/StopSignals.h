@@ -13,7 +13,7 @@
 #include <atomic>
 #include <csignal>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 class StopSignals {
  public:
@@ -36,4 +36,4 @@ class StopSignals {
   struct sigaction previousFileSize_ {};
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

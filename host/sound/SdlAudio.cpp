@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 
 namespace {
 // The name the SDL2 runtime library has carried on Linux for all of SDL 2.
@@ -51,4 +51,4 @@ const SdlAudio* SdlAudio::Load(std::string& why) {
   return loaded.calls.InitSubSystem != nullptr ? &loaded.calls : nullptr;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 namespace {
 
 constexpr std::array<const char*, 3> kDataFiles = {"virdanix.001", "virdanix.002", "virdanix.003"};
@@ -54,4 +54,4 @@ std::optional<std::string> DataDirNote(const std::filesystem::path& current, con
   return note + " (--data names the folder to use)";
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start
