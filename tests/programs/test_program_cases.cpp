@@ -251,10 +251,14 @@ TEST_F(ProgramCases, AStopSignalEndsTheWaitForAPlaylistFromAFifo) {
 // A stop signal that a program was started with ignored (`nohup`, a script's background job) stays
 // ignored: SIGHUP and SIGINT here do not end the rendering, the SIGTERM after them does.
 TEST_F(ProgramCases, ASignalTheProgramWasStartedWithIgnoredStaysIgnored) {
+  // The rendering must grow by a megabyte after SIGHUP and SIGINT: a program that took them would have
+  // stopped and put out.wav in place instead.
   const Outcome outcome =
       Run(root_, "(trap \"\" HUP INT; exec \"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003) & "
                  "run=$!; for i in $(seq 300); do [ -e out.wav.part ] && break; sleep 0.1; done; kill -HUP $run; "
-                 "kill -INT $run; kill -TERM $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
+                 "kill -INT $run; size=$(stat -c %s out.wav.part); for i in $(seq 300); do "
+                 "[ $(stat -c %s out.wav.part 2>/dev/null || echo 0) -gt $((size + 1000000)) ] && break; sleep 0.1; done; "
+                 "kill -TERM $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
   EXPECT_EQ(outcome.code, 143) << outcome.err;
   EXPECT_FALSE(fs::exists(root_ / "out.wav.part"));
 }
