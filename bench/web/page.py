@@ -2,9 +2,12 @@
 """Measures the web page in headless Chromium on this machine.
   bench/web/page.py load SITE [RUNS]             time from navigation to the first frame (the banner);
                                                  SITE may be the one-file page (virdanix.html), opened from file://
-  bench/web/page.py cpu SITE [SECONDS] [ANSWER] [QUERY]
+  bench/web/page.py cpu SITE [SECONDS] [ANSWER] [QUERY] [SIZE]
                                                  Chromium's CPU time (all its processes) while the show runs;
-                                                 QUERY is added to the address ("?inspector": with the panel)
+                                                 QUERY is added to the address ("?inspector": with the panel);
+                                                 SIZE is the window's (default 640,480: there the panel goes
+                                                 below the picture, which it widens; at 1280,620 it stands
+                                                 beside a picture of the same size as without it)
   bench/web/page.py share SITE [SECONDS] [ANSWER] [RUNS]
                                                  the page's own share: its CPU against a floor page that
                                                  only puts a 320x400 picture on a canvas at every animation
@@ -129,8 +132,8 @@ def share(site, seconds=20.0, answer='n', runs=3):
           % (len(rows), seconds, floor, question, question - floor, show, show - floor))
 
 
-def cpu(site, seconds=60.0, answer='n', query=''):
-    with served_page(site, size='640,480') as (driver, base):
+def cpu(site, seconds=60.0, answer='n', query='', size='640,480'):
+    with served_page(site, size=size) as (driver, base):
         driver.get(base + query)
         wait_for(driver, lambda s: s['framesDrawn'] > 0, 60, 'the banner')
         time.sleep(1)
@@ -205,6 +208,6 @@ if __name__ == '__main__':
     elif mode == 'share':
         share(site, *([float(rest[0])] if rest else []), *rest[1:2], *(int(v) for v in rest[2:3]))
     elif mode == 'cpu':
-        cpu(site, *([float(rest[0])] if rest else []), *rest[1:3])
+        cpu(site, *([float(rest[0])] if rest else []), *rest[1:4])
     else:
         scripted(site, rest[0] if rest else 'Y 2 @5000 Esc')

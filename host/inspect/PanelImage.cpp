@@ -12,38 +12,77 @@ constexpr int kSwatchWidth = kPanelColumns * PanelImage::kGlyphWidth / kSwatches
 
 int PanelImage::ScaleFor(int height) { return std::max(1, height / (kPanelRows * kGlyphHeight)); }
 
+int PanelImage::ShownWidth(int height) {
+  constexpr int kPanelHeight = kPanelRows * kGlyphHeight;
+  if (height >= kPanelHeight) return WidthAt(ScaleFor(height));
+  return std::max(1, (WidthAt(1) * height + kPanelHeight / 2) / kPanelHeight);
+}
+
 PanelImage::PanelImage(int scale, int height)
     : scale_(std::max(1, scale)),
       width_(WidthAt(scale_)),
       height_(std::max(1, height)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), kPanelPaper) {}
 
-RowSpan PanelImage::Draw(const PanelLayout& layout) {
+std::span<const PixelRect> PanelImage::Draw(const PanelLayout& layout) {
+  changed_.clear();
+  const int cellWidth = kGlyphWidth * scale_;
   const int cellHeight = kGlyphHeight * scale_;
-  int firstRow = kPanelRows;
-  int lastRow = -1;
+  // Changed cells of a row a few apart go in one rectangle: a rectangle more costs its taker more
+  // than the few unchanged cells between.
+  constexpr int kJoinedGap = 3;
   for (int row = 0; row < kPanelTextRows; ++row) {
+    int first = -1;
+    int last = -1;
     for (int column = 0; column < kPanelColumns; ++column) {
-      const Cell& cell = layout.At(column, row);
-      if (drawn_ && cell == shown_.At(column, row)) continue;
+      const size_t at = static_cast<size_t>(row * kPanelColumns + column);
+      const Cell& cell = layout.cells[at];
+      if (drawn_ && cell == shownCells_[at]) continue;
       DrawCell(column, row, cell);
-      firstRow = std::min(firstRow, row);
-      lastRow = std::max(lastRow, row);
+      shownCells_[at] = cell;
+      if (first >= 0 && column - last > kJoinedGap) {
+        Changed({first * cellWidth, row * cellHeight, (last + 1 - first) * cellWidth, cellHeight});
+        first = -1;
+      }
+      if (first < 0) first = column;
+      last = column;
+    }
+    if (first >= 0) Changed({first * cellWidth, row * cellHeight, (last + 1 - first) * cellWidth, cellHeight});
+  }
+  const int swatchWidth = kSwatchWidth * scale_;
+  for (int row = 0; row < kDacRows; ++row) {
+    int first = -1;
+    int last = -1;
+    for (int swatch = 0; swatch < kSwatchesPerRow; ++swatch) {
+      const auto entry = static_cast<size_t>(row * kSwatchesPerRow + swatch);
+      if (drawn_ && layout.dac[entry] == shownDac_[entry]) continue;
+      DrawSwatch(entry, layout.dac[entry]);
+      shownDac_[entry] = layout.dac[entry];
+      if (first < 0) first = swatch;
+      last = swatch;
+    }
+    if (first >= 0) {
+      Changed({first * swatchWidth, (kPanelTextRows + row) * cellHeight, (last + 1 - first) * swatchWidth, cellHeight});
     }
   }
-  for (size_t entry = 0; entry < layout.dac.size(); ++entry) {
-    if (drawn_ && layout.dac[entry] == shown_.dac[entry]) continue;
-    DrawSwatch(entry, layout.dac[entry]);
-    const int row = kPanelTextRows + static_cast<int>(entry) / kSwatchesPerRow;
-    firstRow = std::min(firstRow, row);
-    lastRow = std::max(lastRow, row);
+  if (!drawn_) {
+    changed_.assign(1, {0, 0, width_, height_});
+    drawn_ = true;
   }
-  shown_ = layout;
-  drawn_ = true;
-  if (lastRow < 0) return {};
-  const int top = std::min(firstRow * cellHeight, height_);
-  const int bottom = std::min((lastRow + 1) * cellHeight, height_);
-  return {top, bottom - top};
+  return changed_;
+}
+
+// Cut at the image's foot, and joined to one that ends where it begins with the same columns.
+void PanelImage::Changed(PixelRect rect) {
+  rect.height = std::min(rect.y + rect.height, height_) - rect.y;
+  if (rect.height <= 0) return;
+  for (PixelRect& above : changed_) {
+    if (above.x == rect.x && above.width == rect.width && above.y + above.height == rect.y) {
+      above.height += rect.height;
+      return;
+    }
+  }
+  changed_.push_back(rect);
 }
 
 void PanelImage::DrawCell(int column, int row, const Cell& cell) {

@@ -1,7 +1,8 @@
 #pragma once
 // The panel drawn in pixels at the size it is shown, with the text mode's 8x16 glyphs at a whole
 // number of pixels per dot, so that every glyph stays sharp. From one layout to the next only the
-// cells that changed are drawn again, and the rows they span are what a window has to update.
+// cells that changed are drawn again, and the rectangles they make are what a window has to update.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -10,9 +11,12 @@
 
 namespace virdanix::host::inspect {
 
-struct RowSpan {
-  int first = 0;
-  int count = 0;  // 0: nothing changed
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
 class PanelImage {
@@ -20,15 +24,19 @@ class PanelImage {
   static constexpr int kGlyphWidth = 8;
   static constexpr int kGlyphHeight = 16;
 
-  // The largest scale whose panel fits in `height` pixels, at least 1 (a lower window shows the top).
+  // The largest scale whose panel fits in `height` pixels, at least 1.
   static int ScaleFor(int height);
   static int WidthAt(int scale) { return kPanelColumns * kGlyphWidth * scale; }
+  // The width of the panel shown `height` pixels high: at that scale, or where even scale 1 is too
+  // high, made smaller to fit with its proportions.
+  static int ShownWidth(int height);
 
   // `height` pixels high, the panel at the top and its paper below.
   PanelImage(int scale, int height);
 
-  // Draws what changed since the last layout; returns the rows of pixels it drew.
-  RowSpan Draw(const PanelLayout& layout);
+  // Draws what changed since the last layout; returns the rectangles it drew, none
+  // when nothing changed. The first drawing returns the whole image.
+  std::span<const PixelRect> Draw(const PanelLayout& layout);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -41,13 +49,16 @@ class PanelImage {
   void DrawCell(int column, int row, const Cell& cell);
   void DrawSwatch(size_t entry, uint32_t colour);
   void Fill(int x, int y, int width, int height, uint32_t colour);
+  void Changed(PixelRect rect);
 
   int scale_;
   int width_;
   int height_;
   std::vector<uint32_t> pixels_;
-  PanelLayout shown_;
+  std::array<Cell, kPanelColumns * kPanelTextRows> shownCells_{};
+  std::array<uint32_t, 256> shownDac_{};
   bool drawn_ = false;
+  std::vector<PixelRect> changed_;
 };
 
 }  // namespace virdanix::host::inspect

@@ -56,6 +56,25 @@ std::string Format(const char* format, Args... args) {
   return text;
 }
 
+// `value` with `decimals` (0 to 2) decimals as printf's %f writes it, right-aligned in `width` with `pad`
+// after any sign. Several are laid out at every frame, and printf's %f goes through long double, which
+// WebAssembly only emulates: here integers do it, and printf only the rare value next to a tie.
+std::string Fixed(double value, int decimals, size_t width = 0, char pad = ' ') {
+  constexpr std::array<int64_t, 3> kTens = {1, 10, 100};
+  const int64_t ten = kTens[static_cast<size_t>(decimals)];
+  const double scaled = std::abs(value) * static_cast<double>(ten);
+  std::string fixed;
+  if (!(scaled < 1e15) || std::abs(scaled - std::floor(scaled) - 0.5) < 1e-6) {
+    fixed = Format("%.*f", decimals, value);
+  } else {
+    const auto whole = static_cast<int64_t>(std::nearbyint(scaled));
+    fixed = Format("%s%lld", std::signbit(value) ? "-" : "", static_cast<long long>(whole / ten));
+    if (decimals > 0) fixed += Format(".%0*lld", decimals, static_cast<long long>(whole % ten));
+  }
+  if (fixed.size() < width) fixed.insert(pad == '0' && fixed[0] == '-' ? 1 : 0, width - fixed.size(), pad);
+  return fixed;
+}
+
 uint32_t Rgb(const std::array<uint8_t, 768>& dac, size_t entry) {
   uint32_t colour = 0;
   for (size_t c = 0; c < 3; ++c) {
@@ -108,7 +127,9 @@ std::string PhaseLine(const Snapshot& s) {
 void Header(Writer& w, const Snapshot& s) {
   const double seconds = static_cast<double>(s.frame) * 800.0 * 449.0 / 25175000.0;
   const int minutes = static_cast<int>(seconds / 60);
-  w.Put(0, 0, Format("frame %06llu  %d:%05.2f", static_cast<unsigned long long>(s.frame), minutes, seconds - minutes * 60),
+  w.Put(0, 0,
+        Format("frame %06llu  %d:", static_cast<unsigned long long>(s.frame), minutes) +
+            Fixed(seconds - minutes * 60, 2, 5, '0'),
         kInk);
   const std::string_view phase = PhaseName(s.phase);
   w.Put(kPanelColumns - static_cast<int>(phase.size()), 0, phase, kValue);
@@ -144,7 +165,7 @@ void Machine(Writer& w, const Snapshot& s) {
   const TimerFacts& t = s.timer;
   w.Put(0, 8, "TIMER ", kLabel);
   w.Put(7, 8,
-        Format("%.2f Hz \xF6%u  replay %u/s  BIOS %u/s", t.pitHz, t.divisor, t.replayPerSecond, t.biosPerSecond),
+        Fixed(t.pitHz, 2) + Format(" Hz \xF6%u  replay %u/s  BIOS %u/s", t.divisor, t.replayPerSecond, t.biosPerSecond),
         kInk);
   const VgaFacts& v = s.vga;
   w.Put(0, 9, "VGA   ", kLabel);
@@ -186,7 +207,7 @@ void Voice(Writer& w, const VoiceFacts& v, unsigned n) {
   const double db = LevelDb(v.volume);
   // The bar spans 48 dB, the range a listener tells apart in a mix.
   FillBar(w, 11, row, 8, std::isinf(db) ? 0.0 : 1.0 + db / 48.0, db > -6 ? kLoud : kLevel);
-  w.Put(20, row, std::isinf(db) ? std::string(" off") : Format("%4.0f", db), ink);
+  w.Put(20, row, std::isinf(db) ? std::string(" off") : Fixed(db, 0, 4), ink);
   std::string pan(5, kDot);
   pan[2] = kBar;
   pan[static_cast<size_t>((v.pan * 4 + 7) / 15)] = kSquare;

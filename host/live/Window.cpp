@@ -349,9 +349,7 @@ void Window::PresentScaled(SDL_Texture* enlarged, const scaling::ScalePlan& plan
 
 // --- The inspector's panel
 
-int Window::PanelWidth(int outputHeight) const {
-  return inspect::PanelImage::WidthAt(inspect::PanelImage::ScaleFor(outputHeight));
-}
+int Window::PanelWidth(int outputHeight) const { return inspect::PanelImage::ShownWidth(outputHeight); }
 
 void Window::SetPanelOpen(bool open) {
   if (open == panelOpen_) return;
@@ -389,18 +387,21 @@ void Window::SetPanel(const inspect::PanelLayout& layout) {
   panelLaidOut_ = true;
 }
 
-// A panel image and texture for the output's height, drawn anew when that changes.
+// A panel image and texture for the output's height, drawn anew when that changes. A window lower
+// than the panel has it at the smallest scale, made smaller as it is copied and smoothed so that no
+// row of glyphs drops out.
 bool Window::PreparePanel(int outputHeight) {
   const int scale = inspect::PanelImage::ScaleFor(outputHeight);
-  if (!panelImage_ || panelImage_->Scale() != scale || panelImage_->Height() != outputHeight) {
-    panelImage_.emplace(scale, outputHeight);
+  const int height = std::max(outputHeight, inspect::kPanelRows * inspect::PanelImage::kGlyphHeight);
+  if (!panelImage_ || panelImage_->Scale() != scale || panelImage_->Height() != height) {
+    panelImage_.emplace(scale, height);
   }
   const bool newTexture = panel_.texture == nullptr || panel_.width != panelImage_->Width() ||
                           panel_.height != panelImage_->Height();
   if (!Resize(panel_, SDL_TEXTUREACCESS_STREAMING, panelImage_->Width(), panelImage_->Height())) return false;
   if (newTexture) {
     panelOnSurface_ = false;
-    SDL_SetTextureScaleMode(panel_.texture, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(panel_.texture, height > outputHeight ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_UpdateTexture(panel_.texture, nullptr, panelImage_->Row(0), panelImage_->Width() * 4);
   }
   return true;
@@ -408,23 +409,27 @@ bool Window::PreparePanel(int outputHeight) {
 
 void Window::CopyPanel(int outputWidth, int outputHeight) {
   if (!PreparePanel(outputHeight)) return;
-  inspect::RowSpan drawn;
+  std::span<const inspect::PixelRect> drawn;
   if (panelLaidOut_) {
     drawn = panelImage_->Draw(panelLayout_);
-    if (drawn.count > 0) {
-      const SDL_Rect rows{0, drawn.first, panelImage_->Width(), drawn.count};
-      SDL_UpdateTexture(panel_.texture, &rows, panelImage_->Row(drawn.first), panelImage_->Width() * 4);
+    for (const inspect::PixelRect& r : drawn) {
+      const SDL_Rect rect{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(panel_.texture, &rect, panelImage_->Row(r.y) + r.x, panelImage_->Width() * 4);
     }
   }
-  const int left = outputWidth - panel_.width;
-  if (panelOnSurface_) {
-    if (drawn.count == 0) return;
-    const SDL_Rect rows{0, drawn.first, panel_.width, drawn.count};
-    const SDL_Rect target{left, drawn.first, panel_.width, drawn.count};
-    SDL_RenderCopy(renderer_, panel_.texture, &rows, &target);
+  const int width = PanelWidth(outputHeight);
+  const int left = outputWidth - width;
+  // Made smaller, a changed rectangle's smoothing reaches past its edges: then the whole panel again.
+  const bool shrunk = panel_.height > outputHeight;
+  if (panelOnSurface_ && (!shrunk || drawn.empty())) {
+    for (const inspect::PixelRect& r : drawn) {
+      const SDL_Rect source{r.x, r.y, r.width, r.height};
+      const SDL_Rect target{left + r.x, r.y, r.width, r.height};
+      SDL_RenderCopy(renderer_, panel_.texture, &source, &target);
+    }
     return;
   }
-  const SDL_Rect target{left, 0, panel_.width, panel_.height};
+  const SDL_Rect target{left, 0, width, shrunk ? outputHeight : panel_.height};
   SDL_RenderCopy(renderer_, panel_.texture, nullptr, &target);
   panelOnSurface_ = software_;
 }

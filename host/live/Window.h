@@ -107,7 +107,7 @@ class Window {
   Source panel_;
   bool panelLaidOut_ = false;
   // The software renderer keeps what it drew in the window between presents: the panel drawn there
-  // needs only its changed rows again, until something clears or resizes the window.
+  // needs only its changed rectangles again, until something clears or resizes the window.
   bool panelOnSurface_ = false;
   inspect::PanelLayout panelLayout_;
 };

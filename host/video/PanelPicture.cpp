@@ -15,52 +15,25 @@ PanelPicture::PanelPicture(machine::Pc& pc, int left, int height, AVPixelFormat 
 
 void PanelPicture::Draw(uint64_t frame, AVFrame& out) {
   inspect::LayOut(inspector_.Take(frame), layout_);
-  const inspect::RowSpan drawn = image_.Draw(layout_);
-  // The first picture has all of it, the paper below the panel too.
-  if (!drawn_) {
-    PutRows(0, image_.Height(), out);
-    drawn_ = true;
-  } else if (drawn.count > 0) {
-    PutRows(drawn.first, drawn.count, out);
-  }
+  for (const inspect::PixelRect& rect : image_.Draw(layout_)) Put(rect, out);
 }
 
-// Pixel rows in whole pairs, as 4:2:0 chroma covers two, and within a pair only the columns from the
-// first to the last pixel that differs from what the frame holds.
-void PanelPicture::PutRows(int first, int count, AVFrame& out) {
-  const int width = image_.Width();
-  const int height = image_.Height();
-  if (put_.empty()) put_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFFFF);
-  const int step = format_ == AV_PIX_FMT_YUV420P ? 2 : 1;
-  const int top = first / step * step;
-  for (int y = top; y < first + count && y < height; y += step) {
-    int from = width;
-    int to = 0;
-    for (int r = y; r < std::min(y + step, height); ++r) {
-      const uint32_t* in = image_.Row(r);
-      const uint32_t* held = put_.data() + static_cast<size_t>(r) * static_cast<size_t>(width);
-      int x = 0;
-      while (x < width && in[x] == held[x]) ++x;
-      if (x == width) continue;
-      int end = width;
-      while (end > x && in[end - 1] == held[end - 1]) --end;
-      from = std::min(from, x);
-      to = std::max(to, end);
-    }
-    if (from >= to) continue;
-    if (step == 2) {
-      PutYuvPair(y, from & ~1, std::min(width, (to + 1) & ~1), out);
-    } else {
-      uint8_t* pixel = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0] + 4 * (left_ + from);
-      for (const uint32_t* in = image_.Row(y) + from; in < image_.Row(y) + to; ++in, pixel += 4) {
-        pixel[0] = static_cast<uint8_t>(*in);
-        pixel[1] = static_cast<uint8_t>(*in >> 8);
-        pixel[2] = static_cast<uint8_t>(*in >> 16);
-        pixel[3] = 0;
-      }
-    }
-    for (int r = y; r < std::min(y + step, height); ++r) {
-      std::copy(image_.Row(r) + from, image_.Row(r) + to, put_.data() + static_cast<size_t>(r) * static_cast<size_t>(width) + from);
+// In 4:2:0 a chroma sample covers two columns of two rows: a rectangle is put from an even corner.
+void PanelPicture::Put(const inspect::PixelRect& rect, AVFrame& out) {
+  const int bottom = rect.y + rect.height;
+  if (format_ == AV_PIX_FMT_YUV420P) {
+    const int from = rect.x & ~1;
+    const int to = std::min(image_.Width(), (rect.x + rect.width + 1) & ~1);
+    for (int y = rect.y & ~1; y < bottom; y += 2) PutYuvPair(y, from, to, out);
+    return;
+  }
+  for (int y = rect.y; y < bottom; ++y) {
+    uint8_t* pixel = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0] + 4 * (left_ + rect.x);
+    for (const uint32_t* in = image_.Row(y) + rect.x; in < image_.Row(y) + rect.x + rect.width; ++in, pixel += 4) {
+      pixel[0] = static_cast<uint8_t>(*in);
+      pixel[1] = static_cast<uint8_t>(*in >> 8);
+      pixel[2] = static_cast<uint8_t>(*in >> 16);
+      pixel[3] = 0;
     }
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The inspector's panel in a video: beside the picture, the height of the frame, its glyphs at a whole
-// scale, and from one picture to the next drawn again only in the rows that changed.
+// scale, and from one picture to the next drawn again only where it changed.
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -8,7 +8,6 @@ extern "C" {
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "host/inspect/Inspector.h"
 #include "host/inspect/PanelImage.h"
@@ -32,7 +31,7 @@ class PanelPicture {
   void Draw(uint64_t frame, AVFrame& out);
 
  private:
-  void PutRows(int first, int count, AVFrame& out);
+  void Put(const inspect::PixelRect& rect, AVFrame& out);
   void PutYuvPair(int y, int from, int to, AVFrame& out);
 
   inspect::Inspector inspector_;
@@ -41,9 +40,6 @@ class PanelPicture {
   int left_;
   AVPixelFormat format_;
   std::array<float, 9> channels_;
-  bool drawn_ = false;
-  // The panel as the frame holds it: a row span the image redrew is put again only where it differs.
-  std::vector<uint32_t> put_;
   // The channels of the colour met last: the panel's rows are long runs of one colour.
   uint32_t lastColour_ = 0xFFFFFFFF;
   std::array<float, 3> lastChannels_{};

@@ -11,9 +11,12 @@ namespace {
 // Near transparent for this content: flat areas, sharp edges, little motion. At 70 pictures a second
 // the slower presets' searches cost several times real time and gain little on a picture that mostly
 // stands still; long runs of B-frames, which cost little, keep the file about as small. One thread
-// makes the same file for a fifth less processor time than x264's frame threads.
+// makes the same file for a fifth less processor time than x264's frame threads. The runs are always
+// the longest: choosing each picture's type costs time in proportion to the frame's area (the
+// inspector's panel makes it a third larger), and on this content the choice gains nothing (a fifth
+// smaller at the same PSNR).
 EncoderChoice H264() {
-  return {"libx264", "H.264", {{"crf", "18"}, {"preset", "superfast"}, {"x264-params", "bframes=8:threads=1"}}, 0};
+  return {"libx264", "H.264", {{"crf", "18"}, {"preset", "superfast"}, {"x264-params", "bframes=8:b-adapt=0:threads=1"}}, 0};
 }
 EncoderChoice Aac() { return {"aac", "AAC", {}, 192000}; }
 

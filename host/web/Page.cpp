@@ -28,10 +28,12 @@ EM_JS(double, virdanix_page_sound_ahead, (double rate), { return virdanixPage.so
 EM_JS(void, virdanix_page_play, (const int16_t* frames, int count, double rate), {
   virdanixPage.play(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2), count, rate);
 });
-EM_JS(int, virdanix_page_inspector_scale, (), { return virdanixPage.inspectorScale(); });
-EM_JS(void, virdanix_page_inspector, (const uint8_t* rows, int width, int height, int first, int count,
+EM_JS(int, virdanix_page_inspector_width, (), { return virdanixPage.inspectorShown().width; });
+EM_JS(int, virdanix_page_inspector_height, (), { return virdanixPage.inspectorShown().height; });
+// The changed rectangles as x, y, width, height each.
+EM_JS(void, virdanix_page_inspector, (const uint32_t* rgba, int width, int height, const int* changed, int count,
                                       const char16_t* text, int textLength), {
-  virdanixPage.inspector(HEAPU8.slice(rows, rows + width * count * 4), width, height, first, count,
+  virdanixPage.inspector(HEAPU8.buffer, rgba, width, height, HEAP32.subarray(changed >> 2, (changed >> 2) + count * 4),
                          textLength > 0 ? UTF16ToString(text, textLength * 2) : null);
 });
 // clang-format on
@@ -62,10 +64,13 @@ void PageAsks(const std::string& keys) { virdanix_page_asks(keys.c_str()); }
 
 double PageSoundAhead(double rate) { return virdanix_page_sound_ahead(rate); }
 
-int PageInspectorScale() { return virdanix_page_inspector_scale(); }
+scaling::Size PageInspectorSize() { return {virdanix_page_inspector_width(), virdanix_page_inspector_height()}; }
 
-void PageInspector(const uint8_t* rows, int width, int height, int first, int count, const std::u16string& text) {
-  virdanix_page_inspector(rows, width, height, first, count, text.c_str(), static_cast<int>(text.size()));
+void PageInspector(const uint32_t* rgba, int width, int height, std::span<const inspect::PixelRect> changed,
+                   const std::u16string& text) {
+  static_assert(sizeof(inspect::PixelRect) == 4 * sizeof(int));
+  virdanix_page_inspector(rgba, width, height, reinterpret_cast<const int*>(changed.data()),
+                          static_cast<int>(changed.size()), text.c_str(), static_cast<int>(text.size()));
 }
 
 void PagePlay(const int16_t* frames, size_t count, double rate) {

@@ -2,8 +2,10 @@
 // What the web host asks of the page around it (host/web/page/page.js): the canvas, the keys, the sound.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "host/inspect/PanelImage.h"
 #include "host/scaling/Scaling.h"
 
 namespace virdanix::host::web {
@@ -37,12 +39,14 @@ void PageAsks(const std::string& keys);
 // negative number while the page's sound is not running (not asked for, no Web Audio, suspended).
 double PageSoundAhead(double rate);
 
-// The scale the inspector's panel is drawn at for its canvas, 0 while the visitor has it closed.
-int PageInspectorScale();
+// The size in device pixels the inspector's panel is shown at, 0 x 0 while the visitor has it closed.
+scaling::Size PageInspectorSize();
 
-// Rows `first` to `first + count` of the panel, RGBA of `width` pixels a row, the whole panel `height`
-// high; `text`, when not empty, its text rows as UTF-16 code units, one line each.
-void PageInspector(const uint8_t* rows, int width, int height, int first, int count, const std::u16string& text);
+// The panel, `width` x `height` pixels as PagePresent takes them, changed in `changed` since the last
+// call; `text`, when not empty, its text rows as UTF-16 code units, one line each. The page puts the
+// changed rectangles at its next paint, from where the panel lies: it must stay there until then.
+void PageInspector(const uint32_t* rgba, int width, int height, std::span<const inspect::PixelRect> changed,
+                   const std::u16string& text);
 
 // Queues `frames` interleaved stereo frames at `rate` frames per second after what is queued.
 void PagePlay(const int16_t* frames, size_t count, double rate);

@@ -115,23 +115,53 @@ void WebHost::Present(bool always) {
   PresentPanel();
 }
 
-// The panel's changed rows to the page at every frame; its text, for reading and for tests, a few
-// times a second (the page lays text out at a cost a canvas does not have).
+// The panel's changed rectangles to the page at every frame, into a picture of it at the size the page
+// shows it, which the page reads where it lies: whole glyphs where it is shown as wide as their pixels or
+// wider, else made smaller here (where only what changed is made again). Its text, for reading and for
+// tests, a few times a second (the page lays text out at a cost a canvas does not have).
 void WebHost::PresentPanel() {
-  const int scale = PageInspectorScale();
-  if (scale <= 0) {
+  const scaling::Size shown = PageInspectorSize();
+  if (shown.width <= 0 || shown.height <= 0) {
+    panelShrink_.reset();
     panelImage_.reset();
+    panelSize_ = {};
     return;
   }
   const inspect::Snapshot& snapshot = inspector_->Take(frames_);
+  const int scale = std::max(1, shown.width / inspect::PanelImage::WidthAt(1));
   if (!panelImage_ || panelImage_->Scale() != scale) {
+    panelShrink_.reset();
     panelImage_.emplace(scale, inspect::kPanelRows * inspect::PanelImage::kGlyphHeight * scale);
   }
   inspect::LayOut(snapshot, panelLayout_);
-  const inspect::RowSpan drawn = panelImage_->Draw(panelLayout_);
+  std::span<const inspect::PixelRect> drawn = panelImage_->Draw(panelLayout_);
+  const bool smaller = shown.width < panelImage_->Width();
+  const scaling::Size size = smaller ? shown : scaling::Size{panelImage_->Width(), panelImage_->Height()};
+  if (size != panelSize_) {  // the page's picture of the panel is new: all of it
+    panelSize_ = size;
+    whole_ = {0, 0, panelImage_->Width(), panelImage_->Height()};
+    drawn = std::span(&whole_, 1);
+    if (smaller) {
+      panelShrink_.emplace(*panelImage_, size.width, size.height);
+    } else {
+      panelShrink_.reset();
+    }
+  }
+  if (panelShrink_) drawn = panelShrink_->Update(drawn);
+  const int width = panelSize_.width;
+  const int height = panelSize_.height;
+  panelRgba_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (const inspect::PixelRect& rect : drawn) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      const uint32_t* in = (panelShrink_ ? panelShrink_->Row(y) : panelImage_->Row(y)) + rect.x;
+      uint32_t* out = panelRgba_.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + rect.x;
+      for (int x = 0; x < rect.width; ++x) out[x] = Rgba(in[x] >> 16 & 0xFF, in[x] >> 8 & 0xFF, in[x] & 0xFF);
+    }
+  }
   constexpr uint64_t kTextEvery = 18;
   panelText_.clear();
-  if (frames_ % kTextEvery == 0 || drawn.count == panelImage_->Height()) {
+  const bool whole = drawn.size() == 1 && drawn[0].width == width && drawn[0].height == height;
+  if (frames_ % kTextEvery == 0 || whole) {
     for (int row = 0; row < inspect::kPanelTextRows; ++row) {
       for (int column = 0; column < inspect::kPanelColumns; ++column) {
         panelText_ += static_cast<char16_t>(machine::kCp437[panelLayout_.At(column, row).character]);
@@ -139,20 +169,8 @@ void WebHost::PresentPanel() {
       panelText_ += u'\n';
     }
   }
-  if (drawn.count == 0 && panelText_.empty()) return;
-  const int width = panelImage_->Width();
-  panelRgba_.resize(static_cast<size_t>(width) * static_cast<size_t>(drawn.count) * 4);
-  for (int y = 0; y < drawn.count; ++y) {
-    const uint32_t* in = panelImage_->Row(drawn.first + y);
-    uint8_t* out = panelRgba_.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-    for (int x = 0; x < width; ++x, out += 4) {
-      out[0] = static_cast<uint8_t>(in[x] >> 16);
-      out[1] = static_cast<uint8_t>(in[x] >> 8);
-      out[2] = static_cast<uint8_t>(in[x]);
-      out[3] = 0xFF;
-    }
-  }
-  PageInspector(panelRgba_.data(), width, panelImage_->Height(), drawn.first, drawn.count, panelText_);
+  if (drawn.empty() && panelText_.empty()) return;
+  PageInspector(panelRgba_.data(), width, height, drawn, panelText_);
 }
 
 void WebHost::TakeKeys() {

@@ -13,6 +13,7 @@
 #include "host/inspect/Inspector.h"
 #include "host/inspect/PanelImage.h"
 #include "host/inspect/PanelLayout.h"
+#include "host/inspect/PanelShrink.h"
 
 #include "host/keys/Keys.h"
 #include "host/clock/PacedVideoClock.h"
@@ -78,8 +79,11 @@ class WebHost : public machine::Host {
   // The inspector: a snapshot at every frame drawn, the panel drawn only while the visitor has it open.
   std::optional<inspect::Inspector> inspector_;
   std::optional<inspect::PanelImage> panelImage_;
+  std::optional<inspect::PanelShrink> panelShrink_;  // while the page shows the panel smaller than its pixels
+  scaling::Size panelSize_;                           // of the picture of it that the page has
+  inspect::PixelRect whole_;
   inspect::PanelLayout panelLayout_;
-  std::vector<uint8_t> panelRgba_;
+  std::vector<uint32_t> panelRgba_;  // as the canvas takes it
   std::u16string panelText_;
 };
 

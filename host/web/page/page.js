@@ -304,26 +304,66 @@ for (const id of ['inspector-button', 'pad-inspector']) {
 }
 showInspector();
 
-// Whole glyphs at the canvas's device pixels: the largest scale at which the panel's 448 columns fit.
-function inspectorScale() {
-  if (!inspectorOpen) return 0;
+// The panel's place in device pixels, 0 x 0 while it is closed: the program draws it at that size.
+function inspectorShown() {
+  if (!inspectorOpen) return { width: 0, height: 0 };
   const ratio = window.devicePixelRatio || 1;
-  return Math.max(1, Math.floor(inspectorCanvas.clientWidth * ratio / 448));
+  return { width: Math.round(inspectorCanvas.clientWidth * ratio), height: Math.round(inspectorCanvas.clientHeight * ratio) };
 }
 
-function inspector(rows, width, height, first, count, text) {
+// The panel where it lies in the program's memory (made anew only when that memory or the panel's size
+// changes); the rectangles that changed since the last paint are put at the next one.
+let panel = null;
+let panelChanged = [];
+let panelPaintAsked = false;
+
+function inspector(memory, address, width, height, changed, text) {
+  if (!panel || panel.data.buffer !== memory || panel.data.byteOffset !== address || panel.width !== width ||
+      panel.height !== height) {
+    panel = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
+  }
+  for (let i = 0; i < changed.length; i += 4) joinChanged(changed[i], changed[i + 1], changed[i + 2], changed[i + 3]);
+  if (panelChanged.length > 0 && !panelPaintAsked) {
+    panelPaintAsked = true;
+    requestAnimationFrame(paintInspector);
+  }
+  if (text !== null) inspectorText.textContent = text;
+}
+
+// A putImageData costs a browser about what a few thousand pixels more do: a changed rectangle is joined
+// to the last one where the rectangle around both adds fewer.
+const pixelsACallCosts = 4096;
+
+function joinChanged(x, y, width, height) {
+  const last = panelChanged[panelChanged.length - 1];
+  if (last) {
+    const left = Math.min(last[0], x);
+    const top = Math.min(last[1], y);
+    const right = Math.max(last[0] + last[2], x + width);
+    const bottom = Math.max(last[1] + last[3], y + height);
+    if ((right - left) * (bottom - top) <= last[2] * last[3] + width * height + pixelsACallCosts) {
+      panelChanged[panelChanged.length - 1] = [left, top, right - left, bottom - top];
+      return;
+    }
+  }
+  panelChanged.push([x, y, width, height]);
+}
+
+function paintInspector() {
+  panelPaintAsked = false;
+  if (panel.data.length === 0) return;  // the memory grew since: put at the next call, from the new place
+  const { width, height } = panel;
   if (inspectorCanvas.width !== width || inspectorCanvas.height !== height) {
     inspectorCanvas.width = width;
     inspectorCanvas.height = height;
+    panelChanged = [[0, 0, width, height]];
   }
-  // Enlarged, the glyphs stay sharp; made smaller (a low window), smoothing keeps every row of them.
-  const shown = inspectorCanvas.clientHeight * (window.devicePixelRatio || 1);
-  inspectorCanvas.style.imageRendering = shown >= height ? 'pixelated' : 'auto';
-  if (count > 0) {
-    inspectorCanvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rows.buffer), width, count), 0, first);
-    virdanixStats.inspectorRows += count;
+  const context = inspectorCanvas.getContext('2d');
+  for (const [x, y, w, h] of panelChanged) {
+    context.putImageData(panel, 0, 0, x, y, w, h);
+    virdanixStats.inspectorRows += h;
   }
-  if (text !== null) inspectorText.textContent = text;
+  panelChanged = [];
 }
 
 // --- Sound: the card's frames queued back to back ahead of the speakers, in a context at the card's
@@ -397,7 +437,7 @@ function play(samples, count, rate) {
 const virdanixPage = {
   clock, fitCanvas, present, takeKey: () => keyQueue.shift() || null, soundAhead, play, asks,
   keyGiven: (name, down, frame) => virdanixStats.keysGiven.push([name, down, frame]),
-  frameLine: (line) => virdanixStats.frameLines.push(line), inspectorScale, inspector,
+  frameLine: (line) => virdanixStats.frameLines.push(line), inspectorShown, inspector,
 };
 
 // --- Running it. ?frames also lists the line of frames.tsv of each frame the live show draws.

@@ -1,11 +1,15 @@
 // The panel's drawing of a fixed snapshot: glyphs from the text font in their cell, the DAC's colours,
-// whole-number scales, and a second drawing that touches only the rows that changed.
+// whole-number scales, a second drawing that touches only the cells that changed, and the width of a
+// panel made smaller for a low window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/inspect/PanelImage.h"
 #include "host/inspect/PanelLayout.h"
+#include "host/inspect/PanelShrink.h"
 #include "machine/TextFont.h"
 
 namespace virdanix::host::inspect {
@@ -31,6 +35,8 @@ Snapshot Fixed() {
                  .sampleStart = 1000};
   return s;
 }
+
+std::vector<PixelRect> Rects(std::span<const PixelRect> rects) { return {rects.begin(), rects.end()}; }
 
 std::string RowText(const PanelLayout& layout, int row) {
   std::string text;
@@ -76,9 +82,8 @@ TEST(Panel, DrawsEachCellsGlyphAndTheDacAtAWholeScale) {
     SCOPED_TRACE(scale);
     PanelImage image(scale, kPanelRows * PanelImage::kGlyphHeight * scale + 10);
     EXPECT_EQ(PanelImage::ScaleFor(image.Height()), scale);
-    const RowSpan drawn = image.Draw(layout);
-    EXPECT_EQ(drawn.first, 0);
-    EXPECT_EQ(drawn.count, kPanelRows * PanelImage::kGlyphHeight * scale);
+    const std::vector<PixelRect> drawn = Rects(image.Draw(layout));
+    EXPECT_EQ(drawn, std::vector<PixelRect>({{0, 0, image.Width(), image.Height()}}));
     EXPECT_EQ(image.Width(), 448 * scale);
     for (const auto& [column, row] : {std::pair{0, 0}, {6, 0}, {7, 5}, {3, 14}, {55, 46}}) {
       EXPECT_TRUE(ShowsCell(image, column, row, layout.At(column, row))) << column << "," << row;
@@ -97,21 +102,93 @@ TEST(Panel, DrawsAgainOnlyWhatChanged) {
   LayOut(s, layout);
   PanelImage image(1, kPanelRows * PanelImage::kGlyphHeight);
   image.Draw(layout);
-  EXPECT_EQ(image.Draw(layout).count, 0);
+  EXPECT_TRUE(image.Draw(layout).empty());
 
   s.voices[3] = s.voices[0];  // a voice starts on row 17
+  s.voices[3].volume = 0;     // silent: its level bar stays empty, and the cells of a gap stay apart
+  s.voices[4] = s.voices[3];  // and the same on row 18
+  s.vga.dac[3 * 70 + 2] = 63;  // entry 70 blue: the seventh swatch of the second strip row
   LayOut(s, layout);
   const std::vector<uint32_t> before(image.Pixels().begin(), image.Pixels().end());
-  const RowSpan drawn = image.Draw(layout);
-  EXPECT_EQ(drawn.first, 17 * PanelImage::kGlyphHeight);
-  EXPECT_EQ(drawn.count, PanelImage::kGlyphHeight);
+  const std::vector<PixelRect> drawn = Rects(image.Draw(layout));
+  constexpr int h = PanelImage::kGlyphHeight;
+  constexpr int w = PanelImage::kGlyphWidth;
+  // Rows 17 and 18 alike: rectangles two rows high, apart where unchanged cells part them; the swatch.
+  ASSERT_GE(drawn.size(), 3u);
+  for (size_t i = 0; i + 1 < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].y, 17 * h) << i;
+    EXPECT_EQ(drawn[i].height, 2 * h) << i;
+  }
+  EXPECT_EQ(drawn.back(), (PixelRect{6 * 7, (kPanelTextRows + 1) * h, 7, h}));
+  const auto inside = [&](int x, int y) {
+    return std::ranges::any_of(drawn, [&](const PixelRect& r) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; });
+  };
   for (int y = 0; y < image.Height(); ++y) {
-    if (y >= drawn.first && y < drawn.first + drawn.count) continue;
     for (int x = 0; x < image.Width(); ++x) {
+      if (inside(x, y)) continue;
       ASSERT_EQ(image.Row(y)[x], before[static_cast<size_t>(y * image.Width() + x)]) << x << "," << y;
     }
   }
-  EXPECT_TRUE(ShowsCell(image, 3, 17, layout.At(3, 17)));
+  for (int column = 0; column < kPanelColumns; ++column) {
+    EXPECT_TRUE(ShowsCell(image, column, 17, layout.At(column, 17))) << column;
+    if (!(layout.At(column, 17) == layout.At(column, 16))) {
+      EXPECT_TRUE(inside(column * w, 17 * h)) << column;
+    }
+  }
+}
+
+// Made smaller, a pixel is the mean of the panel's pixels under it: paper stays paper, a glyph's cell
+// keeps its ink and paper in proportion; and after a change only what covers it is made again.
+TEST(Panel, MadeSmallerEachPixelIsTheMeanOfWhatItCovers) {
+  Snapshot s = Fixed();
+  PanelLayout layout;
+  LayOut(s, layout);
+  PanelImage image(1, kPanelRows * PanelImage::kGlyphHeight);
+  PanelShrink shrunk(image, 224, 408);
+  const std::vector<PixelRect> whole = Rects(image.Draw(layout));
+  EXPECT_EQ(Rects(shrunk.Update(whole)), std::vector<PixelRect>({{0, 0, 224, 408}}));
+  const auto mean = [&](int x, int y) {
+    uint32_t sum[3] = {};
+    for (int dy = 0; dy < 2; ++dy) {
+      for (int dx = 0; dx < 2; ++dx) {
+        const uint32_t p = image.Row(2 * y + dy)[2 * x + dx];
+        for (int c = 0; c < 3; ++c) sum[c] += p >> (16 - 8 * c) & 0xFF;
+      }
+    }
+    uint32_t colour = 0;
+    for (int c = 0; c < 3; ++c) colour |= (sum[c] + 2) / 4 << (16 - 8 * c);
+    return colour;
+  };
+  for (const auto& [x, y] : {std::pair{0, 0}, {3, 5}, {100, 120}, {223, 407}}) EXPECT_EQ(shrunk.Row(y)[x], mean(x, y)) << x << "," << y;
+  EXPECT_EQ(shrunk.Row(407)[0], kPanelPaper);
+
+  s.voices[5] = s.voices[0];  // row 19
+  LayOut(s, layout);
+  const std::span<const PixelRect> drawn = image.Draw(layout);
+  const std::vector<uint32_t> before(shrunk.Row(0), shrunk.Row(0) + 224 * 408);
+  const std::vector<PixelRect> made = Rects(shrunk.Update(drawn));
+  ASSERT_FALSE(made.empty());
+  for (const PixelRect& r : made) {
+    EXPECT_GE(r.y, 19 * 8);
+    EXPECT_LE(r.y + r.height, 20 * 8);
+  }
+  for (int y = 0; y < 408; ++y) {
+    for (int x = 0; x < 224; ++x) {
+      if (y >= 19 * 8 && y < 20 * 8) {
+        EXPECT_EQ(shrunk.Row(y)[x], mean(x, y)) << x << "," << y;
+      } else {
+        ASSERT_EQ(shrunk.Row(y)[x], before[static_cast<size_t>(y * 224 + x)]) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Panel, FitsALowWindowWithItsProportions) {
+  EXPECT_EQ(PanelImage::ShownWidth(816), 448);
+  EXPECT_EQ(PanelImage::ShownWidth(1631), 448);
+  EXPECT_EQ(PanelImage::ShownWidth(1632), 896);
+  EXPECT_EQ(PanelImage::ShownWidth(480), 264);  // 448 x 480 / 816 = 263.5
+  EXPECT_EQ(PanelImage::ShownWidth(1), 1);
 }
 
 }  // namespace

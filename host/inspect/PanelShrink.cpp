@@ -1,0 +1,71 @@
+#include "host/inspect/PanelShrink.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace virdanix::host::inspect {
+
+PanelShrink::PanelShrink(const PanelImage& panel, int width, int height)
+    : panel_(panel),
+      across_(Covering(panel.Width(), std::clamp(width, 1, panel.Width()))),
+      down_(Covering(panel.Height(), std::clamp(height, 1, panel.Height()))),
+      pixels_(static_cast<size_t>(Width()) * static_cast<size_t>(Height())) {}
+
+// Pixel n here spans [n, n + 1) x from / to of the panel's.
+PanelShrink::Cover PanelShrink::Covering(int from, int to) {
+  Cover cover;
+  const double step = static_cast<double>(from) / to;
+  for (int n = 0; n < to; ++n) {
+    const double start = n * step;
+    const double end = std::min<double>((n + 1) * step, from);
+    const int first = static_cast<int>(start);
+    cover.first.push_back(first);
+    cover.begin.push_back(cover.shares.size());
+    for (int i = first; i < end; ++i) {
+      const double covered = std::min<double>(i + 1, end) - std::max<double>(i, start);
+      cover.shares.push_back(static_cast<float>(covered / step));
+    }
+  }
+  cover.begin.push_back(cover.shares.size());
+  return cover;
+}
+
+std::span<const PixelRect> PanelShrink::Update(std::span<const PixelRect> changed) {
+  made_.clear();
+  const int fromWidth = panel_.Width();
+  const int fromHeight = panel_.Height();
+  for (const PixelRect& r : changed) {
+    // The pixels here whose areas reach into the rectangle.
+    const int left = r.x * Width() / fromWidth;
+    const int right = std::min(Width(), ((r.x + r.width) * Width() + fromWidth - 1) / fromWidth);
+    const int top = r.y * Height() / fromHeight;
+    const int bottom = std::min(Height(), ((r.y + r.height) * Height() + fromHeight - 1) / fromHeight);
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) Make(x, y);
+    }
+    made_.push_back({left, top, right - left, bottom - top});
+  }
+  return made_;
+}
+
+void PanelShrink::Make(int x, int y) {
+  const auto column = static_cast<size_t>(x);
+  const auto row = static_cast<size_t>(y);
+  float red = 0;
+  float green = 0;
+  float blue = 0;
+  for (size_t j = down_.begin[row]; j < down_.begin[row + 1]; ++j) {
+    const uint32_t* in = panel_.Row(down_.first[row] + static_cast<int>(j - down_.begin[row])) + across_.first[column];
+    for (size_t i = across_.begin[column]; i < across_.begin[column + 1]; ++i) {
+      const float share = down_.shares[j] * across_.shares[i];
+      const uint32_t pixel = in[i - across_.begin[column]];
+      red += share * static_cast<float>(pixel >> 16 & 0xFF);
+      green += share * static_cast<float>(pixel >> 8 & 0xFF);
+      blue += share * static_cast<float>(pixel & 0xFF);
+    }
+  }
+  const auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  pixels_[row * static_cast<size_t>(Width()) + column] = channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
+}  // namespace virdanix::host::inspect
