@@ -35,6 +35,12 @@ uint16_t GusPorts::ReadPosition() {
   return static_cast<uint16_t>((high << 7) | ((low >> 9) & 0x7Fu));
 }
 
+uint32_t GusPorts::ReadFullPosition() {
+  const uint16_t high = ReadWord(gus::kPositionReadHigh);
+  const uint16_t low = ReadWord(gus::kPositionReadLow);
+  return (uint32_t{high} << 7) | ((low >> 9) & 0x7Fu);
+}
+
 void GusPorts::PokeDram(uint32_t address, uint8_t value) {
   WriteWord(gus::kDramAddressLow, static_cast<uint16_t>(address & 0xFFFFu));
   WriteByte(gus::kDramAddressHigh, static_cast<uint8_t>((address >> 16) & 0xFFu));
