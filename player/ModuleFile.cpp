@@ -1,6 +1,5 @@
 #include "player/ModuleFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/Files.h"
+#include "platform/FileIdentity.h"
 #include "player/ModuleFormats.h"
 
 namespace virdanix::player {
@@ -103,7 +104,7 @@ std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSi
 ModuleFile CheckModuleFile(const std::filesystem::path& path) {
   const std::string name = path.string();
   // Without O_NONBLOCK a FIFO with no writer would hold the open for ever.
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int descriptor = platform::OpenToRead(path);
   if (descriptor < 0) throw std::runtime_error("cannot read " + name + ": " + std::strerror(errno));
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) {
@@ -119,7 +120,7 @@ ModuleFile CheckModuleFile(const std::filesystem::path& path) {
   std::array<uint8_t, kLongHeaderBytes> head{};
   size_t got = 0;
   while (got < head.size()) {
-    const ssize_t n = ::read(descriptor, head.data() + got, head.size() - got);
+    const ssize_t n = platform::ReadSome(descriptor, head.data() + got, head.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -129,10 +130,9 @@ ModuleFile CheckModuleFile(const std::filesystem::path& path) {
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  ::close(descriptor);
   ModuleFile file;
-  file.device = status.st_dev;
-  file.inode = status.st_ino;
+  file.identity = platform::IdentityOf(descriptor).value_or(platform::FileIdentity{});
+  ::close(descriptor);
   const std::string why = WhyNotPlayable(head.data(), got, static_cast<uint64_t>(status.st_size), file.header);
   if (!why.empty()) throw std::runtime_error(name + ": " + why);
   return file;

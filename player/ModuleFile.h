@@ -3,12 +3,12 @@
 // (opened without blocking, so a FIFO or a device cannot hang the player), and that its header is a
 // module the replay can play. The intro's own loader takes any file as it comes; this check is the
 // player's alone.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/FileIdentity.h"
 
 namespace virdanix::player {
 
@@ -24,8 +24,7 @@ struct ModuleHeader {
 
 struct ModuleFile {
   ModuleHeader header;
-  dev_t device = 0;
-  ino_t inode = 0;
+  platform::FileIdentity identity;
 };
 
 // Throws std::runtime_error with one line naming the file and why when it is not a playable module.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "machine/Dos.h"
+#include "platform/Files.h"
 
 namespace virdanix::player {
 
@@ -38,11 +39,7 @@ ModuleFolder::ModuleFolder(const std::filesystem::path& module) {
     dosName_ = name;
     return;
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / "virdanix-play-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error(std::string("cannot make a temporary folder: ") + std::strerror(errno));
-  }
-  folder_ = pattern;
+  folder_ = platform::MakeTemporaryFolder("virdanix-play-");
   ownFolder_ = true;
   dosName_ = "module.mod";
   std::filesystem::create_symlink(absolute, folder_ / dosName_, error);

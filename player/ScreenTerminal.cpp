@@ -1,6 +1,11 @@
 #include "player/ScreenTerminal.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/ioctl.h>
+#endif
 
 #include <array>
 #include <ostream>
@@ -14,12 +19,18 @@ constexpr const char* kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 }  // namespace
 
 bool TerminalDrawsScreens(const char* term) {
+#ifdef _WIN32
+  if (term == nullptr || *term == '\0') return true;
+#endif
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
 bool TerminalHasColours(const char* term, const char* colorTerm, const char* noColor) {
   if ((noColor != nullptr && *noColor != '\0') || !TerminalDrawsScreens(term)) return false;
   if (colorTerm != nullptr && *colorTerm != '\0') return true;
+#ifdef _WIN32
+  if (term == nullptr || *term == '\0') return true;  // the console
+#endif
   const std::string_view name(term);
   static constexpr std::array<std::string_view, 12> kColourTerminals = {
       "xterm", "screen", "tmux", "rxvt", "linux", "vt220", "alacritty", "kitty", "foot", "st", "putty", "konsole"};
@@ -29,6 +40,33 @@ bool TerminalHasColours(const char* term, const char* colorTerm, const char* noC
   }
   return false;
 }
+
+#ifdef _WIN32
+
+// The console takes a terminal's escape sequences in its virtual-terminal mode.
+ScreenTerminal::ScreenTerminal(std::ostream& out, int descriptor) : out_(out), descriptor_(descriptor) {
+  const HANDLE console = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_));
+  DWORD mode = 0;
+  if (::GetConsoleMode(console, &mode)) {
+    savedMode_ = mode;
+    restore_ = ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  }
+  out_ << kEnter << std::flush;
+}
+
+ScreenTerminal::~ScreenTerminal() {
+  out_ << kLeave << std::flush;
+  if (restore_) ::SetConsoleMode(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_)), savedMode_);
+}
+
+TerminalSize ScreenTerminal::Size() const {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_)), &info)) return {};
+  return {static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1),
+          static_cast<unsigned>(info.srWindow.Bottom - info.srWindow.Top + 1)};
+}
+
+#else
 
 ScreenTerminal::ScreenTerminal(std::ostream& out, int descriptor) : out_(out), descriptor_(descriptor) {
   out_ << kEnter << std::flush;
@@ -41,6 +79,8 @@ TerminalSize ScreenTerminal::Size() const {
   if (::ioctl(descriptor_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
   return {size.ws_col, size.ws_row};
 }
+
+#endif
 
 void ScreenTerminal::Show(const std::vector<std::string>& lines, TerminalSize size) {
   std::string frame;

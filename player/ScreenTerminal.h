@@ -13,7 +13,8 @@ struct TerminalSize {
   unsigned height = 24;
 };
 
-// Whether the screen can be drawn: a terminal that takes cursor movement (TERM set, not "dumb").
+// Whether the screen can be drawn: a terminal that takes cursor movement (TERM set, not "dumb"; on
+// Windows the console takes it, unless TERM says "dumb").
 bool TerminalDrawsScreens(const char* term);
 
 // Whether it has colours, and the user has not asked for none (NO_COLOR set to anything but "").
@@ -38,6 +39,10 @@ class ScreenTerminal {
   int descriptor_;
   std::vector<std::string> shown_;
   TerminalSize shownSize_{0, 0};
+#ifdef _WIN32
+  unsigned long savedMode_ = 0;  // the console's output mode
+  bool restore_ = false;
+#endif
 };
 
 }  // namespace virdanix::player

@@ -1,7 +1,5 @@
 #include "player/Song.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 
 #include "host/process/EchoedText.h"
+#include "platform/FileIdentity.h"
 #include "player/Progress.h"
 
 namespace virdanix::player {
@@ -88,8 +87,7 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
 }
 
 bool IsSameFile(const Song& song, const std::filesystem::path& output) {
-  struct stat status {};
-  return ::stat(output.c_str(), &status) == 0 && status.st_dev == song.file.device && status.st_ino == song.file.inode;
+  return platform::IdentityOf(output) == song.file.identity;
 }
 
 }  // namespace virdanix::player

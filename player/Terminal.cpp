@@ -1,7 +1,12 @@
 #include "player/Terminal.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 
@@ -50,6 +55,50 @@ KeyPress DecodeKey(const std::string& bytes, size_t& used) {
   }
 }
 
+#ifdef _WIN32
+
+namespace {
+HANDLE ConsoleOf(int descriptor) { return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)); }
+}  // namespace
+
+// The console sends the keys as a terminal does (ESC [ C for Right) in its virtual-terminal input mode;
+// Ctrl+C stays a stop signal (processed input).
+RawTerminal::RawTerminal(int descriptor) : descriptor_(descriptor) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(ConsoleOf(descriptor_), &mode)) return;
+  savedMode_ = mode;
+  const DWORD raw = (mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_VIRTUAL_TERMINAL_INPUT;
+  restore_ = ::SetConsoleMode(ConsoleOf(descriptor_), raw) != 0;
+}
+
+RawTerminal::~RawTerminal() {
+  if (restore_) ::SetConsoleMode(ConsoleOf(descriptor_), savedMode_);
+}
+
+KeyPress RawTerminal::ReadKey(std::chrono::milliseconds timeout) {
+  if (pending_.empty()) {
+    // The console is also signalled for events that are no key (focus, mouse, size): those are read
+    // and passed over, so that nothing blocks.
+    const HANDLE console = ConsoleOf(descriptor_);
+    if (::WaitForSingleObject(console, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return {};
+    INPUT_RECORD records[64];
+    DWORD got = 0;
+    if (!::ReadConsoleInputA(console, records, 64, &got)) return {};
+    for (DWORD k = 0; k < got; ++k) {
+      const KEY_EVENT_RECORD& key = records[k].Event.KeyEvent;
+      if (records[k].EventType == KEY_EVENT && key.bKeyDown && key.uChar.AsciiChar != 0) {
+        pending_.append(std::max<WORD>(key.wRepeatCount, 1), key.uChar.AsciiChar);
+      }
+    }
+  }
+  size_t used = 0;
+  const KeyPress press = DecodeKey(pending_, used);
+  pending_.erase(0, used);
+  return press;
+}
+
+#else
+
 RawTerminal::RawTerminal(int descriptor) : descriptor_(descriptor) {
   if (::tcgetattr(descriptor_, &saved_) != 0) return;
   termios raw = saved_;
@@ -79,5 +128,7 @@ KeyPress RawTerminal::ReadKey(std::chrono::milliseconds timeout) {
   pending_.erase(0, used);
   return press;
 }
+
+#endif
 
 }  // namespace virdanix::player

@@ -2,7 +2,9 @@
 // The terminal as the live player uses it: keys one at a time with no echo while it plays, and the
 // settings it had put back however the player ends (its destructor runs on quit, end, error and on
 // the stop signals, Ctrl+\ among them while it is raw, which only ask the play loop to stop).
+#ifndef _WIN32
 #include <termios.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -44,7 +46,11 @@ class RawTerminal {
  private:
   int descriptor_;
   std::string pending_;  // bytes read and not yet taken as keys
+#ifdef _WIN32
+  unsigned long savedMode_ = 0;  // the console's input mode
+#else
   termios saved_{};
+#endif
   bool restore_ = false;
   std::optional<host::QuitKeyStops> quitKey_;  // while raw: Ctrl+\ stops as Ctrl+C does
 };

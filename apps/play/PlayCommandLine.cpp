@@ -54,6 +54,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       "instruments) through the intro's player on the emulated sound card, live or into WAV files.",
       "virdanix-play"};
   app.failure_message(host::CliFailureLine);
+  app.allow_windows_style_options(false);  // on Windows too, /x is a path, never an option
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
   app.footer(std::string(kScreenSketch) + "\nKeys while playing live on a terminal:\n" + kLiveKeysHelp +
              "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"

@@ -1,7 +1,5 @@
 #include "apps/virdanix/VideoHandover.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "host/process/ExitCodes.h"
 #include "host/start/DataDir.h"
+#include "platform/Program.h"
 
 namespace virdanix::app {
 
@@ -17,7 +16,7 @@ int HandOverToVideo(char** argv) {
   const std::filesystem::path program = host::BesideProgram("virdanix-video");
   std::string name = program.string();
   argv[0] = name.data();
-  ::execv(name.c_str(), argv);
+  platform::HandOver(program, argv);
   std::cerr << "virdanix: cannot start " << program << " to make the video: " << std::strerror(errno) << "\n";
   return host::kExitFailed;
 }

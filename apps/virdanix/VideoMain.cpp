@@ -4,10 +4,12 @@
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
 #include "host/start/ShowStart.h"
+#include "platform/Files.h"
 #include "host/video/VideoRun.h"
 
 int main(int argc, char** argv) {
   using namespace virdanix;
+  platform::UseBinaryStandardStreams();
   const host::CommandLine commandLine = host::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
   const host::StopSignals stopSignals;

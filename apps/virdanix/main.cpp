@@ -6,9 +6,11 @@
 #include "host/process/StopSignals.h"
 #include "host/record/RecordedRun.h"
 #include "host/start/ShowStart.h"
+#include "platform/Files.h"
 
 int main(int argc, char** argv) {
   using namespace virdanix;
+  platform::UseBinaryStandardStreams();
   const host::CommandLine commandLine = host::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
   const host::StopSignals stopSignals;

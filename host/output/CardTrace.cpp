@@ -7,6 +7,7 @@
 
 #include "machine/Pc.h"
 #include "machine/Pit.h"
+#include "platform/Files.h"
 
 namespace virdanix::host {
 
@@ -22,7 +23,7 @@ bool IsVoiceRegister(uint8_t index) { return (index & ~kReadIndex) < kFirstGloba
 
 CardTrace::CardTrace(machine::Pc& pc, std::filesystem::path file)
     : pc_(pc), file_(std::move(file)), output_(file_) {
-  out_ = std::fopen(output_.WritePath().c_str(), "wb");
+  out_ = platform::OpenStream(output_.WritePath(), "wb");
   if (out_ == nullptr) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
   buffer_.reserve(kFlushBytes + 64);
   const std::lock_guard lock(pc_.cpuLock());

@@ -1,6 +1,5 @@
 #include "host/output/WavWriter.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <stdexcept>
 
 #include "machine/GusCard.h"
+#include "platform/Files.h"
 
 namespace virdanix::host {
 
@@ -33,8 +33,8 @@ int OpenStdout(bool& copyAtEnd) {
   // libsndfile writes the header last, so it needs to seek: a pipe gets a temporary file, copied to
   // it once complete.
   copyAtEnd = ::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0;
-  if (!copyAtEnd) return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  return ::open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (!copyAtEnd) return platform::DuplicateStdout();
+  return platform::OpenNamelessFile();
 }
 }  // namespace
 
@@ -47,7 +47,7 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, W
     if (descriptor_ < 0) throw std::runtime_error(std::string("cannot write to stdout: ") + std::strerror(errno));
   } else {
     output_.emplace(file_);
-    descriptor_ = ::open(output_->WritePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    descriptor_ = platform::OpenToWrite(output_->WritePath());
     if (descriptor_ < 0) {
       throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
     }
@@ -192,12 +192,12 @@ void WavWriter::CopyToStdout() {
   }
   std::vector<char> block(1 << 16);
   for (;;) {
-    const ssize_t got = ::read(descriptor_, block.data(), block.size());
+    const ssize_t got = platform::ReadSome(descriptor_, block.data(), block.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Fail(std::strerror(errno));
     if (got == 0) return;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(stdoutCopy_, block.data() + done, static_cast<size_t>(got - done));
+      const ssize_t put = platform::WriteSome(stdoutCopy_, block.data() + done, static_cast<size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) return Fail(std::strerror(errno));
       done += put;

@@ -7,11 +7,19 @@
 // A file-size limit (ulimit -f) is taken as a full disk: SIGXFSZ is ignored while the object lives,
 // so the write beyond the limit fails with EFBIG and the run fails as on ENOSPC, its unfinished
 // files removed, instead of dying with them half written.
+// On Windows the console asks instead: Ctrl+C and Ctrl+Break are taken as SIGINT, a closed console
+// window, a logoff or a shutdown as SIGHUP (the system then waits a few seconds for the program).
 #include <array>
 #include <atomic>
 #include <csignal>
 
 namespace virdanix::host {
+
+#ifdef _WIN32
+inline constexpr int kHangUpSignal = 1;  // Windows has no SIGHUP: the number it has elsewhere
+#else
+inline constexpr int kHangUpSignal = SIGHUP;
+#endif
 
 class StopSignals {
  public:
@@ -29,13 +37,15 @@ class StopSignals {
   static const char* Name(int signal);
 
  private:
+#ifndef _WIN32
   static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
   std::array<struct sigaction, kSignals.size()> previous_{};
   struct sigaction previousFileSize_ {};
+#endif
 };
 
 // While a program has a terminal in raw mode, Ctrl+\ (SIGQUIT) is a stop signal like Ctrl+C, so that
-// the terminal gets its settings back; elsewhere SIGQUIT keeps its core dump.
+// the terminal gets its settings back; elsewhere SIGQUIT keeps its core dump. Windows has no SIGQUIT.
 class QuitKeyStops {
  public:
   QuitKeyStops();
@@ -43,8 +53,10 @@ class QuitKeyStops {
   QuitKeyStops(const QuitKeyStops&) = delete;
   QuitKeyStops& operator=(const QuitKeyStops&) = delete;
 
+#ifndef _WIN32
  private:
   struct sigaction previous_ {};
+#endif
 };
 
 }  // namespace virdanix::host

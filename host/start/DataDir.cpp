@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/Program.h"
+
 namespace virdanix::host {
 namespace {
 
@@ -32,9 +34,7 @@ std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& 
 }
 
 std::filesystem::path BesideProgram(const std::filesystem::path& relative) {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (program.parent_path() / relative).lexically_normal();
+  return (platform::ProgramPath().parent_path() / relative).lexically_normal();
 }
 
 std::optional<std::string> DataDirNote(const std::filesystem::path& current, const std::filesystem::path& chosen) {
