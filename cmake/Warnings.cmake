@@ -32,5 +32,10 @@ function(virdanix_test_suite name)
     VIRDANIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VIRDANIX_DATA_DIR="${VIRDANIX_DATA_DIR}")
   virdanix_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING)
+    # Listed when ctest runs, through the emulator (wine), not at every build.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

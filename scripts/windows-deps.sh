@@ -42,7 +42,7 @@ unpack() {
     work="$(mktemp -d "$sources/.get.XXXXXX")"
     (cd "$work" && apt-get source --download-only -qq "$pin" >/dev/null 2>&1) || {
       echo "windows-deps: cannot fetch the source package $pin (is the deb-src line there and apt-get update done?)" >&2
-      exit 1
+      exit 77  # scripts/windows-test.sh reports the tests as skipped
     }
     (cd "$work" && dpkg-source -x --no-check ./*.dsc tree >/dev/null)
     mv "$work/tree" "$dir"
