@@ -57,9 +57,11 @@ bool ScreenWanted(const PlayOptions& options) {
          (p.progress || p.meters || p.channelMeters || p.pattern || p.samples);
 }
 
+float GainFactor(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+
 }  // namespace
 
-LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, RawTerminal* terminal,
+LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, const LiveTerminal& terminal,
                      std::ostream& err, const std::atomic<bool>& stop) {
   try {
     // A later sub-song starts where the ones before it leave off, so they are found first; the main
@@ -73,7 +75,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start(song.Bounds());
     host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
-    audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
+    audio.SetGain(GainFactor(settings.gainDb));
     audio.Start();
     if (song.subsong == 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     if (options.verbosity != Verbosity::kQuiet) {
@@ -82,23 +84,45 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     }
     const double length = options.seconds.value_or(song.length.seconds);
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+    RawTerminal* const keys = terminal.keys;
     std::optional<LiveView> view;
     if (ScreenWanted(options)) {
       const bool colour = TerminalHasColours(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
-      view.emplace(song, options.screen, err, STDERR_FILENO, colour);
-      view->State().length = length;
-      view->State().lengthCut = song.length.cut && !options.seconds;
+      view.emplace(song, options.screen, STDERR_FILENO, colour);
+      ScreenState& shown = view->State();
+      shown.length = length;
+      shown.lengthCut = song.length.cut && !options.seconds;
+      shown.file = terminal.file;
+      shown.files = terminal.files;
+      shown.keys = keys != nullptr;
     }
+    LineInPlace progressLine;
     bool paused = false;
     LiveEnd end = LiveEnd::kFinished;
     double seconds = 0;
     SongPlace place;
+    int seeking = -1;  // the position asked for, until the replay plays it
     for (;;) {
-      const KeyPress press = terminal != nullptr ? terminal->ReadKey(kPollInterval) : KeyPress{};
-      if (terminal == nullptr) std::this_thread::sleep_for(kPollInterval);
+      // The terminal is the player's while it is the foreground job: taken at the start and after fg.
+      if (keys != nullptr) keys->Take();
+      if (view) view->Take();
+      const std::vector<KeyPress> presses = keys != nullptr ? keys->ReadKeys(kPollInterval) : std::vector<KeyPress>{};
+      if (keys == nullptr) std::this_thread::sleep_for(kPollInterval);
       if (stop) {
         end = LiveEnd::kStopped;
         break;
+      }
+      if (keys != nullptr && keys->HungUp()) {
+        end = LiveEnd::kHungUp;
+        break;
+      }
+      if (terminal.suspend != nullptr && terminal.suspend->Requested()) {
+        audio.SetPaused(true);
+        if (view) view->Release();
+        if (keys != nullptr) keys->Release();
+        terminal.suspend->StopNow();
+        audio.SetPaused(paused);
+        continue;
       }
       bool finished = false;
       {
@@ -110,63 +134,79 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
         } else if (!options.loop) {
           finished = machine.PassesEnded() >= song.passes || (song.length.cut && seconds >= length);
         }
-        switch (press.key) {
-          case Key::kLeft:
-          case Key::kRight: {
-            const int step = press.key == Key::kLeft ? -1 : 1;
-            const int target = std::clamp<int>(place.orderPosition + step, 0, std::max<int>(place.songLength - 1, 0));
+        if (place.started && place.orderPosition == seeking) seeking = -1;
+        for (const KeyPress& press : presses) {
+          if (press.key == Key::kLeft || press.key == Key::kRight) {
+            // Keys pressed before the replay has got there count from where they asked to go.
+            const int from = seeking >= 0 ? seeking : place.orderPosition;
+            const int target = std::clamp<int>(from + (press.key == Key::kLeft ? -1 : 1), 0,
+                                               std::max<int>(place.songLength - 1, 0));
             machine.Seek(static_cast<uint16_t>(target));
-            break;
-          }
-          case Key::kMute:
+            seeking = target;
+          } else if (press.key == Key::kMute) {
             settings.mutedChannels ^= 1u << press.channel;
             machine.pc.gus().SetMutedVoices(settings.mutedChannels);
+          }
+        }
+        if (view) view->Look(machine);
+      }
+      bool helpAsked = false;
+      for (const KeyPress& press : presses) {
+        if (end != LiveEnd::kFinished) break;
+        switch (press.key) {
+          case Key::kQuit: end = LiveEnd::kQuit; break;
+          case Key::kNext: end = LiveEnd::kNext; break;
+          case Key::kPrevious: end = LiveEnd::kPrevious; break;
+          case Key::kNextSubsong:
+            if (song.subsong + 1 < song.subsongs.size()) end = LiveEnd::kNextSubsong;
+            break;
+          case Key::kPreviousSubsong:
+            if (song.subsong > 0) end = LiveEnd::kPreviousSubsong;
+            break;
+          case Key::kPause:
+            paused = !paused;
+            audio.SetPaused(paused);
+            break;
+          case Key::kGainUp:
+          case Key::kGainDown:
+            settings.gainDb = std::clamp(settings.gainDb + (press.key == Key::kGainUp ? kGainStepDb : -kGainStepDb),
+                                         -kGainLimitDb, kGainLimitDb);
+            audio.SetGain(GainFactor(settings.gainDb));
+            break;
+          case Key::kSamples:
+            if (view) view->State().samplesAsked = !view->State().samplesAsked;
+            break;
+          case Key::kHelp:
+            if (view) view->State().keysAsked = !view->State().keysAsked;
+            helpAsked = true;
             break;
           default:
             break;
         }
-        if (view) view->Look(machine);
       }
-      if (press.key == Key::kQuit) end = LiveEnd::kQuit;
-      if (press.key == Key::kNext) end = LiveEnd::kNext;
-      if (press.key == Key::kPrevious) end = LiveEnd::kPrevious;
-      if (press.key == Key::kNextSubsong && song.subsong + 1 < song.subsongs.size()) end = LiveEnd::kNextSubsong;
-      if (press.key == Key::kPreviousSubsong && song.subsong > 0) end = LiveEnd::kPreviousSubsong;
       if (end != LiveEnd::kFinished || finished) break;
-      if (press.key == Key::kPause) {
-        paused = !paused;
-        audio.SetPaused(paused);
-      }
-      if (press.key == Key::kGainUp || press.key == Key::kGainDown) {
-        settings.gainDb = std::clamp(settings.gainDb + (press.key == Key::kGainUp ? kGainStepDb : -kGainStepDb),
-                                     -kGainLimitDb, kGainLimitDb);
-        audio.SetGain(static_cast<float>(std::pow(10.0, settings.gainDb / 20.0)));
-      }
       if (view) {
         ScreenState& shown = view->State();
         shown.paused = paused;
         shown.gainDb = settings.gainDb;
         shown.mutedChannels = settings.mutedChannels;
-        if (press.key == Key::kSamples) shown.samplesAsked = !shown.samplesAsked;
-        if (press.key == Key::kHelp) shown.keysAsked = !shown.keysAsked;
         view->Draw();
         continue;
       }
-      if (press.key == Key::kHelp) err << "\r\x1b[K" << kLiveKeysHelp;
-      if (showProgress) {
-        std::string line = ProgressLine(place, seconds) + " of " + TimeText(length);
-        if (paused) line += "  paused";
-        if (settings.gainDb != 0) line += "  gain " + std::to_string(static_cast<int>(settings.gainDb)) + " dB";
-        line += MuteText(settings.mutedChannels);
-        err << '\r' << line << "\x1b[K" << std::flush;
-      }
+      if (!showProgress || !InForeground(STDERR_FILENO)) continue;
+      if (helpAsked) err << progressLine.Next("") << '\r' << kLiveKeysHelp;
+      std::string line = ProgressLine(place, seconds) + " of " + TimeText(length, true);
+      if (paused) line += "  paused";
+      if (settings.gainDb != 0) line += "  " + GainText(settings.gainDb);
+      line += MuteText(settings.mutedChannels);
+      err << progressLine.Next(line) << std::flush;
     }
     audio.Stop();
     machine.Stop();
     // The screen gives the terminal back; the place it stopped at stays on it.
     if (view) {
       view.reset();
-      err << ProgressLine(place, seconds) << " of " << TimeText(length);
+      err << ProgressLine(place, seconds) << " of " << TimeText(length, true);
     }
     if (showProgress) err << '\n';
     if (trace) trace->Finish();

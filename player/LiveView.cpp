@@ -1,6 +1,9 @@
 #include "player/LiveView.h"
 
+#include <cmath>
+
 #include "machine/GusCard.h"
+#include "player/Terminal.h"
 
 namespace virdanix::player {
 
@@ -9,10 +12,11 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(50);
 constexpr double kMeterWindowSeconds = 0.05;
 }  // namespace
 
-LiveView::LiveView(const Song& song, const ScreenParts& parts, std::ostream& out, int descriptor, bool colour)
-    : terminal_(out, descriptor), parts_(parts), colour_(colour) {
+LiveView::LiveView(const Song& song, const ScreenParts& parts, int descriptor, bool colour)
+    : descriptor_(descriptor), colour_(colour), parts_(parts) {
   const ModuleHeader& header = song.file.header;
   state_.title = header.title;
+  state_.fileName = song.path.filename().string();
   state_.format = header.format;
   state_.channels = header.channels;
   state_.orders = header.songLength;
@@ -25,6 +29,21 @@ LiveView::LiveView(const Song& song, const ScreenParts& parts, std::ostream& out
   meters_.resize(header.channels);
 }
 
+void LiveView::Take() {
+  bool taken = false;
+  if (terminal_) {
+    taken = terminal_->Take();
+  } else if (InForeground(descriptor_)) {
+    terminal_.emplace(descriptor_, colour_);
+    taken = true;
+  }
+  if (taken) drawn_ = {};  // drawn at once
+}
+
+void LiveView::Release() {
+  if (terminal_) terminal_->Release();
+}
+
 void LiveView::Look(PlayMachine& machine) {
   const music::ReplayState& replay = machine.music.State();
   state_.place = PlaceOf(replay);
@@ -35,27 +54,32 @@ void LiveView::Look(PlayMachine& machine) {
     patternShown_ = state_.place.pattern;
     state_.patternRows.clear();
     for (uint16_t row = 0; row < music::kRowsPerPattern; ++row) {
-      state_.patternRows.push_back(ReadPatternRow(machine.pc, replay.module, state_.place.pattern, row));
+      state_.patternRows.push_back(notation::ReadPatternRow(machine.pc, replay.module, state_.place.pattern, row));
     }
   }
 }
 
 void LiveView::Draw() {
+  if (!terminal_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - drawn_ < kFrameInterval) return;
   const double elapsed =
       drawn_ == std::chrono::steady_clock::time_point{} ? 0.0 : std::chrono::duration<double>(now - drawn_).count();
   drawn_ = now;
+  // Paused, nothing sounds: the voices' places stand still, but the meters fall as after a stop.
+  const bool sounding = !state_.paused;
   for (size_t n = 0; n < meters_.size(); ++n) {
-    meters_[n].Update(n < levels_.size() ? levels_[n] : 0.0, elapsed);
+    meters_[n].Update(sounding && n < levels_.size() ? levels_[n] : 0.0, elapsed);
     state_.channelMeters[n] = {meters_[n].Position(), meters_[n].PeakPosition()};
   }
-  left_.Update(sides_.left, elapsed);
-  right_.Update(sides_.right, elapsed);
+  // The mix's meters show the output, after the listener's gain.
+  const double gain = std::pow(10.0, state_.gainDb / 20.0);
+  left_.Update(sounding ? sides_.left * gain : 0.0, elapsed);
+  right_.Update(sounding ? sides_.right * gain : 0.0, elapsed);
   state_.left = {left_.Position(), left_.PeakPosition()};
   state_.right = {right_.Position(), right_.PeakPosition()};
-  const TerminalSize size = terminal_.Size();
-  terminal_.Show(ComposeScreen(state_, parts_, size.width, size.height, colour_), size);
+  const TerminalSize size = terminal_->Size();
+  terminal_->Show(ComposeScreen(state_, parts_, size.width, size.height), size);
 }
 
 }  // namespace virdanix::player

@@ -1,8 +1,9 @@
 #pragma once
 // The live screen of a song as it plays: what it shows is looked up on the machine under the CPU lock,
-// then composed and drawn outside it, at most 20 times a second.
+// then composed and drawn outside it, at most 20 times a second, while the player is the terminal's
+// foreground job.
 #include <chrono>
-#include <iosfwd>
+#include <optional>
 #include <vector>
 
 #include "player/Meters.h"
@@ -16,8 +17,8 @@ namespace virdanix::player {
 
 class LiveView {
  public:
-  // Takes the terminal `descriptor`, written through `out`, until destroyed.
-  LiveView(const Song& song, const ScreenParts& parts, std::ostream& out, int descriptor, bool colour);
+  // For the terminal `descriptor`, which it takes with Take().
+  LiveView(const Song& song, const ScreenParts& parts, int descriptor, bool colour);
 
   // Under the CPU lock: the place, the voices' levels and the playing pattern.
   void Look(PlayMachine& machine);
@@ -28,10 +29,16 @@ class LiveView {
   // Draws the screen unless it was drawn less than a twentieth of a second ago.
   void Draw();
 
+  // Takes the terminal, when the player is its foreground job, and draws everything anew; gives it
+  // back as it was (Ctrl+Z).
+  void Take();
+  void Release();
+
  private:
-  ScreenTerminal terminal_;
-  ScreenParts parts_;
+  int descriptor_;
   bool colour_;
+  std::optional<ScreenTerminal> terminal_;
+  ScreenParts parts_;
   ScreenState state_;
   std::vector<double> levels_;
   SideLevels sides_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -15,6 +16,7 @@
 #include "player/Playlist.h"
 #include "player/Render.h"
 #include "player/Song.h"
+#include "player/Suspend.h"
 #include "player/Terminal.h"
 
 namespace virdanix::player {
@@ -78,8 +80,11 @@ int RenderAll(const std::vector<ModuleEntry>& modules, const PlayOptions& option
 
 int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& options, std::ostream& err,
                 const std::atomic<bool>& stop) {
-  std::optional<RawTerminal> terminal;
-  if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) terminal.emplace(STDIN_FILENO);
+  // Taken before the screen's library looks: Ctrl+Z is the play loop's to handle.
+  SuspendKey suspend;
+  std::optional<RawTerminal> keys;
+  if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) keys.emplace(STDIN_FILENO, std::getenv("TERM"));
+  LiveTerminal terminal{keys ? &*keys : nullptr, &suspend, 1, static_cast<unsigned>(modules.size())};
   LiveSettings settings;
   settings.gainDb = options.gainDb;
   int code = 0;
@@ -90,14 +95,16 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
         PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options));
     LiveEnd end = LiveEnd::kFailed;
     if (song && options.cardTrace && !OutputsAllowed(*song, {*options.cardTrace}, options.force, err)) return kExitUnplayable;
+    terminal.file = static_cast<unsigned>(i + 1);
     while (song) {
-      end = PlaySongLive(*song, options, settings, terminal ? &*terminal : nullptr, err, stop);
+      end = PlaySongLive(*song, options, settings, terminal, err, stop);
       // It ends so only when there is a sub-song to go to.
       if (end == LiveEnd::kNextSubsong) ++song->subsong;
       else if (end == LiveEnd::kPreviousSubsong) --song->subsong;
       else break;
     }
     if (end == LiveEnd::kStopped) return kExitInterrupted;
+    if (end == LiveEnd::kHungUp) return host::ExitForSignal(SIGHUP);
     if (end == LiveEnd::kQuit) break;
     if (end == LiveEnd::kFailed) code = std::max(code, kExitUnplayable);
     if (end == LiveEnd::kPrevious || (end == LiveEnd::kFailed && direction < 0 && i > 0)) {

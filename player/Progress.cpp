@@ -31,6 +31,18 @@ std::string TimeText(double seconds, bool tenths) {
   return text;
 }
 
+std::string GainText(double db) {
+  char text[32];
+  std::snprintf(text, sizeof text, "gain %+d dB", static_cast<int>(std::lround(db)));
+  return text;
+}
+
+std::string LineInPlace::Next(const std::string& line) {
+  const size_t cover = shown_ > line.size() ? shown_ - line.size() : 0;
+  shown_ = line.size();
+  return '\r' + line + std::string(cover, ' ');
+}
+
 std::string ProgressLine(const SongPlace& place, double seconds) {
   if (!place.started) return "starting  " + TimeText(seconds, true);
   char text[96];

@@ -1,5 +1,6 @@
 #pragma once
 // What the player shows while it plays: where the song is, and how far a rendering has got.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,19 @@ SongPlace PlaceOf(const music::ReplayState& state);
 
 // "1:23", or "1:23.4" with tenths.
 std::string TimeText(double seconds, bool tenths = false);
+
+// "gain +3 dB", "gain -2 dB".
+std::string GainText(double db);
+
+// A line rewritten in place: each time a carriage return, the line, and spaces over what is left of
+// the one before (which every terminal takes, a dumb one too).
+class LineInPlace {
+ public:
+  std::string Next(const std::string& line);
+
+ private:
+  size_t shown_ = 0;
+};
 
 // "pos 3/12  pattern 5  row 17  0:12.3"
 std::string ProgressLine(const SongPlace& place, double seconds);

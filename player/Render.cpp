@@ -53,6 +53,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();
+    LineInPlace progressLine;
     // Played for passes, one interrupt at a time, so that a pass ends on the very tick that repeats a
     // row; for a length asked for, in steps short enough for the progress line and Ctrl+C.
     while (!stop) {
@@ -62,7 +63,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
       if (!options.seconds && machine.PassesEnded() >= song.passes) break;
       if (showProgress && std::chrono::steady_clock::now() - lastShown >= kDisplayInterval) {
         const double seconds = machine.SecondsPlayed();
-        err << '\r' << ProgressBar(seconds / length, PlaceOf(machine.music.State()), seconds) << "   " << std::flush;
+        err << progressLine.Next(ProgressBar(seconds / length, PlaceOf(machine.music.State()), seconds)) << std::flush;
         lastShown = std::chrono::steady_clock::now();
       }
     }
@@ -71,7 +72,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     timeline.SetSink(nullptr);
     const double played = machine.SecondsPlayed();
     if (showProgress) {
-      err << '\r' << ProgressBar(played / length, PlaceOf(machine.music.State()), played) << "   \n";
+      err << progressLine.Next(ProgressBar(played / length, PlaceOf(machine.music.State()), played)) << '\n';
     }
     writer.Finish();
     if (trace) trace->Finish();

@@ -1,36 +1,47 @@
 #include "player/ScreenTerminal.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
 #include <sys/ioctl.h>
-#endif
+#include <unistd.h>
 
 #include <array>
-#include <ostream>
+#include <stdexcept>
 #include <string_view>
+
+#include "player/Terminal.h"
+
+// Last: its macros (move, clear, erase...) would take the standard headers' names.
+#include <curses.h>
 
 namespace virdanix::player {
 
 namespace {
-constexpr const char* kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";  // alternate screen, no cursor, no wrap
-constexpr const char* kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// Colour pairs, by ink.
+constexpr short kGreenPair = 1, kYellowPair = 2, kRedPair = 3, kCyanPair = 4;
+
+attr_t Attributes(Ink ink) {
+  switch (ink) {
+    case Ink::kPlain: return A_NORMAL;
+    case Ink::kBold: return A_BOLD;
+    case Ink::kDim: return A_DIM;
+    case Ink::kReverse: return A_REVERSE;
+    case Ink::kGreen: return COLOR_PAIR(kGreenPair);
+    case Ink::kYellow: return COLOR_PAIR(kYellowPair);
+    case Ink::kRed: return COLOR_PAIR(kRedPair);
+    case Ink::kCyan: return COLOR_PAIR(kCyanPair);
+  }
+  return A_NORMAL;
+}
+
 }  // namespace
 
 bool TerminalDrawsScreens(const char* term) {
-#ifdef _WIN32
-  if (term == nullptr || *term == '\0') return true;
-#endif
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
 bool TerminalHasColours(const char* term, const char* colorTerm, const char* noColor) {
   if ((noColor != nullptr && *noColor != '\0') || !TerminalDrawsScreens(term)) return false;
   if (colorTerm != nullptr && *colorTerm != '\0') return true;
-#ifdef _WIN32
-  if (term == nullptr || *term == '\0') return true;  // the console
-#endif
   const std::string_view name(term);
   static constexpr std::array<std::string_view, 12> kColourTerminals = {
       "xterm", "screen", "tmux", "rxvt", "linux", "vt220", "alacritty", "kitty", "foot", "st", "putty", "konsole"};
@@ -41,38 +52,37 @@ bool TerminalHasColours(const char* term, const char* colorTerm, const char* noC
   return false;
 }
 
-#ifdef _WIN32
-
-// The console takes a terminal's escape sequences in its virtual-terminal mode.
-ScreenTerminal::ScreenTerminal(std::ostream& out, int descriptor) : out_(out), descriptor_(descriptor) {
-  const HANDLE console = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_));
-  DWORD mode = 0;
-  if (::GetConsoleMode(console, &mode)) {
-    savedMode_ = mode;
-    restore_ = ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+ScreenTerminal::ScreenTerminal(int descriptor, bool colour) : descriptor_(descriptor), colour_(colour) {
+  const int own = ::dup(descriptor_);
+  out_ = own >= 0 ? ::fdopen(own, "w") : nullptr;
+  in_ = std::fopen("/dev/null", "r");
+  if (out_ != nullptr && in_ != nullptr) screen_ = ::newterm(nullptr, out_, in_);
+  if (screen_ == nullptr) {
+    if (out_ != nullptr) std::fclose(out_);
+    if (in_ != nullptr) std::fclose(in_);
+    throw std::runtime_error("cannot draw on the terminal");
   }
-  out_ << kEnter << std::flush;
+  ::typeahead(-1);  // the keys are read elsewhere: no frame waits for them
+  ::curs_set(0);
+  ::leaveok(stdscr, TRUE);
+  if (colour_ && ::has_colors()) {
+    ::start_color();
+    ::use_default_colors();
+    ::init_pair(kGreenPair, COLOR_GREEN, -1);
+    ::init_pair(kYellowPair, COLOR_YELLOW, -1);
+    ::init_pair(kRedPair, COLOR_RED, -1);
+    ::init_pair(kCyanPair, COLOR_CYAN, -1);
+  } else {
+    colour_ = false;
+  }
 }
 
 ScreenTerminal::~ScreenTerminal() {
-  out_ << kLeave << std::flush;
-  if (restore_) ::SetConsoleMode(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_)), savedMode_);
+  if (!released_) ::endwin();
+  ::delscreen(screen_);
+  std::fclose(out_);
+  std::fclose(in_);
 }
-
-TerminalSize ScreenTerminal::Size() const {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!::GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_)), &info)) return {};
-  return {static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1),
-          static_cast<unsigned>(info.srWindow.Bottom - info.srWindow.Top + 1)};
-}
-
-#else
-
-ScreenTerminal::ScreenTerminal(std::ostream& out, int descriptor) : out_(out), descriptor_(descriptor) {
-  out_ << kEnter << std::flush;
-}
-
-ScreenTerminal::~ScreenTerminal() { out_ << kLeave << std::flush; }
 
 TerminalSize ScreenTerminal::Size() const {
   winsize size{};
@@ -80,25 +90,40 @@ TerminalSize ScreenTerminal::Size() const {
   return {size.ws_col, size.ws_row};
 }
 
-#endif
-
-void ScreenTerminal::Show(const std::vector<std::string>& lines, TerminalSize size) {
-  std::string frame;
+void ScreenTerminal::Show(const std::vector<ScreenLine>& lines, TerminalSize size) {
+  if (released_) return;
   if (size.width != shownSize_.width || size.height != shownSize_.height) {
-    frame += "\x1b[2J";
-    shown_.clear();
+    ::resizeterm(static_cast<int>(size.height), static_cast<int>(size.width));
     shownSize_ = size;
   }
-  const size_t rows = std::max(lines.size(), shown_.size());
-  for (size_t i = 0; i < rows; ++i) {
-    const std::string& line = i < lines.size() ? lines[i] : std::string();
-    if (i < shown_.size() && shown_[i] == line) continue;
-    // Cleared before it is written: with wrap off the cursor stays on the last column after a full
-    // line, where clearing to the end of the line would take that column's character away.
-    frame += "\x1b[" + std::to_string(i + 1) + ";1H\x1b[2K" + line + "\x1b[0m";
+  for (size_t y = 0; y < lines.size(); ++y) {
+    ::move(static_cast<int>(y), 0);
+    ::clrtoeol();
+    for (const Span& span : lines[y].spans) {
+      ::attrset(colour_ ? Attributes(span.ink) : A_NORMAL);
+      ::addnstr(span.text.data(), static_cast<int>(span.text.size()));
+    }
   }
-  shown_ = lines;
-  if (!frame.empty()) out_ << frame << std::flush;
+  ::attrset(A_NORMAL);
+  if (lines.size() < size.height) {
+    ::move(static_cast<int>(lines.size()), 0);
+    ::clrtobot();
+  }
+  ::refresh();
+}
+
+void ScreenTerminal::Release() {
+  if (released_) return;
+  ::endwin();
+  released_ = true;
+}
+
+bool ScreenTerminal::Take() {
+  if (!released_ || !InForeground(descriptor_)) return false;
+  released_ = false;
+  ::clearok(curscr, TRUE);  // what was drawn is gone from the terminal
+  ::refresh();
+  return true;
 }
 
 }  // namespace virdanix::player

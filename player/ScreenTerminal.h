@@ -1,10 +1,13 @@
 #pragma once
-// The live screen on a terminal: the alternate screen, with no cursor and no line wrap, while the
-// song plays, and the terminal as it was afterwards (the destructor runs on every way out). Each frame
-// rewrites only the lines that changed, and all of them after a resize.
-#include <iosfwd>
-#include <string>
+// The live screen on a terminal, drawn by ncurses: the alternate screen with no cursor while the song
+// plays, only what changed sent each frame, and the terminal as it was afterwards (the destructor runs
+// on every way out) and while the player is suspended (Ctrl+Z).
+#include <cstdio>
 #include <vector>
+
+#include "player/Screen.h"
+
+struct screen;
 
 namespace virdanix::player {
 
@@ -13,8 +16,7 @@ struct TerminalSize {
   unsigned height = 24;
 };
 
-// Whether the screen can be drawn: a terminal that takes cursor movement (TERM set, not "dumb"; on
-// Windows the console takes it, unless TERM says "dumb").
+// Whether the screen can be drawn: a terminal that takes cursor movement (TERM set, not "dumb").
 bool TerminalDrawsScreens(const char* term);
 
 // Whether it has colours, and the user has not asked for none (NO_COLOR set to anything but "").
@@ -22,8 +24,8 @@ bool TerminalHasColours(const char* term, const char* colorTerm, const char* noC
 
 class ScreenTerminal {
  public:
-  // `out` writes to the terminal `descriptor`.
-  ScreenTerminal(std::ostream& out, int descriptor);
+  // Takes the terminal `descriptor`; throws std::runtime_error when ncurses cannot.
+  ScreenTerminal(int descriptor, bool colour);
   ~ScreenTerminal();
   ScreenTerminal(const ScreenTerminal&) = delete;
   ScreenTerminal& operator=(const ScreenTerminal&) = delete;
@@ -32,17 +34,21 @@ class ScreenTerminal {
   TerminalSize Size() const;
 
   // Draws `lines` composed for `size`.
-  void Show(const std::vector<std::string>& lines, TerminalSize size);
+  void Show(const std::vector<ScreenLine>& lines, TerminalSize size);
+
+  // Gives the terminal back as it was (Ctrl+Z), and takes it again with everything drawn anew (fg).
+  // Take() is true when it took the terminal now.
+  void Release();
+  bool Take();
 
  private:
-  std::ostream& out_;
   int descriptor_;
-  std::vector<std::string> shown_;
+  bool colour_;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  ::screen* screen_ = nullptr;
+  bool released_ = false;
   TerminalSize shownSize_{0, 0};
-#ifdef _WIN32
-  unsigned long savedMode_ = 0;  // the console's output mode
-  bool restore_ = false;
-#endif
 };
 
 }  // namespace virdanix::player

@@ -4,9 +4,12 @@
 #include <ostream>
 
 #include "machine/VirtualTimeHost.h"
-#include "player/Patterns.h"
+#include "host/notation/Patterns.h"
 
 namespace virdanix::player {
+
+using notation::PatternCell;
+using notation::ReadPatternRow;
 
 namespace {
 

@@ -1,14 +1,11 @@
 #include "player/Terminal.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
 #include <poll.h>
+#include <termkey.h>
 #include <unistd.h>
-#endif
 
-#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
 
 namespace virdanix::player {
 
@@ -23,21 +20,9 @@ const char* const kLiveKeysHelp =
     "  i            sample names, where the screen is short\n"
     "  h            these keys\n";
 
-KeyPress DecodeKey(const std::string& bytes, size_t& used) {
-  used = std::min<size_t>(bytes.size(), 1);
-  if (bytes.empty()) return {};
-  if (bytes[0] == '\x1b' && bytes.size() >= 3 && (bytes[1] == '[' || bytes[1] == 'O')) {
-    used = 3;
-    switch (bytes[2]) {
-      case 'A': return {Key::kGainUp};
-      case 'B': return {Key::kGainDown};
-      case 'C': return {Key::kRight};
-      case 'D': return {Key::kLeft};
-      default: return {};
-    }
-  }
-  const char c = bytes[0];
-  if (c == '\x1b') return {Key::kQuit};
+namespace {
+
+KeyPress CharacterKey(long c) {
   if (c >= '1' && c <= '9') return {Key::kMute, static_cast<unsigned>(c - '1')};
   switch (c) {
     case '0': return {Key::kMute, 9};
@@ -55,80 +40,117 @@ KeyPress DecodeKey(const std::string& bytes, size_t& used) {
   }
 }
 
-#ifdef _WIN32
+// A key with Ctrl or Alt, or Shift on a key that is not a character, is none of the player's.
+KeyPress PlayerKey(const TermKeyKey& key) {
+  if ((key.modifiers & (TERMKEY_KEYMOD_CTRL | TERMKEY_KEYMOD_ALT)) != 0) return {};
+  if (key.type == TERMKEY_TYPE_UNICODE) return CharacterKey(key.code.codepoint);
+  if (key.type != TERMKEY_TYPE_KEYSYM || key.modifiers != 0) return {};
+  switch (key.code.sym) {
+    case TERMKEY_SYM_ESCAPE: return {Key::kQuit};
+    case TERMKEY_SYM_SPACE: return {Key::kPause};
+    case TERMKEY_SYM_UP: return {Key::kGainUp};
+    case TERMKEY_SYM_DOWN: return {Key::kGainDown};
+    case TERMKEY_SYM_LEFT: return {Key::kLeft};
+    case TERMKEY_SYM_RIGHT: return {Key::kRight};
+    default: return {};
+  }
+}
 
-namespace {
-HANDLE ConsoleOf(int descriptor) { return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)); }
 }  // namespace
 
-// The console sends the keys as a terminal does (ESC [ C for Right) in its virtual-terminal input mode;
-// Ctrl+C stays a stop signal (processed input).
-RawTerminal::RawTerminal(int descriptor) : descriptor_(descriptor) {
-  DWORD mode = 0;
-  if (!::GetConsoleMode(ConsoleOf(descriptor_), &mode)) return;
-  savedMode_ = mode;
-  const DWORD raw = (mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_VIRTUAL_TERMINAL_INPUT;
-  restore_ = ::SetConsoleMode(ConsoleOf(descriptor_), raw) != 0;
+KeyDecoder::KeyDecoder(const char* term)
+    : termkey_(termkey_new_abstract(term != nullptr && *term != '\0' ? term : "dumb", TERMKEY_FLAG_UTF8)) {
+  if (termkey_ == nullptr) throw std::runtime_error("cannot read the terminal's keys");
 }
 
-RawTerminal::~RawTerminal() {
-  if (restore_) ::SetConsoleMode(ConsoleOf(descriptor_), savedMode_);
-}
+KeyDecoder::~KeyDecoder() { termkey_destroy(termkey_); }
 
-KeyPress RawTerminal::ReadKey(std::chrono::milliseconds timeout) {
-  if (pending_.empty()) {
-    // The console is also signalled for events that are no key (focus, mouse, size): those are read
-    // and passed over, so that nothing blocks.
-    const HANDLE console = ConsoleOf(descriptor_);
-    if (::WaitForSingleObject(console, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return {};
-    INPUT_RECORD records[64];
-    DWORD got = 0;
-    if (!::ReadConsoleInputA(console, records, 64, &got)) return {};
-    for (DWORD k = 0; k < got; ++k) {
-      const KEY_EVENT_RECORD& key = records[k].Event.KeyEvent;
-      if (records[k].EventType == KEY_EVENT && key.bKeyDown && key.uChar.AsciiChar != 0) {
-        pending_.append(std::max<WORD>(key.wRepeatCount, 1), key.uChar.AsciiChar);
-      }
+void KeyDecoder::Push(const char* bytes, size_t size) {
+  while (size > 0) {
+    const size_t taken = termkey_push_bytes(termkey_, bytes, size);
+    if (taken == 0) {
+      // The buffer is full of keys not yet taken; the oldest make room.
+      TermKeyKey key;
+      termkey_getkey_force(termkey_, &key);
+      continue;
     }
+    bytes += taken;
+    size -= taken;
   }
-  size_t used = 0;
-  const KeyPress press = DecodeKey(pending_, used);
-  pending_.erase(0, used);
-  return press;
 }
 
-#else
+std::vector<KeyPress> KeyDecoder::Take(bool cut) {
+  std::vector<KeyPress> keys;
+  waiting_ = false;
+  for (;;) {
+    TermKeyKey key;
+    const TermKeyResult result = cut ? termkey_getkey_force(termkey_, &key) : termkey_getkey(termkey_, &key);
+    if (result == TERMKEY_RES_KEY) {
+      keys.push_back(PlayerKey(key));
+      continue;
+    }
+    waiting_ = result == TERMKEY_RES_AGAIN;
+    return keys;
+  }
+}
 
-RawTerminal::RawTerminal(int descriptor) : descriptor_(descriptor) {
-  if (::tcgetattr(descriptor_, &saved_) != 0) return;
+std::chrono::milliseconds KeyDecoder::Pause() const {
+  return std::chrono::milliseconds(termkey_get_waittime(termkey_));
+}
+
+std::vector<KeyPress> DecodeKeys(const std::string& bytes, const char* term) {
+  KeyDecoder decoder(term);
+  decoder.Push(bytes.data(), bytes.size());
+  std::vector<KeyPress> keys = decoder.Take(false);
+  for (const KeyPress& press : decoder.Take(true)) keys.push_back(press);
+  return keys;
+}
+
+bool InForeground(int descriptor) { return ::tcgetpgrp(descriptor) == ::getpgrp(); }
+
+RawTerminal::RawTerminal(int descriptor, const char* term) : descriptor_(descriptor), decoder_(term) {}
+
+RawTerminal::~RawTerminal() { Release(); }
+
+void RawTerminal::Take() {
+  // The settings as they are now: the user may have changed them while the player was stopped.
+  if (raw_ || !InForeground(descriptor_) || ::tcgetattr(descriptor_, &saved_) != 0) return;
   termios raw = saved_;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  restore_ = ::tcsetattr(descriptor_, TCSANOW, &raw) == 0;
-  if (restore_) quitKey_.emplace();
+  raw_ = ::tcsetattr(descriptor_, TCSANOW, &raw) == 0;
+  if (raw_) quitKey_.emplace();
 }
 
-RawTerminal::~RawTerminal() {
-  // Ctrl+\ is taken as a stop until the settings are back (quitKey_ goes after this).
-  if (restore_) ::tcsetattr(descriptor_, TCSANOW, &saved_);
+void RawTerminal::Release() {
+  if (!raw_) return;
+  // Ctrl+\ is taken as a stop until the settings are back.
+  ::tcsetattr(descriptor_, TCSANOW, &saved_);
+  quitKey_.reset();
+  raw_ = false;
 }
 
-KeyPress RawTerminal::ReadKey(std::chrono::milliseconds timeout) {
-  if (pending_.empty()) {
-    pollfd waiting{descriptor_, POLLIN, 0};
-    if (::poll(&waiting, 1, static_cast<int>(timeout.count())) <= 0) return {};
-    char bytes[64];
-    const ssize_t got = ::read(descriptor_, bytes, sizeof bytes);
-    if (got <= 0) return {};
-    pending_.assign(bytes, static_cast<size_t>(got));
+std::vector<KeyPress> RawTerminal::ReadKeys(std::chrono::milliseconds timeout) {
+  if (!raw_) {
+    // Not the terminal's to read: it would stop the process.
+    ::poll(nullptr, 0, static_cast<int>(timeout.count()));
+    return {};
   }
-  size_t used = 0;
-  const KeyPress press = DecodeKey(pending_, used);
-  pending_.erase(0, used);
-  return press;
+  pollfd waiting{descriptor_, POLLIN, 0};
+  const int ready = ::poll(&waiting, 1, static_cast<int>((decoder_.Waiting() ? decoder_.Pause() : timeout).count()));
+  if (ready < 0) return {};  // a signal came
+  if (ready > 0) {
+    char bytes[256];
+    const ssize_t got = ::read(descriptor_, bytes, sizeof bytes);
+    if (got > 0) {
+      decoder_.Push(bytes, static_cast<size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      hungUp_ = true;
+      return {};
+    }
+  }
+  return decoder_.Take(ready == 0 && decoder_.Waiting());
 }
-
-#endif
 
 }  // namespace virdanix::player

@@ -11,6 +11,8 @@ packages=(
   xdotool x11-apps netpbm openbox
   emscripten chromium chromium-driver python3-selenium python3-pil python3-pyte
   libdeflate-dev libx11-dev
+  # the live player's terminal: its screen (ncurses) and its keys (libtermkey)
+  libncurses-dev libtermkey-dev
   libavcodec-dev libavformat-dev libavutil-dev ffmpeg
   # the manual pages, the Debian packages and the checks of what they install
   scdoc dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion

@@ -39,9 +39,16 @@ constexpr uint8_t kPageChars = 100;
 
 }  // namespace
 
-void RunProgram(machine::Pc& pc) {
+void RunProgram(machine::Pc& pc, const ProgramWatch& watch) {
   const ShowContent content{content::kFontSheet, content::kPageText, content::kPictureColours};
   Program program(pc, content);
+  struct Watching {
+    const ProgramWatch& watch;
+    ~Watching() {
+      if (watch) watch(nullptr);
+    }
+  } watching{watch};
+  if (watch) watch(&program);
   program.Run();
 }
 

@@ -2,6 +2,7 @@
 // The intro: the sound-card dialogue, the start-up in its fixed order, the frame loop with its text
 // phases, and the exit to the end screen.
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "display/Palette.h"
@@ -17,8 +18,14 @@
 
 namespace virdanix::shell {
 
+class Program;
+
+// Told of the program once it is made, and with null before it goes: a host may read its state (never
+// write it) in between, on the thread that runs it.
+using ProgramWatch = std::function<void(const Program*)>;
+
 // Runs the whole program on the machine; ends only through DOS function 4Ch with return code 0.
-void RunProgram(machine::Pc& pc);
+void RunProgram(machine::Pc& pc, const ProgramWatch& watch = {});
 
 // What the show draws with besides its data files.
 struct ShowContent {

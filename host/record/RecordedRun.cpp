@@ -62,14 +62,19 @@ RecordFolder::RecordFolder(const Options& options, machine::Pc& pc)
       frames_(dir_, options.pngFrames),
       wav_(dir_ / "audio.wav", pc.gus(), WavFormat{.expectedSeconds = LongestSeconds(options)}) {
   if (options.cardTrace) cardTrace_.emplace(pc, *options.cardTrace);
+  if (options.inspector) inspector_.emplace(dir_, pc);
 }
 
-void RecordFolder::Record(uint32_t frame) { frames_.Record(pc_.vga(), frame); }
+void RecordFolder::Record(uint32_t frame) {
+  frames_.Record(pc_.vga(), frame);
+  if (inspector_) inspector_->Record(frame);
+}
 
 void RecordFolder::Finish() {
   frames_.Finish();
   wav_.Finish();
   if (cardTrace_) cardTrace_->Finish();
+  if (inspector_) inspector_->Finish();
   WriteFile(dir_ / "console.txt", pc_.dos().ConsoleLog());
 }
 
@@ -89,7 +94,7 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
         folder.Record(frame);
         result.frames = frame;
         if (StopSignals::Requested()) throw StoppedBySignal{StopSignals::Signal()};
-      });
+      }, folder.Watch());
     } catch (const StoppedBySignal& stopped) {
       stoppedBy = stopped.signal;
     }

@@ -9,6 +9,7 @@
 #include "host/output/TerminalScreen.h"
 #include "host/output/WavWriter.h"
 #include "host/record/FrameRecorder.h"
+#include "host/record/InspectorRecorder.h"
 #include "host/setup/ScriptedRun.h"
 #include "host/start/CommandLine.h"
 
@@ -20,7 +21,7 @@ class Vga;
 namespace virdanix::host {
 
 // What a recorded run writes into DIR: DIR/frames.tsv, DIR/console.txt, DIR/audio.wav, the chosen
-// DIR/frames/NNNNNN.png and the card trace. Nothing is put in place before Finish().
+// DIR/frames/NNNNNN.png, the card trace and, with --inspector, DIR/inspector.tsv. Nothing is put in place before Finish().
 class RecordFolder {
  public:
   // Makes DIR; the card's output goes to the WAV writer, Sound(), which the caller makes the
@@ -28,6 +29,8 @@ class RecordFolder {
   RecordFolder(const Options& options, machine::Pc& pc);
 
   machine::FrameSink& Sound() { return wav_; }
+  // What the program run must be given for inspector.tsv (nothing without --inspector).
+  shell::ProgramWatch Watch() { return inspector_ ? inspector_->Watch() : shell::ProgramWatch{}; }
   void Record(uint32_t frame);
   // Completes every file; the timeline must no longer feed Sound().
   void Finish();
@@ -38,6 +41,7 @@ class RecordFolder {
   FrameRecorder frames_;
   WavWriter wav_;
   std::optional<CardTrace> cardTrace_;
+  std::optional<InspectorRecorder> inspector_;
 };
 
 // Writes the files of RecordFolder; prints the end screen on `out`; returns the program's return

@@ -15,7 +15,8 @@ struct StopAtFrame {};
 }  // namespace
 
 ScriptedRunResult RunScripted(machine::Pc& pc, machine::VirtualTimeHost& host, std::span<const KeyEvent> keys,
-                              std::optional<uint32_t> until, const std::function<void(uint32_t frame)>& atRetrace) {
+                              std::optional<uint32_t> until, const std::function<void(uint32_t frame)>& atRetrace,
+                              const shell::ProgramWatch& watch) {
   ScriptedRunResult result;
   size_t nextKey = 0;
   const auto pressKeysDue = [&](uint32_t frame) {
@@ -37,7 +38,7 @@ ScriptedRunResult RunScripted(machine::Pc& pc, machine::VirtualTimeHost& host, s
   } unhook{host};
   pressKeysDue(0);
   try {
-    shell::RunProgram(pc);
+    shell::RunProgram(pc, watch);
     result.ended = true;
   } catch (const machine::ProgramExit& exit) {
     result.ended = true;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "host/setup/KeyScript.h"
+#include "shell/Program.h"
 
 namespace virdanix::machine {
 class Pc;
@@ -24,8 +25,9 @@ struct ScriptedRunResult {
 
 // Runs the program on `pc`, whose host is `host`. At each retrace, `atRetrace` sees the frame first,
 // then the keys due at it are pressed; the keys of frame 0 are pressed before the program starts.
-// A run that has not ended by frame `until` stops there.
+// A run that has not ended by frame `until` stops there. `watch` is told of the program (shell::RunProgram).
 ScriptedRunResult RunScripted(machine::Pc& pc, machine::VirtualTimeHost& host, std::span<const KeyEvent> keys,
-                              std::optional<uint32_t> until, const std::function<void(uint32_t frame)>& atRetrace);
+                              std::optional<uint32_t> until, const std::function<void(uint32_t frame)>& atRetrace,
+                              const shell::ProgramWatch& watch = {});
 
 }  // namespace virdanix::host

@@ -147,6 +147,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* shotsOption =
       app.add_option("--shots", shots, "Folder for the window's screenshots (default: the current one)")
           ->type_name("DIR");
+  bool inspector = false;
+  app.add_flag("--inspector", inspector,
+               "With --record, write DIR/inspector.tsv: the machine's state at every frame");
   bool force = false;
   app.add_flag("-f,--force", force, "Replace an existing video, card trace or recorded run in DIR");
   pngOption->needs(recordOption);
@@ -171,6 +174,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   Options& options = result.options;
   options.videoLossless = lossless;
   options.force = force;
+  options.inspector = inspector;
   for (CLI::Option* option : {keysOption, untilOption}) {
     if (*option && !*recordOption && !*videoOption) {
       err << "virdanix: " << option->get_name() << " needs --record or --video\n";

@@ -34,6 +34,7 @@ struct Options {
   bool videoLossless = false;
   std::optional<std::filesystem::path> shotsDir;  // where the window's screenshots go
   bool force = false;                   // a video, card trace or record folder may replace an earlier one
+  bool inspector = false;               // the machine's state beside the picture, or in inspector.tsv
 };
 
 struct CommandLine {

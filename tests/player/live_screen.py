@@ -5,20 +5,14 @@ width, < and > move between sub-songs, NO_COLOR and the --no-... options are obe
 it, and q gives the terminal back as it was.
 Sound goes to SDL's dummy device, which consumes it in real time.
 Usage: live_screen.py VIRDANIX_PLAY MODS_FOLDER"""
-import fcntl
 import os
-import pty
 import re
-import select
-import struct
 import sys
 import tempfile
 import termios
-import time
-
-import pyte
 
 import made_module
+from pty_player import Player
 
 PLAY, MODS = sys.argv[1], sys.argv[2]
 MODULE = os.path.join(MODS, 'debian-circuslinux', 'finally.mod')
@@ -54,84 +48,11 @@ def expected_row(pattern, row):
     return [cell_text(DATA[base + 4 * c:base + 4 * c + 4]) for c in range(4)]
 
 
-class Player:
-    """virdanix-play on a pty of `cols` x `rows`, its output fed to a pyte screen of the same size."""
-
-    def __init__(self, args, cols=100, rows=40, env=None):
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.environ.update(SDL_AUDIODRIVER='dummy', TERM='xterm-256color')
-            os.environ.pop('NO_COLOR', None)
-            os.environ.update(env or {})
-            os.execv(PLAY, [PLAY] + args)
-        self.raw = b''
-        self.screen = pyte.Screen(cols, rows)
-        self.stream = pyte.ByteStream(self.screen)
-        self.resize(cols, rows)
-
-    def resize(self, cols, rows):
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', rows, cols, 0, 0))
-        self.screen.resize(rows, cols)
-
-    def read_for(self, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            ready, _, _ = select.select([self.fd], [], [], 0.02)
-            if ready:
-                try:
-                    data = os.read(self.fd, 65536)
-                except OSError:
-                    return
-                self.raw += data
-                self.stream.feed(data)
-
-    def settle(self):
-        """Reads until the output pauses: a frame is written at once, so the screen is then whole."""
-        while select.select([self.fd], [], [], 0.015)[0]:
-            try:
-                data = os.read(self.fd, 65536)
-            except OSError:
-                return
-            self.raw += data
-            self.stream.feed(data)
-
-    def lines(self):
-        return [line.rstrip() for line in self.screen.display]
-
-    def find(self, pattern):
-        for line in self.lines():
-            found = re.search(pattern, line)
-            if found:
-                return found
-        return None
-
-    def wait_for(self, pattern, seconds=30):
-        """Reads until a line matches (a sanitizer build starts slowly)."""
-        end = time.time() + seconds
-        while time.time() < end and self.find(pattern) is None:
-            self.read_for(0.05)
-        return self.find(pattern)
-
-    def key(self, key):
-        os.write(self.fd, key)
-
-    def end(self):
-        """Presses q; the exit status (a player that does not end is killed, never waited on for ever)."""
-        self.key(b'q')
-        for _ in range(100):
-            self.read_for(0.1)
-            done, status = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                return status
-        os.kill(self.pid, 9)
-        return os.waitpid(self.pid, 0)[1]
-
-
 PLACE = r'pos (\d+)/\d+ +pattern (\d+) +row +(\d+) '
 failures = []
 
 # The playing row follows the song.
-player = Player([MODULE])
+player = Player(PLAY, [MODULE])
 if not player.wait_for(PLACE):
     failures.append('no live screen: %r' % player.lines()[:5])
 seen = []
@@ -172,7 +93,7 @@ if not highlighted or not player.screen.buffer[highlighted[0]][1].reverse:
 if b'\x1b[32m' not in player.raw:
     failures.append('no colours on a colour terminal')
 
-# A muted channel's meter falls to zero (after the peak's hold) and says so.
+# A muted channel's meter falls to zero (after the peak's hold): it says so in the bar's place.
 loud = None
 for _ in range(40):
     player.read_for(0.1)
@@ -187,9 +108,8 @@ if loud is None:
     failures.append('no channel meter shows a level: %r' % player.lines()[:10])
 else:
     player.key(str(loud).encode())
-    player.read_for(2.5)
-    meter = player.find(r'^ %d \[(.*)\] muted' % loud)
-    if not meter or meter.group(1).strip():
+    meter = player.wait_for(r'^ %d \[( *muted *)\]' % loud, 10)
+    if not meter:
         failures.append(f'channel {loud} muted, its meter shows {meter.group(0) if meter else player.lines()[:10]!r}')
 
 # A resize redraws in the new width: the progress bar ends at the last column.
@@ -219,7 +139,7 @@ work = tempfile.mkdtemp(prefix='virdanix-live-screen-')
 made = os.path.join(work, 'two.mod')
 with open(made, 'wb') as f:
     f.write(made_module.two_tunes())
-player = Player([made])
+player = Player(PLAY, [made])
 if not player.wait_for(r'sub-song 1 of 2'):
     failures.append('no sub-song in the header: %r' % player.lines()[:3])
 player.key(b'>')
@@ -231,7 +151,7 @@ if not player.wait_for(r'sub-song 1 of 2', 10):
 player.end()
 
 # NO_COLOR takes the colours away; the --no-... options take their parts away.
-player = Player([MODULE, '--no-pattern', '--no-channel-meters'], env={'NO_COLOR': '1'})
+player = Player(PLAY, [MODULE, '--no-pattern', '--no-channel-meters'], env={'NO_COLOR': '1'})
 player.wait_for(PLACE)
 player.read_for(0.5)
 if re.search(rb'\x1b\[3\dm', player.raw):
@@ -241,7 +161,7 @@ if player.find(r'^>\d\d ') or player.find(r'^ 1 \[') or not player.find(r'^L \['
 player.end()
 
 # -q: none of it.
-player = Player([MODULE, '-q'])
+player = Player(PLAY, [MODULE, '-q'])
 player.read_for(1.0)
 if b'\x1b[?1049h' in player.raw or player.find(PLACE):
     failures.append('-q drew the screen')

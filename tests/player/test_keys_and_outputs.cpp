@@ -15,44 +15,57 @@
 namespace virdanix::player {
 namespace {
 
+// Every key of a read counts, and an escape sequence is one key however many characters it holds:
+// F5, Ctrl+Right or Shift+Up is none of the player's, not the digits or letters in it.
 TEST(TerminalKeys, DecodeWhatTerminalsSend) {
+  const KeyPress none{}, quit{Key::kQuit}, right{Key::kRight};
+  const auto mute = [](unsigned channel) { return KeyPress{Key::kMute, channel}; };
   struct Case {
     std::string bytes;
-    Key key;
-    unsigned channel;
+    std::vector<KeyPress> keys;
   };
   const Case cases[] = {
-      {" ", Key::kPause, 0},        {"q", Key::kQuit, 0},         {"\x1b", Key::kQuit, 0},
-      {"\x1b[C", Key::kRight, 0},   {"\x1b[D", Key::kLeft, 0},    {"\x1bOC", Key::kRight, 0},
-      {"\x1b[A", Key::kGainUp, 0},  {"\x1b[B", Key::kGainDown, 0}, {"+", Key::kGainUp, 0},
-      {"-", Key::kGainDown, 0},     {"1", Key::kMute, 0},         {"9", Key::kMute, 8},
-      {"0", Key::kMute, 9},         {"n", Key::kNext, 0},         {"p", Key::kPrevious, 0},
-      {"h", Key::kHelp, 0},         {"x", Key::kNone, 0},         {"\x1b[Z", Key::kNone, 0},
-      {">", Key::kNextSubsong, 0},  {"<", Key::kPreviousSubsong, 0}, {".", Key::kNextSubsong, 0},
-      {"i", Key::kSamples, 0},
+      {" ", {{Key::kPause}}},
+      {"q", {quit}},
+      {"\x1b", {quit}},
+      {"\x1b[C", {right}},
+      {"\x1b[D", {{Key::kLeft}}},
+      {"\x1bOC", {right}},
+      {"\x1b[A", {{Key::kGainUp}}},
+      {"\x1bOB", {{Key::kGainDown}}},
+      {"+-", {{Key::kGainUp}, {Key::kGainDown}}},
+      {"190", {mute(0), mute(8), mute(9)}},
+      {"np", {{Key::kNext}, {Key::kPrevious}}},
+      {"h?i", {{Key::kHelp}, {Key::kHelp}, {Key::kSamples}}},
+      {"><.,", {{Key::kNextSubsong}, {Key::kPreviousSubsong}, {Key::kNextSubsong}, {Key::kPreviousSubsong}}},
+      {"x\x1b[Z", {none, none}},
+      {"\x1b[15~", {none}},
+      {"\x1b[1;5C", {none}},
+      {"\x1b[1;2A", {none}},
+      {"\x1b[C\x1b[C\x1b[C\x1b[C", {right, right, right, right}},
+      {"12\x1b[Cq\x1b", {mute(0), mute(1), right, quit, quit}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    size_t used = 0;
-    const KeyPress press = DecodeKey(c.bytes, used);
-    EXPECT_EQ(press.key, c.key);
-    EXPECT_EQ(used, c.bytes.size());
-    if (c.key == Key::kMute) {
-      EXPECT_EQ(press.channel, c.channel);
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    const std::vector<KeyPress> keys = DecodeKeys(c.bytes);
+    ASSERT_EQ(keys.size(), c.keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].key, c.keys[i].key) << i;
+      EXPECT_EQ(keys[i].channel, c.keys[i].channel) << i;
     }
   }
 }
 
-// Keys typed quickly or pasted arrive in one read; each counts.
-TEST(TerminalKeys, SeveralInOneRead) {
-  std::string bytes = "12\x1b[Cq\x1b";
-  std::vector<Key> keys;
-  while (!bytes.empty()) {
-    size_t used = 0;
-    keys.push_back(DecodeKey(bytes, used).key);
-    bytes.erase(0, used);
-  }
-  EXPECT_EQ(keys, (std::vector<Key>{Key::kMute, Key::kMute, Key::kRight, Key::kQuit, Key::kQuit}));
+// A sequence that comes in two reads waits for its rest instead of being an Escape.
+TEST(TerminalKeys, ASequenceInPieces) {
+  KeyDecoder decoder("xterm");
+  decoder.Push("\x1b[", 2);
+  EXPECT_TRUE(decoder.Take(false).empty());
+  EXPECT_TRUE(decoder.Waiting());
+  decoder.Push("C", 1);
+  const std::vector<KeyPress> keys = decoder.Take(false);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].key, Key::kRight);
 }
 
 TEST(Outputs, NamesForSeveralFiles) {

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "player/Meters.h"
-#include "player/Patterns.h"
+#include "host/notation/Patterns.h"
 #include "player/Screen.h"
 
 namespace virdanix::player {
 namespace {
+
+using notation::CellText;
 
 // A song at position 3 (pattern 5), row 17, whose row 17 holds C-2 01 A08 on channel 1.
 ScreenState Sample() {
@@ -38,44 +41,24 @@ ScreenState Sample() {
   return s;
 }
 
-// What the terminal shows of a line: the characters, without the SGR sequences.
-std::string Visible(const std::string& line) {
-  std::string text;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\x1b') {
-      i = line.find('m', i);
-      continue;
-    }
-    text += line[i];
-  }
-  return text;
+bool AnyLineStartsWith(const std::vector<ScreenLine>& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(), [&](const ScreenLine& l) { return l.Text().starts_with(start); });
 }
 
-bool AnyLineStartsWith(const std::vector<std::string>& lines, const std::string& start) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return Visible(l).starts_with(start); });
-}
-
-bool AnyLineHas(const std::vector<std::string>& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return Visible(l).find(text) != std::string::npos; });
+bool AnyLineHas(const std::vector<ScreenLine>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&](const ScreenLine& l) { return l.Text().find(text) != std::string::npos; });
 }
 
 TEST(Screen, FitsEveryTerminal) {
   struct Size {
     unsigned width, height;
   };
-  for (const Size size : {Size{80, 24}, Size{132, 50}, Size{40, 12}, Size{20, 5}, Size{10, 2}, Size{200, 8}, Size{1, 1}}) {
-    for (const bool colour : {true, false}) {
-      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (colour ? " colour" : " plain"));
-      const std::vector<std::string> lines = ComposeScreen(Sample(), ScreenParts{}, size.width, size.height, colour);
-      EXPECT_LE(lines.size(), size.height);
-      EXPECT_FALSE(lines.empty());
-      for (const std::string& line : lines) {
-        EXPECT_LE(Visible(line).size(), size.width) << Visible(line);
-        if (!colour) {
-          EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
-        }
-      }
-    }
+  for (const Size size : {Size{80, 24}, Size{132, 50}, Size{40, 10}, Size{20, 5}, Size{10, 2}, Size{200, 8}, Size{1, 1}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const std::vector<ScreenLine> lines = ComposeScreen(Sample(), ScreenParts{}, size.width, size.height);
+    EXPECT_LE(lines.size(), size.height);
+    EXPECT_FALSE(lines.empty());
+    for (const ScreenLine& line : lines) EXPECT_LE(line.Text().size(), size.width) << line.Text();
   }
 }
 
@@ -84,48 +67,90 @@ TEST(Screen, WhatEachSizeShows) {
     const char* name;
     unsigned width, height;
     ScreenParts parts;
-    bool samplesAsked;
+    std::function<void(ScreenState&)> change;
     std::vector<std::string> starts;  // lines that begin so
+    std::vector<std::string> has;     // text some line holds
     std::vector<std::string> absent;  // text no line holds
   };
   ScreenParts noPattern, noMeters, noProgress;
   noPattern.pattern = false;
   noMeters.meters = noMeters.channelMeters = false;
   noProgress.progress = false;
+  const auto same = [](ScreenState&) {};
+  const auto eightChannels = [](ScreenState& s) {
+    s.channels = 8;
+    s.channelMeters.resize(8);
+    for (auto& row : s.patternRows) row.resize(8);
+  };
   const Case cases[] = {
-      {"80 columns: the header, progress, meters, the playing row with its effect",
-       80, 24, {}, false,
-       {"a song  M.K., 4 channels, 12 orders, 1:30.0, sub-song 2 of 3", "pos 3/12  pattern 5  row 17  0:42.0 of 1:30  [",
-        "L [", " 1 [", " 4 [", ">17 | C-2 01 A08 | --- .. ... |", " 18 | --- .. ... |"},
-       {"05 bass"}},
-      {"40 columns: the effect column gives way", 40, 24, {}, false, {">17 | C-2 01 | --- .. |"}, {"A08"}},
-      {"tall: the sample names below the pattern", 80, 60, {}, false, {">17 |", "01 lead", "05 bass"}, {}},
-      {"short, with the i key: the sample names", 80, 24, {}, true, {"01 lead"}, {}},
-      {"few lines: two channel meters a line", 80, 12, {}, false, {" 1 [", ">17 |"}, {}},
-      {"no pattern", 80, 24, noPattern, false, {" 1 ["}, {">17"}},
-      {"no meters", 80, 24, noMeters, false, {">17 |"}, {"L [", " 1 ["}},
-      {"no progress", 80, 24, noProgress, false, {">17 |"}, {"pos 3/12"}},
+      {"80 columns: the header, progress, meters, the playing row with its effect", 80, 24, {}, same,
+       {"a song  M.K., 4 channels, 12 orders, 1:30.0, sub-song 2 of 3", "pos 3/12  pattern 5  row 17  0:42.0 of 1:30.0  [",
+        "L [", " 1 [", " 4 [", ">17 | C-2 01 A08 | --- .. ... |", " 18 | --- .. ... |", "q quit  space pause  h keys"},
+       {}, {"05 bass"}},
+      {"40 columns: the effect column gives way", 40, 24, {}, same, {">17 | C-2 01 | --- .. |"}, {}, {"A08"}},
+      {"40 x 10: whole words, the least wanted left out", 40, 10, {}, same,
+       {"a song  M.K., 1:30.0, sub-song 2 of 3", "pos 3/12  row 17  0:42.0 of 1:30.0", "L [", " 1 [", ">17 |",
+        "q quit  space pause  h keys"},
+       {" 4 [=="}, {"orders", "pattern 5"}},
+      {"40 x 10, eight channels: meters with their bars, the channels left out counted", 40, 10, {}, eightChannels,
+       {" 1 [", ">17 |"}, {" +5", " 8 [  "}, {}},
+      {"tall: every sample name below the pattern, the empty ones too", 80, 60, {}, same, {">17 |", "01 lead", "05 bass"},
+       {"21 ", "31 "}, {}},
+      {"short, with the i key: the sample names", 80, 24, {}, [](ScreenState& s) { s.samplesAsked = true; },
+       {"01 lead"}, {}, {}},
+      {"few lines: two channel meters a line", 80, 12, {}, same, {" 1 [", ">17 |"}, {}, {}},
+      {"no pattern", 80, 24, noPattern, same, {" 1 ["}, {}, {">17"}},
+      {"no meters", 80, 24, noMeters, same, {">17 |"}, {}, {"L [", " 1 ["}},
+      {"no progress", 80, 24, noProgress, same, {">17 |"}, {}, {"pos 3/12"}},
+      {"no title: the file's name; the file's place in the list", 80, 24, {},
+       [](ScreenState& s) {
+         s.title.clear();
+         s.fileName = "tune.mod";
+         s.file = 2;
+         s.files = 7;
+       },
+       {"tune.mod  M.K., 4 channels, 12 orders, 1:30.0, sub-song 2 of 3, file 2 of 7"}, {}, {}},
+      {"paused, louder: said at the header's end", 80, 24, {},
+       [](ScreenState& s) {
+         s.paused = true;
+         s.gainDb = 4;
+       },
+       {"a song  M.K."}, {"paused  gain +4 dB"}, {}},
+      {"keys not read: none offered", 80, 24, {}, [](ScreenState& s) { s.keys = false; }, {">17 |"}, {}, {"q quit"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenState state = Sample();
-    state.samplesAsked = c.samplesAsked;
-    const std::vector<std::string> lines = ComposeScreen(state, c.parts, c.width, c.height, false);
-    for (const std::string& start : c.starts) EXPECT_TRUE(AnyLineStartsWith(lines, start)) << start;
-    for (const std::string& text : c.absent) EXPECT_FALSE(AnyLineHas(lines, text)) << text;
+    c.change(state);
+    const std::vector<ScreenLine> lines = ComposeScreen(state, c.parts, c.width, c.height);
+    std::string shown;
+    for (const ScreenLine& line : lines) shown += line.Text() + "\n";
+    for (const std::string& start : c.starts) EXPECT_TRUE(AnyLineStartsWith(lines, start)) << start << "\n" << shown;
+    for (const std::string& text : c.has) EXPECT_TRUE(AnyLineHas(lines, text)) << text << "\n" << shown;
+    for (const std::string& text : c.absent) EXPECT_FALSE(AnyLineHas(lines, text)) << text << "\n" << shown;
   }
 }
 
-// With colour the playing row is in reverse video; a muted channel says so beside its meter.
+// Pausing or changing the gain moves nothing: the progress bar keeps its width.
+TEST(Screen, TheBarKeepsItsWidth) {
+  ScreenState state = Sample();
+  const std::string playing = ComposeScreen(state, ScreenParts{}, 80, 24)[1].Text();
+  state.paused = true;
+  state.gainDb = -24;
+  EXPECT_EQ(ComposeScreen(state, ScreenParts{}, 80, 24)[1].Text(), playing);
+}
+
+// The playing row is in reverse video; a muted channel says so in its meter and in the pattern.
 TEST(Screen, PlayingRowAndMutedChannel) {
   ScreenState state = Sample();
   state.mutedChannels = 0b0010;
-  const std::vector<std::string> lines = ComposeScreen(state, ScreenParts{}, 80, 24, true);
-  const auto playing = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return Visible(l).starts_with(">17"); });
+  const std::vector<ScreenLine> lines = ComposeScreen(state, ScreenParts{}, 80, 24);
+  const auto playing = std::find_if(lines.begin(), lines.end(), [](const ScreenLine& l) { return l.Text().starts_with(">17"); });
   ASSERT_NE(playing, lines.end());
-  EXPECT_NE(playing->find("\x1b[7m"), std::string::npos);
-  EXPECT_TRUE(AnyLineStartsWith(lines, " 2 ["));
-  EXPECT_TRUE(AnyLineHas(lines, "] muted"));
+  EXPECT_EQ(playing->spans.front().ink, Ink::kReverse);
+  const auto meter = std::find_if(lines.begin(), lines.end(), [](const ScreenLine& l) { return l.Text().starts_with(" 2 ["); });
+  ASSERT_NE(meter, lines.end());
+  EXPECT_NE(meter->Text().find(" muted "), std::string::npos);
   EXPECT_TRUE(AnyLineHas(lines, "2 muted"));  // the pattern's heading
 }
 

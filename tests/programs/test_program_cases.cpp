@@ -379,33 +379,36 @@ TEST_F(ProgramCases, TheLivePlayerGivesTheTerminalBackHoweverItIsStopped) {
     }
     termios before{};
     ::tcgetattr(terminal, &before);
-    termios playing = before;
     std::string said;
-    const auto readFor = [&](std::chrono::milliseconds time) {
-      const auto end = std::chrono::steady_clock::now() + time;
-      while (std::chrono::steady_clock::now() < end) {
+    // Reads what the player writes until `done` holds or it writes no more (it has ended); a minute
+    // at most, for a sanitized build on a loaded machine.
+    const auto readUntil = [&](const std::function<bool()>& done) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!done() && std::chrono::steady_clock::now() < end) {
         pollfd ready{terminal, POLLIN, 0};
         if (::poll(&ready, 1, 100) <= 0) continue;
         char bytes[4096];
         const ssize_t got = ::read(terminal, bytes, sizeof bytes);
-        if (got <= 0) break;
+        if (got <= 0) return;
         said.append(bytes, static_cast<size_t>(got));
-        ::tcgetattr(terminal, &playing);
       }
     };
-    readFor(std::chrono::milliseconds(1500));
-    EXPECT_EQ(playing.c_lflag & (ICANON | ECHO), 0u) << "not raw while playing";
+    // The place in the song is shown once the player plays, and it sets the terminal up before that.
+    readUntil([&] { return said.find("pos ") != std::string::npos; });
+    termios playing{};
+    ::tcgetattr(terminal, &playing);
+    EXPECT_EQ(playing.c_lflag & (ICANON | ECHO), 0u) << "not raw while playing: " << said;
     ::kill(player, signal);
-    readFor(std::chrono::milliseconds(1500));
-    termios after{};
-    ::tcgetattr(terminal, &after);
+    readUntil([] { return false; });
     int status = 0;
     ::waitpid(player, &status, 0);
+    termios after{};
+    ::tcgetattr(terminal, &after);
     ::close(terminal);
     EXPECT_TRUE(WIFEXITED(status)) << "died of a signal";
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO));
-    EXPECT_NE(said.find("virdanix-play: stopped at "), std::string::npos) << said.substr(said.size() - 200);
+    EXPECT_NE(said.find("virdanix-play: stopped at "), std::string::npos) << said.substr(said.size() > 200 ? said.size() - 200 : 0);
   }
 }
 

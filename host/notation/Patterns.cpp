@@ -1,11 +1,11 @@
-#include "player/Patterns.h"
+#include "host/notation/Patterns.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "music/PeriodTables.h"
 
-namespace virdanix::player {
+namespace virdanix::notation {
 
 std::vector<PatternCell> ReadPatternRow(machine::Pc& pc, const music::ModuleInfo& module, uint8_t pattern,
                                         uint16_t row) {
@@ -49,4 +49,4 @@ std::string CellText(const PatternCell& cell) {
   return NoteName(cell.period) + ' ' + instrument + ' ' + effect;
 }
 
-}  // namespace virdanix::player
+}  // namespace virdanix::notation

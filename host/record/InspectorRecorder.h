@@ -1,0 +1,31 @@
+#pragma once
+// DIR/inspector.tsv of a recorded run with --inspector: the inspector's snapshot at every retrace.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "host/inspect/Inspector.h"
+#include "host/output/OutputFile.h"
+
+namespace virdanix::host {
+
+class InspectorRecorder {
+ public:
+  // Throws std::runtime_error naming the file when it cannot be written.
+  InspectorRecorder(const std::filesystem::path& dir, machine::Pc& pc);
+
+  // What the program run must be given to be seen.
+  shell::ProgramWatch Watch() { return inspector_.Watch(); }
+  void Record(uint32_t frame);
+  // Completes the file and puts it in place; throws if it could not be written completely. Without
+  // Finish() it is removed.
+  void Finish();
+
+ private:
+  std::filesystem::path path_;
+  OutputFile output_;
+  std::ofstream tsv_;
+  inspect::Inspector inspector_;
+};
+
+}  // namespace virdanix::host
