@@ -104,7 +104,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
       else break;
     }
     if (end == LiveEnd::kStopped) return kExitInterrupted;
-    if (end == LiveEnd::kHungUp) return host::ExitForSignal(SIGHUP);
+    if (end == LiveEnd::kHungUp) return host::ExitForSignal(host::kHangUpSignal);
     if (end == LiveEnd::kQuit) break;
     if (end == LiveEnd::kFailed) code = std::max(code, kExitUnplayable);
     if (end == LiveEnd::kPrevious || (end == LiveEnd::kFailed && direction < 0 && i > 0)) {
