@@ -17,6 +17,7 @@
 #include "machine/GusCard.h"
 #include "machine/Time.h"
 #include "player/LiveView.h"
+#include "player/PositionTimes.h"
 #include "player/Progress.h"
 
 namespace virdanix::player {
@@ -74,15 +75,22 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start(song.Bounds());
-    host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0));
+    host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0),
+                          settings.noDeviceSaid || options.verbosity == Verbosity::kQuiet);
     audio.SetGain(GainFactor(settings.gainDb));
     audio.Start();
+    settings.noDeviceSaid = settings.noDeviceSaid || !audio.HasDevice();
     if (song.subsong == 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     if (options.verbosity != Verbosity::kQuiet) {
       const std::lock_guard lock(machine.pc.cpuLock());
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
     const double length = options.seconds.value_or(song.length.seconds);
+    // The song's time, where its positions' times are known: after a seek it is where the song is.
+    const std::optional<PositionTimes> times =
+        options.seconds ? std::nullopt : std::optional(MeasurePositionTimes(*song.folder, song.Bounds()));
+    double songOffset = 0;  // the song's time less the time played
+    uint32_t passesSeen = 0;
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     RawTerminal* const keys = terminal.keys;
     std::optional<LiveView> view;
@@ -135,20 +143,32 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
           finished = machine.PassesEnded() >= song.passes || (song.length.cut && seconds >= length);
         }
         if (place.started && place.orderPosition == seeking) seeking = -1;
+        if (options.loop && times && machine.PassesEnded() > passesSeen) {
+          // Round again: the time goes back with the song.
+          songOffset = times->StartOf(place.orderPosition) - seconds;
+        }
+        passesSeen = machine.PassesEnded();
         for (const KeyPress& press : presses) {
           if (press.key == Key::kLeft || press.key == Key::kRight) {
             // Keys pressed before the replay has got there count from where they asked to go.
             const int from = seeking >= 0 ? seeking : place.orderPosition;
             const int target = std::clamp<int>(from + (press.key == Key::kLeft ? -1 : 1), 0,
                                                std::max<int>(place.songLength - 1, 0));
-            machine.Seek(static_cast<uint16_t>(target));
+            machine.Seek(static_cast<uint16_t>(target), times ? times->Before(static_cast<uint16_t>(target)) : RowSet{});
             seeking = target;
+            if (times) {
+              const double passesBefore = options.loop ? 0 : std::min(machine.PassesEnded(), song.passes - 1);
+              songOffset = times->StartOf(static_cast<uint16_t>(target)) + passesBefore * times->pass - seconds;
+            }
           } else if (press.key == Key::kMute) {
             settings.mutedChannels ^= 1u << press.channel;
             machine.pc.gus().SetMutedVoices(settings.mutedChannels);
           }
         }
-        if (view) view->Look(machine);
+        if (view) {
+          view->Look(machine);
+          view->State().seconds = seconds + songOffset;
+        }
       }
       bool helpAsked = false;
       for (const KeyPress& press : presses) {
@@ -195,7 +215,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       }
       if (!showProgress || !InForeground(STDERR_FILENO)) continue;
       if (helpAsked) err << progressLine.Next("") << '\r' << kLiveKeysHelp;
-      std::string line = ProgressLine(place, seconds) + " of " + TimeText(length, true);
+      std::string line = ProgressLine(place, seconds + songOffset) + " of " + TimeText(length, true);
       if (paused) line += "  paused";
       if (settings.gainDb != 0) line += "  " + GainText(settings.gainDb);
       line += MuteText(settings.mutedChannels);
@@ -206,12 +226,12 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     // The screen gives the terminal back; the place it stopped at stays on it.
     if (view) {
       view.reset();
-      err << ProgressLine(place, seconds) << " of " << TimeText(length, true);
+      err << ProgressLine(place, seconds + songOffset) << " of " << TimeText(length, true);
     }
     if (showProgress) err << '\n';
     if (trace) trace->Finish();
     if (end == LiveEnd::kStopped) {
-      err << "virdanix-play: stopped at " << TimeText(seconds);
+      err << "virdanix-play: stopped at " << TimeText(seconds + songOffset);
       if (options.seconds || !options.loop) err << " of " << TimeText(length);
       err << '\n';
     }

@@ -22,8 +22,9 @@ class PassWatch {
   // played in this pass. That row then begins the next pass.
   bool RowRepeats(const music::ReplayState& state);
 
-  // Forgets the rows played: a new pass begins with the next row read (after a seek).
-  void Restart() { played_.reset(); }
+  // Forgets the rows played: a new pass begins with the next row read (after a seek), with `before`
+  // taken as played in it already (the rows a pass plays before the place sought).
+  void Restart(const RowSet& before = {}) { played_ = before; }
 
   // Every row read since the watch began, whatever the passes.
   const RowSet& Reached() const { return reached_; }

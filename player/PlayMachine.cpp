@@ -85,12 +85,12 @@ void PlayMachine::JumpTo(uint16_t position) {
   song.TickCountdown = 1;  // the next tick reads the new position's first row
 }
 
-void PlayMachine::Seek(uint16_t position) {
+void PlayMachine::Seek(uint16_t position, const RowSet& before) {
   JumpTo(position);
-  watch_.Restart();
+  watch_.Restart(before);
 }
 
-SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes) {
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes, const std::function<void(double seconds)>& afterEach) {
   SongMeasure length;
   length.cardRate = machine.pc.gus().OutputRate();
   length.activeVoices = machine.pc.gus().ActiveVoices();
@@ -107,6 +107,7 @@ SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes) {
     pit.TakeIrq();
     machine.pc.RaiseIrq(0);
     length.seconds = static_cast<double>(at - start) / machine::kTicksPerSecond;
+    if (afterEach) afterEach(length.seconds);
   }
   return length;
 }

@@ -4,6 +4,7 @@
 // the very tick that repeats a row, live or rendered. It touches no port: the card trace stays the
 // replay's own.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -36,9 +37,10 @@ class PlayMachine {
   void Start(const SubsongBounds& bounds = {});
   void Stop() { music.StopReplay(); }
 
-  // Plays from `position` on, the way a position jump does, and begins a new pass there. Call it with
-  // the CPU lock held when another thread runs the machine.
-  void Seek(uint16_t position);
+  // Plays from `position` on, the way a position jump does, and begins a new pass there, in which the
+  // rows `before` count as played (so that it ends where the song's pass ends). Call it with the CPU
+  // lock held when another thread runs the machine.
+  void Seek(uint16_t position, const RowSet& before = {});
 
   // Under the CPU lock when live: passes completed since Start(), and when the last one ended.
   uint32_t PassesEnded() const { return passesEnded_; }
@@ -74,8 +76,10 @@ struct SongMeasure {
 // time on a machine of its own: only the replay's clock runs, the card's output is not rendered.
 SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds = {});
 
-// The same on `machine`, just started (on a VirtualTimeHost attached to it).
-SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes);
+// The same on `machine`, just started (on a VirtualTimeHost attached to it); `afterEach` looks at the
+// machine after every interrupt, with the seconds from the start.
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes,
+                          const std::function<void(double seconds)>& afterEach = nullptr);
 
 // The longest pass the player plays when no length is given: a safety limit for songs whose rows are
 // so slow that a pass never ends in reasonable time.

@@ -19,10 +19,10 @@ constexpr const char* kScreenSketch =
     "On a terminal, live play shows a screen that fits the terminal (stderr; with -q, or when stderr is\n"
     "a file or a pipe, none of it; colours unless NO_COLOR is set):\n"
     "  tron  M.K., 4 channels, 31 orders, 3:42.7, sub-song 1 of 2\n"
-    "  pos 1/31  pattern 1  row 40  0:12.6 of 3:42  [##--------------------------]\n"
+    "  pos 1/31  pattern 1  row 40  0:12.6 of 3:42.7  [##------------------------]\n"
     "  L [=================         ]  R [=================         ]\n"
     "   1 [=========================================        |          ]\n"
-    "   2 [                                                            ] muted\n"
+    "   2 [                           muted                            ]\n"
     "      | 1          | 2          | 3          | 4\n"
     "   39 | --- .. ... | --- .. C17 | --- .. ... | --- .. ...\n"
     "  >40 | C-3 01 ... | A-1 01 037 | --- .. ... | --- .. C18\n"
@@ -31,7 +31,9 @@ constexpr const char* kScreenSketch =
     "  01 BigBow                 04 PopSnare2\n"
     "Sub-songs: tunes of their own in one module, each a pass from an order position that no pass\n"
     "before reaches (--info lists them; --subsong N or a playlist line FILE#N plays one).\n"
-    "Other formats (XM, S3M, IT, 669, MTM, MED...) are named and refused.\n";
+    "Other formats (XM, S3M, IT, 669, MTM, MED...) are named and refused.\n"
+    "Ctrl+Z gives the terminal back and fg takes it again. Without a sound device live play runs silent\n"
+    "in real time (said once).\n";
 
 // CLI11's range check lets NaN through (every comparison with it is false).
 CLI::Validator FiniteIn(double low, double high) {

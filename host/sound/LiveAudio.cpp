@@ -53,8 +53,8 @@ class QuietStderr {
 
 }  // namespace
 
-LiveAudio::LiveAudio(machine::Pc& pc, std::string program, std::string what, int rate)
-    : pc_(pc), program_(std::move(program)), what_(std::move(what)), wantedRate_(rate) {}
+LiveAudio::LiveAudio(machine::Pc& pc, std::string program, std::string what, int rate, bool quiet)
+    : pc_(pc), program_(std::move(program)), what_(std::move(what)), wantedRate_(rate), quiet_(quiet) {}
 
 LiveAudio::~LiveAudio() { Stop(); }
 
@@ -94,7 +94,7 @@ void LiveAudio::Start() {
     audioInitialised_ = false;
   }
   quiet.reset();
-  std::cerr << program_ << ": no sound device (" << why << "); " << what_ << " runs silent\n";
+  if (!quiet_) std::cerr << program_ << ": no sound device (" << why << "); " << what_ << " runs silent\n";
   StartWallClock();
 }
 

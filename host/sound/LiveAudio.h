@@ -25,8 +25,10 @@ struct SdlAudio;
 class LiveAudio {
  public:
   // `program` and `what` make the one line said when there is no sound device ("virdanix: no sound
-  // device (why); the show runs silent"); `rate` asks the device for that rate (0: the device's own).
-  explicit LiveAudio(machine::Pc& pc, std::string program = "virdanix", std::string what = "the show", int rate = 0);
+  // device (why); the show runs silent"), unless `quiet` (said already, or not wanted); `rate` asks
+  // the device for that rate (0: the device's own).
+  explicit LiveAudio(machine::Pc& pc, std::string program = "virdanix", std::string what = "the show", int rate = 0,
+                     bool quiet = false);
   ~LiveAudio();
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
@@ -65,6 +67,7 @@ class LiveAudio {
   std::string program_;
   std::string what_;
   int wantedRate_ = 0;
+  bool quiet_ = false;
   bool paused_ = false;
   std::atomic<float> gain_{1.0f};
   const SdlAudio* sdl_ = nullptr;  // loaded by Start()

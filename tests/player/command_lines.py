@@ -89,11 +89,15 @@ CASES = [
     (['song.mod', '--rate', '100'], 2, r'--rate', {}, []),
 ]
 
-# Live, with no sound device: one line of ours, none of the audio library's.
+# Live, with no sound device: one line of ours for the whole run, none of the audio library's; none
+# with -q.
 NO_DEVICE = dict(os.environ, SDL_AUDIODRIVER='alsa', ALSA_CARD='virdanix-no-such-card')
-CASES.append((['song.mod', '--seconds', '0.3'], 0,
-              r'\A(?:(?!ALSA lib).)*^virdanix-play: no sound device \([^\n]*\); the module runs silent$(?:(?!ALSA lib).)*\Z',
-              {}, []))
+CASES += [
+    (['song.mod', 'two.mod', '--seconds', '0.3'], 0,
+     r'\A(?:(?!ALSA lib|no sound device).)*^virdanix-play: no sound device \([^\n]*\); the module runs silent$'
+     r'(?:(?!ALSA lib|no sound device).)*\Z', {}, []),
+    (['song.mod', '--seconds', '0.3', '-q'], 0, r'\A\Z', {}, []),
+]
 
 failures = 0
 for args, code, message, present, absent in CASES:

@@ -1,5 +1,6 @@
 """The live player in daily use on a terminal (a pty read by the pyte terminal emulator): keys that
-arrive together each count and escape sequences are read whole, pause lets the meters fall and keeps
+arrive together each count and escape sequences are read whole, after a seek the time and the bar
+say where the song is, pause lets the meters fall and keeps
 the bar's width, the header names an untitled file and its place in the list, every part fits a
 40 x 10 terminal whole, every sample name is listed; in an interactive shell Ctrl+Z gives the terminal
 back and fg takes it again, and a player started with & draws nothing and is not stopped; a terminal
@@ -68,7 +69,11 @@ def meter_empty(player, side):
 player = Player(PLAY, [MODULE])
 if check(player.wait_for(PLACE + r'.* 0:0[0-2]'), 'no live screen at the start: %r' % player.lines()[:3]):
     player.key(b'\x1b[C' * 4)
-    check(player.wait_for(r'^pos 4/16 ', 10), 'four Right arrows in one read: %r' % player.lines()[1])
+    moved = player.wait_for(r'^pos 4/16 .* (\d+):(\d\d\.\d) of 1:41\.6  \[(#*)', 10)
+    check(moved, 'four Right arrows in one read: %r' % player.lines()[1])
+    # The time and the bar say where the song is (a quarter of its 16 positions), not how long it played.
+    check(moved and int(moved.group(1)) * 60 + float(moved.group(2)) > 20 and len(moved.group(3)) >= 10,
+          'after the seek, the time or the bar: %r' % player.lines()[1])
     player.key(b'\x1b[15~\x1b[1;5C\x1b[1;2Ah')
     check(player.wait_for(r'^keys$', 10), 'the key after F5, Ctrl+Right and Shift+Up: %r' % player.lines())
     check(not player.find('muted') and not player.find('gain'),
