@@ -34,8 +34,8 @@ int DuplicateStdout();
 // Standard input and output carry bytes as they are (a WAV on stdout, a playlist on stdin).
 void UseBinaryStandardStreams();
 
-// A new folder only this user can enter, in the temporary folder, named from `prefix`. Throws
-// std::system_error when it cannot be made.
+// A new folder only this user can enter (0700; on Windows inside the user's own temporary folder),
+// named from `prefix`. Throws std::system_error when it cannot be made.
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix);
 
 }  // namespace virdanix::platform

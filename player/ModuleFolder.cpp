@@ -1,9 +1,7 @@
 #include "player/ModuleFolder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "machine/Dos.h"

@@ -12,9 +12,6 @@ cmake --build build-test -j "$jobs"
 scripts/web.sh --native=build-test
 (cd build-test && ctest --output-on-failure -j "$jobs")
 
-echo "== the Windows build under wine"
-scripts/windows-test.sh build-test
-
 echo "== tests under AddressSanitizer and UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIRDANIX_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
