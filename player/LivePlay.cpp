@@ -17,7 +17,7 @@
 #include "machine/GusCard.h"
 #include "machine/Time.h"
 #include "player/LiveView.h"
-#include "player/PositionTimes.h"
+#include "player/SongClock.h"
 #include "player/Progress.h"
 
 namespace virdanix::player {
@@ -27,6 +27,8 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 constexpr double kGainStepDb = 2.0;
 constexpr double kGainLimitDb = 24.0;
+constexpr double kTimeStepSeconds = 10.0;
+constexpr auto kClipShown = std::chrono::seconds(1);
 
 // The live machine's clock for the video card, which the player does not look at.
 class WallClockHost : public machine::Host {
@@ -58,6 +60,18 @@ bool ScreenWanted(const PlayOptions& options) {
          (p.progress || p.meters || p.channelMeters || p.pattern || p.samples);
 }
 
+// The channels muted after a key of 1-9 and 0 (one channel on or off), Alt with one (that channel
+// alone, or all again when it was alone already) or ! (all).
+uint32_t MutedAfter(const KeyPress& press, uint32_t muted, unsigned channels) {
+  const uint32_t all = channels >= 32 ? ~0u : (1u << channels) - 1;
+  const uint32_t one = 1u << press.channel;
+  switch (press.key) {
+    case Key::kMute: return muted ^ one;
+    case Key::kSolo: return (~muted & all) == one ? 0u : all & ~one;
+    default: return 0u;
+  }
+}
+
 float GainFactor(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
 
 }  // namespace
@@ -86,11 +100,9 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
     const double length = options.seconds.value_or(song.length.seconds);
-    // The song's time, where its positions' times are known: after a seek it is where the song is.
-    const std::optional<PositionTimes> times =
-        options.seconds ? std::nullopt : std::optional(MeasurePositionTimes(*song.folder, song.Bounds()));
-    double songOffset = 0;  // the song's time less the time played
-    uint32_t passesSeen = 0;
+    // The song's time: its rows' times are measured unless the length was given.
+    SongClock clock(options.seconds ? std::nullopt : std::optional(MeasureSongTimes(*song.folder, song.Bounds())),
+                    song.passes);
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     RawTerminal* const keys = terminal.keys;
     std::optional<LiveView> view;
@@ -105,11 +117,12 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       shown.keys = keys != nullptr;
     }
     LineInPlace progressLine;
+    uint64_t clippedSeen = 0;
+    std::chrono::steady_clock::time_point clippedAt{};
     bool paused = false;
     LiveEnd end = LiveEnd::kFinished;
     double seconds = 0;
     SongPlace place;
-    int seeking = -1;  // the position asked for, until the replay plays it
     for (;;) {
       // The terminal is the player's while it is the foreground job: taken at the start and after fg.
       if (keys != nullptr) keys->Take();
@@ -139,35 +152,29 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
         seconds = machine.SecondsPlayed();
         if (options.seconds) {
           finished = seconds >= *options.seconds;
-        } else if (!options.loop) {
+        } else if (!settings.loop) {
           finished = machine.PassesEnded() >= song.passes || (song.length.cut && seconds >= length);
         }
-        if (place.started && place.orderPosition == seeking) seeking = -1;
-        if (options.loop && times && machine.PassesEnded() > passesSeen) {
-          // Round again: the time goes back with the song.
-          songOffset = times->StartOf(place.orderPosition) - seconds;
-        }
-        passesSeen = machine.PassesEnded();
+        clock.Look(machine, place, seconds, settings.loop);
+        const unsigned channels = song.file.header.channels;
         for (const KeyPress& press : presses) {
-          if (press.key == Key::kLeft || press.key == Key::kRight) {
-            // Keys pressed before the replay has got there count from where they asked to go.
-            const int from = seeking >= 0 ? seeking : place.orderPosition;
-            const int target = std::clamp<int>(from + (press.key == Key::kLeft ? -1 : 1), 0,
-                                               std::max<int>(place.songLength - 1, 0));
-            machine.Seek(static_cast<uint16_t>(target), times ? times->Before(static_cast<uint16_t>(target)) : RowSet{});
-            seeking = target;
-            if (times) {
-              const double passesBefore = options.loop ? 0 : std::min(machine.PassesEnded(), song.passes - 1);
-              songOffset = times->StartOf(static_cast<uint16_t>(target)) + passesBefore * times->pass - seconds;
-            }
-          } else if (press.key == Key::kMute) {
-            settings.mutedChannels ^= 1u << press.channel;
-            machine.pc.gus().SetMutedVoices(settings.mutedChannels);
+          switch (press.key) {
+            case Key::kLeft: clock.SeekPosition(machine, -1, settings.loop); break;
+            case Key::kRight: clock.SeekPosition(machine, 1, settings.loop); break;
+            case Key::kBack: clock.SeekTime(machine, -kTimeStepSeconds, settings.loop); break;
+            case Key::kForward: clock.SeekTime(machine, kTimeStepSeconds, settings.loop); break;
+            case Key::kMute:
+            case Key::kSolo:
+            case Key::kUnmuteAll:
+              settings.mutedChannels = MutedAfter(press, settings.mutedChannels, channels);
+              machine.pc.gus().SetMutedVoices(settings.mutedChannels);
+              break;
+            default: break;
           }
         }
         if (view) {
           view->Look(machine);
-          view->State().seconds = seconds + songOffset;
+          view->State().seconds = clock.Seconds();
         }
       }
       bool helpAsked = false;
@@ -193,6 +200,9 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
                                          -kGainLimitDb, kGainLimitDb);
             audio.SetGain(GainFactor(settings.gainDb));
             break;
+          case Key::kLoop:
+            settings.loop = !settings.loop;
+            break;
           case Key::kSamples:
             if (view) view->State().samplesAsked = !view->State().samplesAsked;
             break;
@@ -205,9 +215,18 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
         }
       }
       if (end != LiveEnd::kFinished || finished) break;
+      // CLIP stays up a moment after the gain last clipped, as a meter's peak does.
+      const auto now = std::chrono::steady_clock::now();
+      if (audio.Clipped() != clippedSeen) {
+        clippedSeen = audio.Clipped();
+        clippedAt = now;
+      }
+      const bool clipping = clippedAt != std::chrono::steady_clock::time_point{} && now - clippedAt < kClipShown;
       if (view) {
         ScreenState& shown = view->State();
         shown.paused = paused;
+        shown.loop = settings.loop;
+        shown.clipping = clipping;
         shown.gainDb = settings.gainDb;
         shown.mutedChannels = settings.mutedChannels;
         view->Draw();
@@ -215,9 +234,11 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       }
       if (!showProgress || !InForeground(STDERR_FILENO)) continue;
       if (helpAsked) err << progressLine.Next("") << '\r' << kLiveKeysHelp;
-      std::string line = ProgressLine(place, seconds + songOffset) + " of " + TimeText(length, true);
+      std::string line = ProgressLine(place, clock.Seconds()) + " of " + TimeText(length, true);
       if (paused) line += "  paused";
+      if (settings.loop) line += "  loop";
       if (settings.gainDb != 0) line += "  " + GainText(settings.gainDb);
+      if (clipping) line += "  CLIP";
       line += MuteText(settings.mutedChannels);
       err << progressLine.Next(line) << std::flush;
     }
@@ -226,13 +247,13 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     // The screen gives the terminal back; the place it stopped at stays on it.
     if (view) {
       view.reset();
-      err << ProgressLine(place, seconds + songOffset) << " of " << TimeText(length, true);
+      err << ProgressLine(place, clock.Seconds()) << " of " << TimeText(length, true);
     }
     if (showProgress) err << '\n';
     if (trace) trace->Finish();
     if (end == LiveEnd::kStopped) {
-      err << "virdanix-play: stopped at " << TimeText(seconds + songOffset);
-      if (options.seconds || !options.loop) err << " of " << TimeText(length);
+      err << "virdanix-play: stopped at " << TimeText(clock.Seconds());
+      if (options.seconds || !settings.loop) err << " of " << TimeText(length);
       err << '\n';
     }
     return end;

@@ -15,6 +15,7 @@ namespace virdanix::player {
 struct LiveSettings {
   double gainDb = 0;
   uint32_t mutedChannels = 0;  // bit n for channel n + 1
+  bool loop = false;           // passes without end
   bool noDeviceSaid = false;   // that there is no sound device: once a run
 };
 

@@ -7,7 +7,7 @@
 
 namespace virdanix::player {
 
-std::optional<std::string> CollidingOutputs(const std::vector<std::filesystem::path>& modules, const std::string& wav) {
+std::optional<std::string> CollidingOutputs(const std::vector<ModuleEntry>& modules, const std::string& wav) {
   std::map<std::filesystem::path, size_t> firstFor;  // the output, as one path however it is spelt
   for (size_t i = 0; i < modules.size(); ++i) {
     const std::optional<std::filesystem::path> output = OutputFor(wav, modules[i], i, modules.size());
@@ -16,7 +16,8 @@ std::optional<std::string> CollidingOutputs(const std::vector<std::filesystem::p
     const std::filesystem::path same = std::filesystem::weakly_canonical(*output, error);
     const auto [earlier, fresh] = firstFor.emplace(error ? output->lexically_normal() : same, i);
     if (!fresh) {
-      return host::EscapedText(modules[earlier->second].string()) + " and " + host::EscapedText(modules[i].string()) +
+      return host::EscapedText(modules[earlier->second].path.string()) + " and " +
+             host::EscapedText(modules[i].path.string()) +
              " would both be rendered to " + host::EscapedText(output->string()) +
              "; give --wav a name with %n";
     }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "player/Player.h"
+
 namespace virdanix::player {
 
 // The line that names the first two modules OutputFor() gives the same file, nothing when every
 // module has a file of its own.
-std::optional<std::string> CollidingOutputs(const std::vector<std::filesystem::path>& modules, const std::string& wav);
+std::optional<std::string> CollidingOutputs(const std::vector<ModuleEntry>& modules, const std::string& wav);
 
 }  // namespace virdanix::player

@@ -77,16 +77,16 @@ void PlayMachine::AfterReplay() {
   if (watch_.RowRepeats(music.State())) ++passesEnded_;
 }
 
-void PlayMachine::JumpTo(uint16_t position) {
+void PlayMachine::JumpTo(uint16_t position, uint16_t row) {
   music::SongVariables& song = music.State().song;
   song.OrderPosition = position;
   song.PatternRow = music::kRowsPerPattern;
-  song.BreakRow = 0;
-  song.TickCountdown = 1;  // the next tick reads the new position's first row
+  song.BreakRow = row;
+  song.TickCountdown = 1;  // the next tick reads the new position's row
 }
 
-void PlayMachine::Seek(uint16_t position, const RowSet& before) {
-  JumpTo(position);
+void PlayMachine::Seek(uint16_t position, uint16_t row, const RowSet& before) {
+  JumpTo(position, row);
   watch_.Restart(before);
 }
 

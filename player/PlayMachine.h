@@ -37,10 +37,10 @@ class PlayMachine {
   void Start(const SubsongBounds& bounds = {});
   void Stop() { music.StopReplay(); }
 
-  // Plays from `position` on, the way a position jump does, and begins a new pass there, in which the
-  // rows `before` count as played (so that it ends where the song's pass ends). Call it with the CPU
-  // lock held when another thread runs the machine.
-  void Seek(uint16_t position, const RowSet& before = {});
+  // Plays from `row` of `position` on, the way a jump and a break do, and begins a new pass there, in
+  // which the rows `before` count as played (so that it ends where the song's pass ends). Call it with
+  // the CPU lock held when another thread runs the machine.
+  void Seek(uint16_t position, uint16_t row = 0, const RowSet& before = {});
 
   // Under the CPU lock when live: passes completed since Start(), and when the last one ended.
   uint32_t PassesEnded() const { return passesEnded_; }
@@ -54,7 +54,7 @@ class PlayMachine {
  private:
   void BeforeReplay();
   void AfterReplay();
-  void JumpTo(uint16_t position);
+  void JumpTo(uint16_t position, uint16_t row = 0);
 
   const ModuleFolder& folder_;
   machine::FarPtr replayHandler_;

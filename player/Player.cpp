@@ -53,7 +53,7 @@ int RenderAll(const std::vector<ModuleEntry>& modules, const PlayOptions& option
               const std::atomic<bool>& stop) {
   int code = 0;
   for (size_t i = 0; i < modules.size() && !stop; ++i) {
-    const std::optional<std::filesystem::path> wav = OutputFor(*options.wav, modules[i].path, i, modules.size());
+    const std::optional<std::filesystem::path> wav = OutputFor(*options.wav, modules[i], i, modules.size());
     if (!wav) {
       err << "virdanix-play: with several files, --wav takes a folder or a name with %n or %f\n";
       return kExitUsage;
@@ -87,6 +87,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
   LiveTerminal terminal{keys ? &*keys : nullptr, &suspend, 1, static_cast<unsigned>(modules.size())};
   LiveSettings settings;
   settings.gainDb = options.gainDb;
+  settings.loop = options.loop;
   int code = 0;
   size_t i = 0;
   int direction = 1;  // a file that cannot be played is passed over in the direction the user went
@@ -137,7 +138,7 @@ ModuleEntry PlaylistEntry(const std::string& line, const std::filesystem::path& 
 
 std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
   std::vector<ModuleEntry> modules;
-  for (const std::filesystem::path& path : options.modules) modules.push_back({path, std::nullopt});
+  for (const std::filesystem::path& path : options.modules) modules.push_back(PlaylistEntry(path.string(), {}));
   if (options.playlist) {
     const std::filesystem::path base = options.playlist->parent_path();
     for (const std::string& line : PlaylistLines(*options.playlist)) {
@@ -150,9 +151,10 @@ std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
   return modules;
 }
 
-std::optional<std::filesystem::path> OutputFor(const std::string& wav, const std::filesystem::path& module,
-                                               size_t index, size_t count) {
-  const std::string stem = module.stem().string();
+std::optional<std::filesystem::path> OutputFor(const std::string& wav, const ModuleEntry& module, size_t index,
+                                               size_t count) {
+  std::string stem = module.path.stem().string();
+  if (module.subsong) stem += "-" + std::to_string(*module.subsong + 1);
   const bool pattern = wav.find("%n") != std::string::npos || wav.find("%f") != std::string::npos;
   std::error_code error;
   const bool folder = std::filesystem::is_directory(wav, error) || (!wav.empty() && wav.back() == '/');
@@ -212,9 +214,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
     return code;
   }
   if (options.wav) {
-    std::vector<std::filesystem::path> paths;
-    for (const ModuleEntry& module : modules) paths.push_back(module.path);
-    if (const auto colliding = CollidingOutputs(paths, *options.wav)) {
+    if (const auto colliding = CollidingOutputs(modules, *options.wav)) {
       err << "virdanix-play: " << *colliding << '\n';
       return kExitUsage;
     }

@@ -28,14 +28,16 @@ struct ModuleEntry {
 // when the playlist cannot be read.
 std::vector<ModuleEntry> ModuleList(const PlayOptions& options);
 
-// One line of a playlist: a path, relative to the playlist's folder `base` unless absolute; FILE#N
-// names sub-song N (from 1) of FILE, unless the whole line names a file that exists.
+// One line of a playlist or a module named on the command line: a path, relative to `base` (the
+// playlist's folder; none on the command line) unless absolute; FILE#N names sub-song N (from 1) of
+// FILE, unless the whole line names a file that exists.
 ModuleEntry PlaylistEntry(const std::string& line, const std::filesystem::path& base);
 
 // Where module `index` (from 0) of `count` is rendered: with one module `wav` itself (or a file named
 // after the module inside it when it is a folder); with several a folder, or a pattern in which %n is
-// the number (from 1) and %f the module's name without its extension. Empty when `wav` fits neither.
-std::optional<std::filesystem::path> OutputFor(const std::string& wav, const std::filesystem::path& module,
-                                               size_t index, size_t count);
+// the number (from 1) and %f the module's name without its extension. An entry that names a sub-song
+// has it after the module's name ("tron-2.wav"). Empty when `wav` fits neither.
+std::optional<std::filesystem::path> OutputFor(const std::string& wav, const ModuleEntry& module, size_t index,
+                                               size_t count);
 
 }  // namespace virdanix::player

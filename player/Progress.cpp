@@ -13,6 +13,9 @@ SongPlace PlaceOf(const music::ReplayState& state) {
   SongPlace place;
   place.songLength = std::min<uint16_t>(state.module.SongLength, music::kOrderCount);
   place.started = state.song.patternsStarted > 0;
+  place.speed = state.song.Speed;
+  // The clock's step is its rate in ticks a millisecond as a 16.16 fraction; a tempo is 2/5 of that rate.
+  place.bpm = static_cast<uint16_t>(std::lround(state.clock.TickStep * 1000.0 / 4294967296.0 * 2.5));
   if (!place.started) return place;
   place.orderPosition = PassWatch::PositionOf(state);
   place.pattern = state.module.OrderTable[place.orderPosition];

@@ -15,6 +15,8 @@ struct SongPlace {
   uint8_t pattern = 0;
   uint16_t row = 0;
   bool started = false;  // a pattern has begun
+  uint16_t speed = 0;     // ticks a row
+  uint16_t bpm = 0;       // the tempo, as the replay's clock runs it
 };
 
 SongPlace PlaceOf(const music::ReplayState& state);

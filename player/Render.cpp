@@ -76,6 +76,12 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     }
     writer.Finish();
     if (trace) trace->Finish();
+    if (writer.SamplesOverFullScale() > 0 && options.verbosity != Verbosity::kQuiet) {
+      err << "virdanix-play: " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
+          << writer.SamplesOverFullScale()
+          << (options.floatSamples ? " samples above full scale with " : " samples clipped at full scale by ")
+          << GainText(options.gainDb) << '\n';
+    }
     if (options.verbosity == Verbosity::kVerbose) {
       err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
           << writer.FramesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';

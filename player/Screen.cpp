@@ -76,7 +76,9 @@ std::string Fit(std::vector<Part> parts, size_t width, std::string_view gap) {
 std::string StatusText(const ScreenState& s) {
   std::vector<Part> parts;
   if (s.paused) parts.push_back({"paused"});
+  if (s.loop) parts.push_back({"loop"});
   if (s.gainDb != 0) parts.push_back({GainText(s.gainDb)});
+  if (s.clipping) parts.push_back({"CLIP"});
   return Fit(parts, SIZE_MAX, "  ");
 }
 
@@ -102,14 +104,15 @@ ScreenLine Header(const ScreenState& s, unsigned width) {
   return line.Done();
 }
 
-// Where the song is (the pattern's number gives way first, then the row, then the order position)
-// and the time, then the bar in what is left when that is enough for one.
+// Where the song is (its speed and tempo give way first, then the pattern's number, the row, the
+// order position) and the time, then the bar in what is left when that is enough for one.
 ScreenLine Progress(const ScreenState& s, unsigned width) {
   std::vector<Part> parts;
   if (s.place.started) {
     parts.push_back({Format("pos %u/%u", unsigned{s.place.orderPosition}, unsigned{s.place.songLength}), 1});
     parts.push_back({Format("pattern %u", unsigned{s.place.pattern}), 3});
     parts.push_back({Format("row %2u", unsigned{s.place.row}), 2});
+    parts.push_back({Format("speed %u at %u BPM", unsigned{s.place.speed}, unsigned{s.place.bpm}), 4});
   } else {
     parts.push_back({"starting", 1});
   }

@@ -53,6 +53,8 @@ struct ScreenState {
   SongPlace place;
   double seconds = 0;
   bool paused = false;
+  bool loop = false;
+  bool clipping = false;  // the gain took output samples beyond full scale a moment ago
   double gainDb = 0;
   uint32_t mutedChannels = 0;  // bit n for channel n + 1
 

@@ -11,8 +11,18 @@ namespace virdanix::player {
 
 namespace {
 
-// A key with Ctrl or Alt, or Shift on a key that is not a character, is none of the player's.
+// Alt with a digit solos its channel; Shift with Left or Right goes by time. Any other key with Ctrl
+// or Alt, or Shift on a key that is not a character, is none of the player's.
 KeyPress PlayerKey(const TermKeyKey& key) {
+  if (key.type == TERMKEY_TYPE_UNICODE && key.modifiers == TERMKEY_KEYMOD_ALT) {
+    const KeyPress digit = CharacterKey(key.code.codepoint);
+    return digit.key == Key::kMute ? KeyPress{Key::kSolo, digit.channel} : KeyPress{};
+  }
+  if (key.type == TERMKEY_TYPE_KEYSYM && key.modifiers == TERMKEY_KEYMOD_SHIFT) {
+    if (key.code.sym == TERMKEY_SYM_LEFT) return {Key::kBack};
+    if (key.code.sym == TERMKEY_SYM_RIGHT) return {Key::kForward};
+    return {};
+  }
   if ((key.modifiers & (TERMKEY_KEYMOD_CTRL | TERMKEY_KEYMOD_ALT)) != 0) return {};
   if (key.type == TERMKEY_TYPE_UNICODE) return CharacterKey(key.code.codepoint);
   if (key.type != TERMKEY_TYPE_KEYSYM || key.modifiers != 0) return {};

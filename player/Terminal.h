@@ -22,8 +22,8 @@ struct TermKey;
 namespace virdanix::player {
 
 enum class Key {
-  kNone, kPause, kQuit, kLeft, kRight, kGainUp, kGainDown, kMute, kNext, kPrevious, kNextSubsong, kPreviousSubsong,
-  kSamples, kHelp
+  kNone, kPause, kQuit, kLeft, kRight, kBack, kForward, kGainUp, kGainDown, kMute, kSolo, kUnmuteAll, kLoop, kNext,
+  kPrevious, kNextSubsong, kPreviousSubsong, kSamples, kHelp
 };
 
 // The keys, one a line, as `--help` and the h key show them.
@@ -31,7 +31,7 @@ extern const char* const kLiveKeysHelp;
 
 struct KeyPress {
   Key key = Key::kNone;
-  unsigned channel = 0;  // for kMute: 0 to 9 (keys 1 to 9, then 0)
+  unsigned channel = 0;  // for kMute and kSolo: 0 to 9 (keys 1 to 9, then 0)
 
   bool operator==(const KeyPress&) const = default;
 };

@@ -176,6 +176,7 @@ void WavWriter::Flush(bool all) {
 
 void WavWriter::WriteFloat(const float* samples, size_t frames) {
   if (frames == 0) return;
+  for (size_t i = 0; i < 2 * frames; ++i) overFullScale_ += std::fabs(samples[i]) > 1.0f ? 1u : 0u;
   const sf_count_t written = sf_writef_float(sound_, samples, static_cast<sf_count_t>(frames));
   if (written != static_cast<sf_count_t>(frames)) Fail(WriteError(sound_));
   framesWritten_ += static_cast<uint64_t>(written);

@@ -51,6 +51,8 @@ class WavWriter : public machine::FrameSink {
 
   int SampleRate() const { return format_.rate != 0 ? format_.rate : rate_; }
   uint64_t FramesWritten() const { return framesWritten_; }
+  // Samples the gain took beyond full scale: clipped in a 16-bit file, above 1.0 in a float one.
+  uint64_t SamplesOverFullScale() const { return overFullScale_; }
 
  private:
   void Open();
@@ -77,6 +79,7 @@ class WavWriter : public machine::FrameSink {
   std::vector<float> resampled_;
   int rate_ = 0;
   unsigned voicesAtOpen_ = 0;
+  uint64_t overFullScale_ = 0;
   bool finished_ = false;
   bool warnedRateChange_ = false;
   machine::Ticks silentTicks_ = 0;  // rendered before the card first ran

@@ -161,9 +161,13 @@ void LiveAudio::OnCallback(int16_t* out, size_t frames) {
   pump_->Fill(out, frames);
   const float gain = gain_.load();
   if (gain != 1.0f) {
+    uint64_t clipped = 0;
     for (size_t i = 0; i < 2 * frames; ++i) {
-      out[i] = static_cast<int16_t>(std::clamp(std::lround(static_cast<float>(out[i]) * gain), -32768L, 32767L));
+      const long sample = std::lround(static_cast<float>(out[i]) * gain);
+      clipped += sample < -32768L || sample > 32767L ? 1u : 0u;
+      out[i] = static_cast<int16_t>(std::clamp(sample, -32768L, 32767L));
     }
+    if (clipped != 0) clipped_.fetch_add(clipped);
   }
   if (pump_->SilentFrames() != silentBefore) underruns_.fetch_add(1);
 }

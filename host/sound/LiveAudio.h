@@ -42,6 +42,8 @@ class LiveAudio {
   void SetPaused(bool paused);
   // A factor on the output samples (clamped to 16 bits); 1 leaves them as the card made them.
   void SetGain(float gain) { gain_.store(gain); }
+  // Output samples the gain took beyond 16 bits, clipped, since Start().
+  uint64_t Clipped() const { return clipped_.load(); }
 
   // For SDL_AUDIODEVICEREMOVED of device `which`: when it is this one, says once on stderr that the
   // sound is gone, and the timeline follows the wall clock from where it stood, as without a device.
@@ -70,6 +72,7 @@ class LiveAudio {
   bool quiet_ = false;
   bool paused_ = false;
   std::atomic<float> gain_{1.0f};
+  std::atomic<uint64_t> clipped_{0};
   const SdlAudio* sdl_ = nullptr;  // loaded by Start()
   SDL_AudioDeviceID device_ = 0;
   bool audioInitialised_ = false;

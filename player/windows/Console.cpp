@@ -36,20 +36,28 @@ std::string_view Sgr(Ink ink) {
   return "\x1b[0m";
 }
 
-// The length of the escape sequence at the start of `bytes` (ESC [ ... final, ESC O x), 0 while it is
-// not complete yet.
+// The length of the escape sequence at the start of `bytes` (ESC [ ... final, ESC O x, ESC and a
+// character for Alt with it), 0 while it is not complete yet.
 size_t SequenceLength(std::string_view bytes) {
   if (bytes.size() < 2) return 0;
   if (bytes[1] == 'O') return bytes.size() >= 3 ? 3 : 0;
-  if (bytes[1] != '[') return 1;  // Escape, then another key
+  if (bytes[1] != '[') return bytes[1] == '\x1b' ? 1 : 2;
   for (size_t k = 2; k < bytes.size(); ++k) {
     if (bytes[k] >= 0x40 && bytes[k] <= 0x7e) return k + 1;
   }
   return 0;
 }
 
+// As the terminal sequences are read elsewhere: Alt with a digit solos its channel, Shift with Left
+// or Right goes by time, and any other key with a modifier is none of the player's.
 KeyPress SequenceKey(std::string_view sequence) {
-  if (sequence.size() != 3) return {};  // with modifiers (ESC [ 1 ; 5 C) or another key: none of ours
+  if (sequence.size() == 2) {
+    const KeyPress digit = CharacterKey(static_cast<unsigned char>(sequence[1]));
+    return digit.key == Key::kMute ? KeyPress{Key::kSolo, digit.channel} : KeyPress{};
+  }
+  if (sequence == "\x1b[1;2D") return {Key::kBack};
+  if (sequence == "\x1b[1;2C") return {Key::kForward};
+  if (sequence.size() != 3) return {};
   switch (sequence[2]) {
     case 'A': return {Key::kGainUp};
     case 'B': return {Key::kGainDown};

@@ -31,6 +31,8 @@ with open('two.mod', 'wb') as f:
 with open('tune.mod', 'wb') as f:  # an XM module under a MOD name, as game folders have them
     f.write(b'Extended Module: tune' + bytes(43) + b'\x1a' + bytes(300))
 os.mkdir('renders')
+os.mkdir('subsongs')
+shutil.copy(SHORT, 'odd.mod#2')
 with open('list.txt', 'w') as f:
     f.write('song.mod\n# a comment\n' + SHORT + '\n')
 with open('tunes.txt', 'w') as f:
@@ -87,6 +89,16 @@ CASES = [
     (['two.mod', '--subsong', '3', '--wav', 'third.wav'], 1, r'two\.mod has 2 sub-songs; there is no sub-song 3',
      {}, ['third.wav']),
     (['song.mod', '--rate', '100'], 2, r'--rate', {}, []),
+    # FILE#N on the command line as in a playlist; each sub-song's rendering named after it; a file
+    # whose name ends so is that file.
+    (['two.mod#2', '--wav', 'named.wav'], 0, r'^sub-song 2, from position 1$', {'named.wav': None}, []),
+    (['two.mod#1', 'two.mod#2', '--wav', 'subsongs/', '-q'], 0, r'\A\Z',
+     {'subsongs/two-1.wav': None, 'subsongs/two-2.wav': None}, []),
+    (['odd.mod#2', '--info'], 0, r'\A\Z', {}, []),
+    (['song.mod', '--wav', 'loud.wav', '--gain', '24'], 0,
+     r'^virdanix-play: loud\.wav: \d+ samples clipped at full scale by gain \+24 dB$', {'loud.wav': None}, []),
+    (['song.mod', '--wav', 'loud.f32.wav', '--gain', '24', '--float'], 0,
+     r'^virdanix-play: loud\.f32\.wav: \d+ samples above full scale with gain \+24 dB$', {'loud.f32.wav': None}, []),
 ]
 
 # Live, with no sound device: one line of ours for the whole run, none of the audio library's; none

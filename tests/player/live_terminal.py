@@ -1,6 +1,7 @@
 """The live player in daily use on a terminal (a pty read by the pyte terminal emulator): keys that
 arrive together each count and escape sequences are read whole, after a seek the time and the bar
-say where the song is, pause lets the meters fall and keeps
+say where the song is, speed and tempo are shown, [ and ] go by 10 seconds, Alt+digit solos and !
+unmutes, l loops, the mix's meters follow the gain and CLIP says when it clips, pause lets the meters fall and keeps
 the bar's width, the header names an untitled file and its place in the list, every part fits a
 40 x 10 terminal whole, every sample name is listed; in an interactive shell Ctrl+Z gives the terminal
 back and fg takes it again, and a player started with & draws nothing and is not stopped; a terminal
@@ -69,16 +70,59 @@ def meter_empty(player, side):
 player = Player(PLAY, [MODULE])
 if check(player.wait_for(PLACE + r'.* 0:0[0-2]'), 'no live screen at the start: %r' % player.lines()[:3]):
     player.key(b'\x1b[C' * 4)
-    moved = player.wait_for(r'^pos 4/16 .* (\d+):(\d\d\.\d) of 1:41\.6  \[(#*)', 10)
+    moved = player.wait_for(r'^pos 4/16 .* (\d+):(\d\d\.\d) of 1:41\.6  \[(#*)(-*)\]', 10)
     check(moved, 'four Right arrows in one read: %r' % player.lines()[1])
     # The time and the bar say where the song is (a quarter of its 16 positions), not how long it played.
-    check(moved and int(moved.group(1)) * 60 + float(moved.group(2)) > 20 and len(moved.group(3)) >= 10,
+    check(moved and int(moved.group(1)) * 60 + float(moved.group(2)) > 20
+          and len(moved.group(3)) >= 0.2 * len(moved.group(3) + moved.group(4)),
           'after the seek, the time or the bar: %r' % player.lines()[1])
     player.key(b'\x1b[15~\x1b[1;5C\x1b[1;2Ah')
     check(player.wait_for(r'^keys$', 10), 'the key after F5, Ctrl+Right and Shift+Up: %r' % player.lines())
-    check(not player.find('muted') and not player.find('gain'),
-          'F5, Ctrl+Right or Shift+Up muted a channel or changed the gain: %r' % player.lines()[:8])
+    check(not player.find(r'\bmuted\b') and not player.find(r'gain [+-]'),
+          'F5, Ctrl+Right or Shift+Up muted a channel or changed the gain: %r' % player.lines())
     player.key(b'h')
+
+# Speed and tempo shown; ] and [ go 10 seconds on and back; Alt+1 solos channel 1 and ! unmutes all;
+# l loops the song.
+def song_time():
+    shown = player.find(r' (\d+):(\d\d\.\d) of 1:41\.6')
+    return int(shown.group(1)) * 60 + float(shown.group(2)) if shown else None
+
+
+check(player.find(r'^pos .*  speed \d+ at \d+ BPM  '), 'no speed and tempo: %r' % player.lines()[1])
+before = song_time()
+player.key(b']')
+check(player.wait_for(r' 0:3\d\.\d of 1:41\.6', 10), f'] from {before}: {player.lines()[1]!r}')
+player.key(b'[[')
+check(player.wait_for(r' 0:1\d\.\d of 1:41\.6', 10), f'[[ after ]: {player.lines()[1]!r}')
+player.key(b'\x1b1')
+check(player.wait_for(r'\| 1 +\| 2 muted +\| 3 muted +\| 4 muted', 10), 'Alt+1 did not solo channel 1: %r' % player.lines()[7])
+player.key(b'!')
+check(player.wait_for(r'^ +\| 1 +\| 2 +\| 3 +\| 4$', 10), '! did not unmute all: %r' % player.lines()[7])
+player.key(b'l')
+check(player.wait_for(r'  loop$', 10), 'l did not loop: %r' % player.lines()[0])
+player.key(b'l')
+
+# The mix's meters show the output after the gain, and CLIP says when the gain clips it.
+def meter_share(side):
+    meter = player.find(r'%s \[([^\]]*)\]' % side)
+    return meter.group(1).count('=') / len(meter.group(1)) if meter else None
+
+
+player.key(b'+' * 12)
+check(player.wait_for(r'gain \+24 dB  CLIP$', 10), 'no CLIP at +24 dB: %r' % player.lines()[0])
+end = time.time() + 10
+while time.time() < end and (meter_share('L') or 0) < 0.8:
+    player.read_for(0.1)
+loud = meter_share('L')
+player.key(b'-' * 24)
+check(player.wait_for(r'gain -24 dB$', 10), 'no -24 dB: %r' % player.lines()[0])
+end = time.time() + 10
+while time.time() < end and (meter_share('L') or 1) > 0.5:
+    player.read_for(0.1)
+check(loud and loud >= 0.8 and meter_share('L') <= 0.5,
+      f'the meter of the mix does not follow the gain: {loud} at +24 dB, then {player.lines()[2]!r} at -24 dB')
+player.key(b'+' * 12)
 
 # Paused, the meters fall to nothing and the bar keeps its width.
 bar = player.find(r'^pos .*\]$')

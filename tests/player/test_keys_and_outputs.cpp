@@ -39,6 +39,9 @@ TEST(TerminalKeys, DecodeWhatTerminalsSend) {
       {"h?i", {{Key::kHelp}, {Key::kHelp}, {Key::kSamples}}},
       {"><.,", {{Key::kNextSubsong}, {Key::kPreviousSubsong}, {Key::kNextSubsong}, {Key::kPreviousSubsong}}},
       {"x\x1b[Z", {none, none}},
+      {"\x1b" "1\x1b" "0!", {{Key::kSolo, 0}, {Key::kSolo, 9}, {Key::kUnmuteAll}}},
+      {"[]\x1b[1;2D\x1b[1;2C", {{Key::kBack}, {Key::kForward}, {Key::kBack}, {Key::kForward}}},
+      {"l", {{Key::kLoop}}},
       {"\x1b[15~", {none}},
       {"\x1b[1;5C", {none}},
       {"\x1b[1;2A", {none}},
@@ -68,24 +71,28 @@ TEST(TerminalKeys, ASequenceInPieces) {
   EXPECT_EQ(keys[0].key, Key::kRight);
 }
 
+// Several files into a folder or a pattern; an entry that names a sub-song has it in its name.
 TEST(Outputs, NamesForSeveralFiles) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
   struct Case {
     std::string wav;
     size_t count;
+    std::optional<unsigned> subsong;
     std::optional<std::filesystem::path> expected;
   };
   const Case cases[] = {
-      {"out.wav", 1, "out.wav"},
-      {"out.wav", 2, std::nullopt},
-      {"%n-%f.wav", 2, "2-song.wav"},
-      {"x/%f.wav", 2, "x/song.wav"},
-      {"renders/", 2, "renders/song.wav"},
-      {folder.string(), 1, folder / "song.wav"},
+      {"out.wav", 1, std::nullopt, "out.wav"},
+      {"out.wav", 2, std::nullopt, std::nullopt},
+      {"%n-%f.wav", 2, std::nullopt, "2-song.wav"},
+      {"x/%f.wav", 2, std::nullopt, "x/song.wav"},
+      {"renders/", 2, std::nullopt, "renders/song.wav"},
+      {folder.string(), 1, std::nullopt, folder / "song.wav"},
+      {"renders/", 2, 1u, "renders/song-2.wav"},
+      {"%f.wav", 2, 2u, "song-3.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wav);
-    EXPECT_EQ(OutputFor(c.wav, "mods/song.mod", 1, c.count), c.expected);
+    EXPECT_EQ(OutputFor(c.wav, {"mods/song.mod", c.subsong}, 1, c.count), c.expected);
   }
 }
 

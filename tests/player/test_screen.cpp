@@ -26,7 +26,7 @@ ScreenState Sample() {
   s.length = 90;
   s.subsong = 2;
   s.subsongs = 3;
-  s.place = {3, 12, 5, 17, true};
+  s.place = {3, 12, 5, 17, true, 6, 125};
   s.seconds = 42;
   s.left = {0.7, 0.8};
   s.right = {0.6, 0.8};
@@ -84,7 +84,7 @@ TEST(Screen, WhatEachSizeShows) {
   };
   const Case cases[] = {
       {"80 columns: the header, progress, meters, the playing row with its effect", 80, 24, {}, same,
-       {"a song  M.K., 4 channels, 12 orders, 1:30.0, sub-song 2 of 3", "pos 3/12  pattern 5  row 17  0:42.0 of 1:30.0  [",
+       {"a song  M.K., 4 channels, 12 orders, 1:30.0, sub-song 2 of 3", "pos 3/12  pattern 5  row 17  speed 6 at 125 BPM  0:42.0 of 1:30.0  [",
         "L [", " 1 [", " 4 [", ">17 | C-2 01 A08 | --- .. ... |", " 18 | --- .. ... |", "q quit  space pause  h keys"},
        {}, {"05 bass"}},
       {"40 columns: the effect column gives way", 40, 24, {}, same, {">17 | C-2 01 | --- .. |"}, {}, {"A08"}},
@@ -110,12 +110,13 @@ TEST(Screen, WhatEachSizeShows) {
          s.files = 7;
        },
        {"tune.mod  M.K., 4 channels, 12 orders, 1:30.0, sub-song 2 of 3, file 2 of 7"}, {}, {}},
-      {"paused, louder: said at the header's end", 80, 24, {},
+      {"paused, looping, louder: said at the header's end", 80, 24, {},
        [](ScreenState& s) {
          s.paused = true;
+         s.loop = true;
          s.gainDb = 4;
        },
-       {"a song  M.K."}, {"paused  gain +4 dB"}, {}},
+       {"a song  M.K."}, {"paused  loop  gain +4 dB"}, {}},
       {"keys not read: none offered", 80, 24, {}, [](ScreenState& s) { s.keys = false; }, {">17 |"}, {}, {"q quit"}},
   };
   for (const Case& c : cases) {
