@@ -55,11 +55,6 @@ int OpenNullDevice() { return ::_open("NUL", _O_WRONLY | _O_NOINHERIT); }
 
 int DuplicateStdout() { return ::_dup(STDOUT_FILENO); }
 
-void UseBinaryStandardStreams() {
-  ::_setmode(STDIN_FILENO, _O_BINARY);
-  ::_setmode(STDOUT_FILENO, _O_BINARY);
-}
-
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -94,8 +89,6 @@ ssize_t WriteSome(int descriptor, const void* bytes, size_t count) { return ::wr
 int OpenNullDevice() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
 
 int DuplicateStdout() { return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0); }
-
-void UseBinaryStandardStreams() {}
 
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();

@@ -31,9 +31,6 @@ ssize_t WriteSome(int descriptor, const void* bytes, size_t count);
 // A copy of standard output's descriptor for the program's own use. -1 and errno when not.
 int DuplicateStdout();
 
-// Standard input and output carry bytes as they are (a WAV on stdout, a playlist on stdin).
-void UseBinaryStandardStreams();
-
 // A new folder only this user can enter (0700; on Windows inside the user's own temporary folder),
 // named from `prefix`. Throws std::system_error when it cannot be made.
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix);

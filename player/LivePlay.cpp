@@ -89,6 +89,17 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
     machine.Start(song.Bounds());
+    // The rows' times, for the song's time after a seek and for a beginning asked for, which is sought
+    // before a sound is made.
+    const bool beginningAsked = options.start || options.position;
+    std::optional<SongTimes> times;
+    if (!options.seconds || beginningAsked) times = MeasureSongTimes(*song.folder, song.Bounds());
+    std::optional<SongTimes::Place> begin;
+    if (beginningAsked) {
+      begin = BeginningAsked(*times, options.start, options.position, song.path.string(), err);
+      if (!begin) return LiveEnd::kFailed;
+      SeekTo(machine, *times, *begin);
+    }
     host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0),
                           settings.noDeviceSaid || options.verbosity == Verbosity::kQuiet);
     audio.SetGain(GainFactor(settings.gainDb));
@@ -100,9 +111,8 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
     const double length = options.seconds.value_or(song.length.seconds);
-    // The song's time: its rows' times are measured unless the length was given.
-    SongClock clock(options.seconds ? std::nullopt : std::optional(MeasureSongTimes(*song.folder, song.Bounds())),
-                    song.passes);
+    // The song's time, unless the length was given: then the time played.
+    SongClock clock(options.seconds ? std::nullopt : times, song.passes, begin ? begin->seconds : 0.0);
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     RawTerminal* const keys = terminal.keys;
     std::optional<LiveView> view;

@@ -27,6 +27,8 @@ struct PlayOptions {
   std::optional<std::string> wav;                   // render in virtual time: a file, "-", a folder or a pattern
   std::optional<double> seconds;                    // length; one pass of the song without it
   std::optional<unsigned> subsong;                  // from 0; the song's main pass without it
+  std::optional<double> start;                      // seconds into the song's pass to begin at
+  std::optional<unsigned> position;                 // the order position to begin at, from 0
   uint32_t repeat = 0;                              // more passes after the first
   bool loop = false;                                // live: passes without end
   std::optional<std::filesystem::path> cardTrace;  // every card register access, as text

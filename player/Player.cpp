@@ -9,8 +9,11 @@
 #include <random>
 #include <stdexcept>
 
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
+#include "host/process/SameFile.h"
 #include "host/process/Stdout.h"
+#include "host/process/StopSignals.h"
 #include "player/LivePlay.h"
 #include "player/OutputNames.h"
 #include "player/Playlist.h"
@@ -30,19 +33,29 @@ constexpr int kExitInterrupted = host::ExitForSignal(SIGINT);
 
 uint32_t PassesAsked(const PlayOptions& options) { return 1 + options.repeat; }
 
-// False, after saying why, when an output would destroy the module or, without --force, a file.
-bool OutputsAllowed(const Song& song, const std::vector<std::filesystem::path>& outputs, bool force, std::ostream& err) {
+// False, after saying why, when without --force an output would replace a file.
+bool OutputsAllowed(const std::vector<std::filesystem::path>& outputs, bool force, std::ostream& err) {
   bool allowed = true;
   for (const std::filesystem::path& output : outputs) {
-    if (IsSameFile(song, output)) {
-      err << "virdanix-play: " << output.string() << " is the module itself; it is left as it is\n";
-      allowed = false;
-    } else if (!force && std::filesystem::is_regular_file(output)) {
-      err << "virdanix-play: " << output.string() << " exists; --force replaces it\n";
+    if (!force && std::filesystem::is_regular_file(output)) {
+      err << "virdanix-play: " << host::EscapedText(output.string()) << " exists; --force replaces it\n";
       allowed = false;
     }
   }
   return allowed;
+}
+
+// Every file the run reads and writes, the outputs as OutputFor names them.
+std::vector<host::RunFile> RunFiles(const std::vector<ModuleEntry>& modules, const PlayOptions& options) {
+  std::vector<host::RunFile> files;
+  for (const ModuleEntry& module : modules) files.push_back({"the module", module.path, false});
+  if (options.playlist) files.push_back({"the playlist", *options.playlist, false});
+  if (options.cardTrace) files.push_back({"--card-trace", *options.cardTrace, true});
+  for (size_t i = 0; options.wav && i < modules.size(); ++i) {
+    const std::optional<std::filesystem::path> wav = OutputFor(*options.wav, modules[i], i, modules.size());
+    if (wav && *wav != "-") files.push_back({"--wav", *wav, true});
+  }
+  return files;
 }
 
 unsigned SubsongOf(const ModuleEntry& entry, const PlayOptions& options) {
@@ -67,7 +80,7 @@ int RenderAll(const std::vector<ModuleEntry>& modules, const PlayOptions& option
     std::vector<std::filesystem::path> outputs;
     if (*wav != "-") outputs.push_back(*wav);
     if (options.cardTrace) outputs.push_back(*options.cardTrace);
-    if (!OutputsAllowed(*song, outputs, options.force, err)) {
+    if (!OutputsAllowed(outputs, options.force, err)) {
       code = std::max(code, kExitUnplayable);
       continue;
     }
@@ -95,7 +108,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
     const std::unique_ptr<Song> song =
         PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options));
     LiveEnd end = LiveEnd::kFailed;
-    if (song && options.cardTrace && !OutputsAllowed(*song, {*options.cardTrace}, options.force, err)) return kExitUnplayable;
+    if (song && options.cardTrace && !OutputsAllowed({*options.cardTrace}, options.force, err)) return kExitUnplayable;
     terminal.file = static_cast<unsigned>(i + 1);
     while (song) {
       end = PlaySongLive(*song, options, settings, terminal, err, stop);
@@ -218,8 +231,12 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       err << "virdanix-play: " << *colliding << '\n';
       return kExitUsage;
     }
-    return RenderAll(modules, options, err, stop);
   }
+  if (const auto clash = host::ClashingFiles(RunFiles(modules, options))) {
+    err << "virdanix-play: " << *clash << '\n';
+    return kExitUsage;
+  }
+  if (options.wav) return RenderAll(modules, options, err, stop);
   return PlayAllLive(modules, options, err, stop);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 
 #include "host/output/ProgressBar.h"
 #include "player/PassWatch.h"
@@ -32,6 +33,15 @@ std::string TimeText(double seconds, bool tenths) {
     std::snprintf(text, sizeof text, "%lld:%02lld", t / 600, t / 10 % 60);
   }
   return text;
+}
+
+std::optional<double> ParseTimeText(const std::string& text) {
+  static const std::regex kTime(R"((?:(\d{1,4}):([0-5]\d)|(\d{1,6}))(\.\d{1,3})?)");
+  std::smatch parts;
+  if (!std::regex_match(text, parts, kTime)) return std::nullopt;
+  const double fraction = parts[4].matched ? std::stod("0" + parts[4].str()) : 0.0;
+  if (parts[3].matched) return std::stod(parts[3].str()) + fraction;
+  return std::stod(parts[1].str()) * 60 + std::stod(parts[2].str()) + fraction;
 }
 
 std::string GainText(double db) {

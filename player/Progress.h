@@ -2,6 +2,7 @@
 // What the player shows while it plays: where the song is, and how far a rendering has got.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "music/ReplayState.h"
@@ -23,6 +24,9 @@ SongPlace PlaceOf(const music::ReplayState& state);
 
 // "1:23", or "1:23.4" with tenths.
 std::string TimeText(double seconds, bool tenths = false);
+
+// Seconds from "90", "1:30" or "1:30.5"; none for anything else.
+std::optional<double> ParseTimeText(const std::string& text);
 
 // "gain +3 dB", "gain -2 dB".
 std::string GainText(double db);

@@ -17,6 +17,7 @@
 #include "machine/Timeline.h"
 #include "machine/VirtualTimeHost.h"
 #include "player/Progress.h"
+#include "player/SongTimes.h"
 
 namespace virdanix::player {
 
@@ -46,6 +47,13 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return host::kExitUnplayable;
 
     machine.Start(song.Bounds());
+    if (options.start || options.position) {
+      const SongTimes times = MeasureSongTimes(*song.folder, song.Bounds());
+      const std::optional<SongTimes::Place> begin =
+          BeginningAsked(times, options.start, options.position, song.path.string(), err);
+      if (!begin) return host::kExitUnplayable;
+      SeekTo(machine, times, *begin);
+    }
     if (options.verbosity != Verbosity::kQuiet) {
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }

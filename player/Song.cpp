@@ -1,5 +1,6 @@
 #include "player/Song.h"
 
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -8,7 +9,6 @@
 #include <stdexcept>
 
 #include "host/process/EchoedText.h"
-#include "platform/FileIdentity.h"
 #include "player/Progress.h"
 
 namespace virdanix::player {
@@ -84,10 +84,6 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
   }
   text << "card     " << std::lround(cardRate) << " Hz, " << activeVoices << " active voices\n";
   return text.str();
-}
-
-bool IsSameFile(const Song& song, const std::filesystem::path& output) {
-  return platform::IdentityOf(output) == song.file.identity;
 }
 
 }  // namespace virdanix::player

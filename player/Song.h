@@ -46,7 +46,5 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs = true);
 // `allSubsongs` every sub-song's start and length, else the one played where there are several.
 std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices, bool allSubsongs = false);
 
-// True when `output` is the module itself (the same file by device and inode, whatever the name).
-bool IsSameFile(const Song& song, const std::filesystem::path& output);
 
 }  // namespace virdanix::player

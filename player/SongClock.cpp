@@ -40,7 +40,7 @@ double SongClock::PassesBefore(const PlayMachine& machine, bool loop) const {
 }
 
 void SongClock::SeekTo(PlayMachine& machine, const SongTimes::Place& to, bool loop) {
-  machine.Seek(to.position, to.row, times_->Before(to.seconds));
+  player::SeekTo(machine, *times_, to);
   offset_ = to.seconds + PassesBefore(machine, loop) * times_->pass - played_;
 }
 

@@ -14,8 +14,9 @@ namespace virdanix::player {
 class SongClock {
  public:
   // `times` are unknown when the length was given (the time is then the time played); `passes` are
-  // those asked for.
-  SongClock(std::optional<SongTimes> times, uint32_t passes) : times_(std::move(times)), passes_(passes) {}
+  // those asked for; the song began `begun` seconds into its pass.
+  SongClock(std::optional<SongTimes> times, uint32_t passes, double begun = 0)
+      : times_(std::move(times)), passes_(passes), offset_(begun) {}
 
   // The rest under the CPU lock. Looks at the machine after it has played to `played` seconds,
   // standing at `place`: looping, the time goes round with the song at each pass's end.
@@ -35,9 +36,9 @@ class SongClock {
 
   std::optional<SongTimes> times_;
   uint32_t passes_;
+  double offset_;  // the song's time less the time played
   SongPlace place_;
   double played_ = 0;
-  double offset_ = 0;  // the song's time less the time played
   int seeking_ = -1;   // the position asked for, until the replay plays it
   uint32_t passesSeen_ = 0;
 };

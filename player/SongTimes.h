@@ -3,6 +3,8 @@
 // song's time after a seek (so that the time and the bar say where the song is, not how long it has
 // played), and where a seek by time goes.
 #include <cstdint>
+#include <iosfwd>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -17,9 +19,12 @@ struct SongTimes {
     uint16_t position = 0;
     uint16_t row = 0;
     double seconds = 0;  // from the pass's start
+    // The speed and tempo the pass plays the row at, which a seek sets as it goes there.
+    uint16_t speed = 0;
+    uint32_t tickStep = 0;
   };
 
-  std::vector<double> rows;  // by RowIndex(): seconds from the pass's start, or -1 where the pass never plays it
+  std::vector<Place> rows;  // by RowIndex(); seconds -1 where the pass never plays the row
   double pass = 0;           // one pass's length
 
   // The first row of `position` the pass plays; none when it does not reach the position.
@@ -30,7 +35,18 @@ struct SongTimes {
   RowSet Before(double seconds) const;
 };
 
+// Plays from `to` on as the pass does there: at its speed and tempo, and with the pass ending where
+// the song's pass ends. Under the CPU lock when another thread runs the machine.
+void SeekTo(PlayMachine& machine, const SongTimes& times, const SongTimes::Place& to);
+
 // Measured over one pass of the sub-song within `bounds`, in virtual time on a machine of its own.
 SongTimes MeasureSongTimes(const ModuleFolder& folder, const SubsongBounds& bounds);
+
+// Where a song asked to begin `start` seconds into its pass, or at order `position`, begins: the row
+// the pass plays then, or the position's first row in it. Empty, after one line on `err` naming
+// `name`, when the pass does not get there.
+std::optional<SongTimes::Place> BeginningAsked(const SongTimes& times, std::optional<double> start,
+                                               std::optional<unsigned> position, const std::string& name,
+                                               std::ostream& err);
 
 }  // namespace virdanix::player

@@ -101,14 +101,11 @@ void RawTerminal::Take() {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   raw_ = ::tcsetattr(descriptor_, TCSANOW, &raw) == 0;
-  if (raw_) quitKey_.emplace();
 }
 
 void RawTerminal::Release() {
   if (!raw_) return;
-  // Ctrl+\ is taken as a stop until the settings are back.
   ::tcsetattr(descriptor_, TCSANOW, &saved_);
-  quitKey_.reset();
   raw_ = false;
 }
 

@@ -11,11 +11,9 @@
 
 #include <chrono>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/process/StopSignals.h"
 
 struct TermKey;
 
@@ -103,7 +101,6 @@ class RawTerminal {
 #endif
   bool raw_ = false;
   bool hungUp_ = false;
-  std::optional<host::QuitKeyStops> quitKey_;  // while raw: Ctrl+\ stops as Ctrl+C does
 };
 
 }  // namespace virdanix::player

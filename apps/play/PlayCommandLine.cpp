@@ -8,6 +8,7 @@
 
 #include "host/process/CliFailure.h"
 #include "host/process/ExitCodes.h"
+#include "player/Progress.h"
 #include "player/Terminal.h"
 
 namespace virdanix::player {
@@ -74,14 +75,17 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   int rate = 0;
   app.add_option("FILE", options.modules, "The modules to play")->type_name("FILE.mod");
   CLI::Option* playlistOption =
-      app.add_option("--playlist", playlist, "Play the modules listed in LIST too, one path a line")->type_name("LIST");
+      app.add_option("--playlist", playlist, "Play the modules listed in LIST too, one path a line")
+          ->type_name("LIST")
+          ->check(host::kNamesAFile);
   app.add_flag("--shuffle", options.shuffle, "Play the files in random order");
-  app.add_flag("--info", options.info, "Print each module's header (title, format, length...) and stop");
+  CLI::Option* infoOption = app.add_flag("--info", options.info, "Print each module's header (title, format, length...) and stop");
   CLI::Option* wavOption = app.add_option("--wav", wav,
                                           "Render into a WAV file in virtual time instead of playing live; - for\n"
                                           "stdout; with several files a folder or a name with %n (number) or %f\n"
                                           "(file name)")
-                               ->type_name("OUT");
+                               ->type_name("OUT")
+                               ->check(host::kNamesAFile);
   CLI::Option* secondsOption = app.add_option("--seconds", seconds, "Play S seconds instead of one pass of the song")
                                    ->type_name("S")
                                    ->check(FiniteIn(0.001, 86400.0));
@@ -90,10 +94,25 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       app.add_option("--subsong", subsong, "Play sub-song N (from 1; --info lists them) instead of the main song")
           ->type_name("N")
           ->check(CLI::Range(1u, 128u));
+  std::string start;
+  CLI::Option* startOption =
+      app.add_option("--start", start, "Begin TIME into the song (90, 1:30 or 1:30.5), where its pass plays then")
+          ->type_name("TIME")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                return ParseTimeText(text) ? std::string() : "must be a time such as 90, 1:30 or 1:30.5";
+              },
+              "", "time"));
+  unsigned position = 0;
+  CLI::Option* positionOption =
+      app.add_option("--position", position, "Begin at order position N (from 0, as the screen counts them)")
+          ->type_name("N")
+          ->check(CLI::Range(0u, 127u))
+          ->excludes(startOption);
   app.add_option("--repeat", options.repeat, "Play the song N more times after the first pass")
       ->type_name("N")
       ->check(CLI::Range(0u, 1000u));
-  app.add_flag("--loop", options.loop, "Live: play the song over and over until stopped");
+  CLI::Option* loopOption = app.add_flag("--loop", options.loop, "Live: play the song over and over until stopped");
   CLI::Option* rateOption =
       app.add_option("--rate", rate, "Resample the output to HZ (the card's own rate without it)")
           ->type_name("HZ")
@@ -102,7 +121,12 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   app.add_flag("--float", options.floatSamples, "Write 32-bit float samples instead of 16-bit");
   app.add_flag("-f,--force", options.force, "Replace output files that exist");
   CLI::Option* traceOption =
-      app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")->type_name("FILE");
+      app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")
+          ->type_name("FILE")
+          ->check(host::kNamesAFile);
+  // What the other option asks for would not happen: said, not ignored.
+  infoOption->excludes(wavOption)->excludes(traceOption);
+  loopOption->excludes(wavOption);
   ScreenParts& screen = options.screen;
   const auto turnOff = [&app](const char* name, bool& part, const char* what) {
     app.add_flag_callback(name, [&part] { part = false; }, what)->group("Live screen (on a terminal, all shown unless turned off)");
@@ -133,6 +157,8 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   if (*wavOption) options.wav = wav;
   if (*secondsOption) options.seconds = seconds;
   if (*subsongOption) options.subsong = subsong - 1;
+  if (*startOption) options.start = ParseTimeText(start);
+  if (*positionOption) options.position = position;
   if (*rateOption) options.rate = rate;
   if (*traceOption) options.cardTrace = cardTrace;
   if (quiet) options.verbosity = Verbosity::kQuiet;

@@ -3,13 +3,13 @@
 
 #include "PlayCommandLine.h"
 #include "host/process/ExitCodes.h"
+#include "host/process/StandardStreams.h"
 #include "host/process/StopSignals.h"
-#include "platform/Files.h"
 #include "player/Player.h"
 
 int main(int argc, char** argv) {
   using namespace virdanix::player;
-  virdanix::platform::UseBinaryStandardStreams();
+  virdanix::host::OpenClosedStandardStreams();
   const PlayCommandLine commandLine = ParsePlayCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
   const virdanix::host::StopSignals stopSignals;

@@ -2,14 +2,14 @@
 #include <iostream>
 
 #include "host/process/ExitCodes.h"
+#include "host/process/StandardStreams.h"
 #include "host/process/StopSignals.h"
 #include "host/start/ShowStart.h"
-#include "platform/Files.h"
 #include "host/video/VideoRun.h"
 
 int main(int argc, char** argv) {
   using namespace virdanix;
-  platform::UseBinaryStandardStreams();
+  host::OpenClosedStandardStreams();
   const host::CommandLine commandLine = host::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
   const host::StopSignals stopSignals;

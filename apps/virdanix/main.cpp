@@ -3,14 +3,14 @@
 
 #include "apps/virdanix/VideoHandover.h"
 #include "host/live/LiveRun.h"
+#include "host/process/StandardStreams.h"
 #include "host/process/StopSignals.h"
 #include "host/record/RecordedRun.h"
 #include "host/start/ShowStart.h"
-#include "platform/Files.h"
 
 int main(int argc, char** argv) {
   using namespace virdanix;
-  platform::UseBinaryStandardStreams();
+  host::OpenClosedStandardStreams();
   const host::CommandLine commandLine = host::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
   const host::StopSignals stopSignals;

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "host/output/OutputFile.h"
 #include "host/output/PngWriter.h"
+#include "host/process/EchoedText.h"
 #include "machine/Vga.h"
 
 namespace virdanix::host {
@@ -35,17 +35,15 @@ void Screenshots::Take(const Frame& frame) {
   std::filesystem::create_directories(dir_, error);
   const std::filesystem::path file = NextFile();
   try {
-    OutputFile output(file);
     if (frame.text) {
-      WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
+      WriteRgbPng(file, Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
     } else {
-      WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, WidenDac(frame.dac));
+      WriteIndexedPng(file, Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, WidenDac(frame.dac));
     }
-    output.Commit();
     ++next_;
-    report_ << "virdanix: saved the screen as " << file.string() << "\n" << std::flush;
+    report_ << "virdanix: saved the screen as " << EscapedText(file.string()) << "\n" << std::flush;
   } catch (const std::runtime_error& e) {
-    report_ << "virdanix: cannot save the screen: " << e.what() << "\n" << std::flush;
+    report_ << "virdanix: cannot save the screen: " << EscapedText(e.what()) << "\n" << std::flush;
   }
 }
 

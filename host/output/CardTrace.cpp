@@ -1,13 +1,10 @@
 #include "host/output/CardTrace.h"
 
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
 #include "machine/Pc.h"
 #include "machine/Pit.h"
-#include "platform/Files.h"
 
 namespace virdanix::host {
 
@@ -23,8 +20,7 @@ bool IsVoiceRegister(uint8_t index) { return (index & ~kReadIndex) < kFirstGloba
 
 CardTrace::CardTrace(machine::Pc& pc, std::filesystem::path file)
     : pc_(pc), file_(std::move(file)), output_(file_) {
-  out_ = platform::OpenStream(output_.WritePath(), "wb");
-  if (out_ == nullptr) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
+  out_ = output_.Stream();
   buffer_.reserve(kFlushBytes + 64);
   const std::lock_guard lock(pc_.cpuLock());
   pc_.gus().SetObserver(this);
@@ -34,7 +30,6 @@ CardTrace::~CardTrace() {
   if (out_ == nullptr) return;
   const std::lock_guard lock(pc_.cpuLock());
   pc_.gus().SetObserver(nullptr);
-  std::fclose(out_);
 }
 
 std::string CardTrace::Line(uint64_t t, const machine::GusRegisterAccess& access) {
@@ -79,7 +74,6 @@ void CardTrace::Finish() {
     pc_.gus().SetObserver(nullptr);
   }
   Flush();
-  if (std::fclose(out_) != 0) failed_ = true;
   out_ = nullptr;
   if (failed_) {
     output_.Discard();

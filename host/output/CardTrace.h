@@ -53,7 +53,7 @@ class CardTrace : public machine::GusObserver {
   machine::Pc& pc_;
   std::filesystem::path file_;
   OutputFile output_;
-  std::FILE* out_ = nullptr;
+  std::FILE* out_ = nullptr;  // output_'s stream until Finish
   std::string buffer_;
   bool failed_ = false;
 };

@@ -2,14 +2,10 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
-#include "platform/Files.h"
+#include "host/output/OutputFile.h"
 
 namespace virdanix::host {
 namespace {
@@ -29,22 +25,14 @@ void Write(const std::filesystem::path& file, uint32_t width, uint32_t height, u
   image.format = format;
   image.flags = PNG_IMAGE_FLAG_FAST;
   if (palette != nullptr) image.colormap_entries = 256;
-  // Through a stream the platform opens (by the path's wide name on Windows), checked to its close as
-  // libpng's own file writer does, and removed when incomplete.
-  std::FILE* out = platform::OpenStream(file, "wb");
-  if (out == nullptr) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
-  std::string message;
-  if (png_image_write_to_stdio(&image, out, 0, pixels.data(), 0, palette != nullptr ? palette->data() : nullptr) == 0) {
-    message = image.message;
+  OutputFile output(file);
+  if (png_image_write_to_stdio(&image, output.Stream(), 0, pixels.data(), 0,
+                               palette != nullptr ? palette->data() : nullptr) == 0) {
+    const std::string message = image.message;
     png_image_free(&image);
-  }
-  if ((std::fflush(out) != 0 || std::ferror(out) != 0) && message.empty()) message = std::strerror(errno);
-  if (std::fclose(out) != 0 && message.empty()) message = std::strerror(errno);
-  if (!message.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
     throw std::runtime_error("cannot write " + file.string() + ": " + message);
   }
+  output.Commit();
 }
 
 }  // namespace

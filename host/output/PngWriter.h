@@ -14,7 +14,8 @@ using Rgb8Palette = std::array<uint8_t, 768>;
 // The DAC's 6-bit components widened to 8 bits (v << 2 | v >> 4), so that 63 becomes 255.
 Rgb8Palette WidenDac(std::span<const uint8_t, 768> dac);
 
-// Throw std::runtime_error naming the file if it cannot be written.
+// Each file is put in place complete (see OutputFile). Throw std::runtime_error naming the file if it
+// cannot be written.
 void WriteIndexedPng(const std::filesystem::path& file, uint32_t width, uint32_t height,
                      std::span<const uint8_t> indices, const Rgb8Palette& palette);
 void WriteRgbPng(const std::filesystem::path& file, uint32_t width, uint32_t height,

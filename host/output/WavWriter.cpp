@@ -1,6 +1,8 @@
 #include "host/output/WavWriter.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "host/process/StandardStreams.h"
 #include "machine/GusCard.h"
 #include "platform/Files.h"
 
@@ -30,9 +33,19 @@ std::string WriteError(SNDFILE* sound) {
 }
 
 int OpenStdout(bool& copyAtEnd) {
-  // libsndfile writes the header last, so it needs to seek: a pipe gets a temporary file, copied to
-  // it once complete.
-  copyAtEnd = ::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0;
+  if (StdoutWasClosed()) throw std::runtime_error("cannot write to stdout: it was closed");
+  // libsndfile writes the header last, so it needs to seek: a pipe, a terminal or a file opened for
+  // appending (`>>`, where every write lands at the end) gets a temporary file, copied to it once
+  // complete.
+  const bool appending = (::fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) != 0;
+  struct stat file {};
+  const off_t offset = appending && ::fstat(STDOUT_FILENO, &file) == 0 ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  // Written after what a file holds already, the WAV would be one that no reader finds.
+  if (offset > 0) {
+    throw std::runtime_error("cannot write to stdout: it is a file with " + std::to_string(offset) +
+                             " bytes in it already, and a WAV must start at its beginning");
+  }
+  copyAtEnd = offset < 0 || appending;
   if (!copyAtEnd) return platform::DuplicateStdout();
   return platform::OpenNamelessFile();
 }
@@ -47,10 +60,9 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, W
     if (descriptor_ < 0) throw std::runtime_error(std::string("cannot write to stdout: ") + std::strerror(errno));
   } else {
     output_.emplace(file_);
-    descriptor_ = platform::OpenToWrite(output_->WritePath());
-    if (descriptor_ < 0) {
-      throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
-    }
+    // libsndfile closes what it is given; the OutputFile keeps its own descriptor.
+    descriptor_ = ::fcntl(output_->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
   }
   pending_.reserve(2 * kFlushFrames);
 }

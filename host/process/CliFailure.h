@@ -6,6 +6,12 @@
 
 namespace virdanix::host {
 
+// For an option that names a file or folder: an empty name names none, and would otherwise fail late
+// (or be read as the current folder) instead of as the usage error it is.
+inline const CLI::Validator kNamesAFile(
+    [](const std::string& name) { return name.empty() ? std::string("an empty name names no file") : std::string(); },
+    "", "names a file");
+
 inline std::string CliFailureLine(const CLI::App* app, const CLI::Error& error) {
   return app->get_name() + ": " + error.what() + " (see --help)\n";
 }

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/process/StandardStreams.h"
+
 namespace virdanix::host {
 
 std::string StdoutFailure(std::ostream& out, const std::string& what) {
+  if (StdoutWasClosed()) return "cannot write " + what + " to stdout: it was closed";
   if (out) {
     errno = 0;
     out.flush();

@@ -53,10 +53,6 @@ StopSignals::~StopSignals() {
   ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
-QuitKeyStops::QuitKeyStops() = default;
-
-QuitKeyStops::~QuitKeyStops() = default;
-
 #else
 
 namespace {
@@ -77,7 +73,10 @@ StopSignals::StopSignals() {
   gRequested.store(false);
   gSignal.store(0);
   const struct sigaction action = StopAction();
-  for (size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &action, &previous_[k]);
+  for (size_t k = 0; k < kSignals.size(); ++k) {
+    sigaction(kSignals[k], nullptr, &previous_[k]);
+    if (previous_[k].sa_handler != SIG_IGN) sigaction(kSignals[k], &action, nullptr);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -88,13 +87,6 @@ StopSignals::~StopSignals() {
   for (size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &previous_[k], nullptr);
   sigaction(SIGXFSZ, &previousFileSize_, nullptr);
 }
-
-QuitKeyStops::QuitKeyStops() {
-  const struct sigaction action = StopAction();
-  sigaction(SIGQUIT, &action, &previous_);
-}
-
-QuitKeyStops::~QuitKeyStops() { sigaction(SIGQUIT, &previous_, nullptr); }
 
 #endif
 
@@ -109,6 +101,7 @@ const char* StopSignals::Name(int signal) {
     case kHangUpSignal: return "SIGHUP";
 #ifndef _WIN32
     case SIGQUIT: return "SIGQUIT";
+    case SIGPIPE: return "SIGPIPE";
 #endif
     default: return "a signal";
   }

@@ -1,9 +1,11 @@
 #pragma once
 // The signals that ask a program to stop: Ctrl+C (SIGINT), SIGTERM (what `timeout` and service
-// managers send) and SIGHUP (a closed terminal). Every program takes them the same way: the handler
-// only notes the signal; the run stops at its next safe point, completes or removes what it was
-// writing, says where it stopped, and exits with ExitForSignal. Each program sets this up once, in
-// main before it makes any file, so that no signal can fall between the first file and the handler.
+// managers send), SIGHUP (a closed terminal), Ctrl+\ (SIGQUIT) and SIGPIPE (a reader that went away).
+// Every program takes them the same way: the handler only notes the signal; the run stops at its next
+// safe point, completes or removes what it was writing, says where it stopped, and exits with
+// ExitForSignal. A signal that the program was started with ignored (`nohup`, `&` in a script) stays
+// ignored: the user chose that. Each program sets this up once, in main before it makes any file, so
+// that no signal can fall between the first file and the handler.
 // A file-size limit (ulimit -f) is taken as a full disk: SIGXFSZ is ignored while the object lives,
 // so the write beyond the limit fails with EFBIG and the run fails as on ENOSPC, its unfinished
 // files removed, instead of dying with them half written.
@@ -33,29 +35,14 @@ class StopSignals {
   static const std::atomic<bool>& Requested();
   // The signal that asked, 0 for none.
   static int Signal();
-  // "SIGINT", "SIGTERM", "SIGHUP" or "SIGQUIT".
+  // "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT" or "SIGPIPE".
   static const char* Name(int signal);
 
  private:
 #ifndef _WIN32
-  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+  static constexpr std::array<int, 5> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
   std::array<struct sigaction, kSignals.size()> previous_{};
   struct sigaction previousFileSize_ {};
-#endif
-};
-
-// While a program has a terminal in raw mode, Ctrl+\ (SIGQUIT) is a stop signal like Ctrl+C, so that
-// the terminal gets its settings back; elsewhere SIGQUIT keeps its core dump. Windows has no SIGQUIT.
-class QuitKeyStops {
- public:
-  QuitKeyStops();
-  ~QuitKeyStops();
-  QuitKeyStops(const QuitKeyStops&) = delete;
-  QuitKeyStops& operator=(const QuitKeyStops&) = delete;
-
-#ifndef _WIN32
- private:
-  struct sigaction previous_ {};
 #endif
 };
 

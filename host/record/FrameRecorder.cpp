@@ -1,6 +1,8 @@
 #include "host/record/FrameRecorder.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <stdexcept>
 
 #include "host/output/Crc32.h"
@@ -14,8 +16,7 @@ using machine::Vga;
 
 FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFrames)
     : tsvPath_(dir / "frames.tsv"), tsvOutput_(tsvPath_), pngDir_(dir / "frames"), pngFrames_(std::move(pngFrames)) {
-  tsv_.open(tsvOutput_.WritePath(), std::ios::binary | std::ios::trunc);
-  if (!tsv_) throw std::runtime_error("cannot write " + tsvPath_.string());
+  tsv_ = tsvOutput_.Stream();
   if (!pngFrames_.IsEmpty()) {
     std::error_code error;
     std::filesystem::create_directories(pngDir_, error);
@@ -26,26 +27,37 @@ FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFram
 void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
   const FrameFacts facts = FactsOf(vga, frame, picture_, Crc32);
   if (pngFrames_.Contains(frame)) {
-    OutputFile output(FramePngPath(pngDir_, frame));
+    const std::filesystem::path png = FramePngPath(pngDir_, frame);
     if (facts.textMode) {
       picture_.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
       vga.RenderTextRgb(picture_, frame);
-      WriteRgbPng(output.WritePath(), Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
+      WriteRgbPng(png, Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
     } else {  // the indices FactsOf rendered
-      WriteIndexedPng(output.WritePath(), Vga::kIndexedWidth, Vga::kIndexedHeight, picture_, WidenDac(vga.Dac()));
+      WriteIndexedPng(png, Vga::kIndexedWidth, Vga::kIndexedHeight, picture_, WidenDac(vga.Dac()));
     }
-    output.Commit();
   }
-  tsv_ << FrameLine(facts);
+  lastFrame_ = frame;
+  const std::string line = FrameLine(facts);
+  if (std::fwrite(line.data(), 1, line.size(), tsv_) != line.size()) tsvFailed_ = true;
 }
 
 void FrameRecorder::Finish() {
-  tsv_.close();
-  if (!tsv_) {
+  if (tsvFailed_) {
     tsvOutput_.Discard();
     throw std::runtime_error("cannot write " + tsvPath_.string());
   }
   tsvOutput_.Commit();
+}
+
+void FrameRecorder::RemovePngs(bool all) const {
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(pngDir_, error)) {
+    const std::string name = entry.path().filename().string();
+    uint32_t frame = 0;
+    const auto [end, problem] = std::from_chars(name.data(), name.data() + name.size(), frame);
+    if (problem != std::errc{} || std::string_view(end) != ".png" || entry.path() != FramePngPath(pngDir_, frame)) continue;
+    if (all || frame > lastFrame_ || !pngFrames_.Contains(frame)) std::filesystem::remove(entry.path(), error);
+  }
 }
 
 std::filesystem::path FramePngPath(const std::filesystem::path& framesDir, uint32_t frame) {

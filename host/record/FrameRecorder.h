@@ -2,8 +2,8 @@
 // What a recorded run keeps of each frame: a line of frames.tsv, and for the chosen frames a PNG of
 // the picture the VGA shows from that retrace on.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "host/output/OutputFile.h"
@@ -27,13 +27,19 @@ class FrameRecorder {
   // Finish() frames.tsv is removed.
   void Finish();
 
+  // Removes from DIR/frames the PNGs of frame numbers this run did not write (another run's, given
+  // --force), or with `all` every PNG of a frame there.
+  void RemovePngs(bool all) const;
+
  private:
   std::filesystem::path tsvPath_;
   OutputFile tsvOutput_;
   std::filesystem::path pngDir_;
   FrameList pngFrames_;
-  std::ofstream tsv_;
+  std::FILE* tsv_ = nullptr;  // tsvOutput_'s
+  bool tsvFailed_ = false;
   std::vector<uint8_t> picture_;
+  uint32_t lastFrame_ = 0;  // recorded so far
 };
 
 // DIR/frames/NNNNNN.png: the frame number in 6 digits (more when it needs more).

@@ -1,6 +1,6 @@
 #include "host/record/RecordedRun.h"
 
-#include <fstream>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -27,10 +27,9 @@ namespace {
 
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   OutputFile output(file);
-  std::ofstream out(output.WritePath(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (std::fwrite(bytes.data(), 1, bytes.size(), output.Stream()) != bytes.size()) {
+    throw std::runtime_error("cannot write " + file.string());
+  }
   output.Commit();
 }
 
@@ -46,6 +45,9 @@ double LongestSeconds(const Options& options) {
   const uint64_t dots = machine::Vga::RetraceStartDots(LastFrameOfRun(options.keys, options.until) + 1);
   return static_cast<double>(dots) / static_cast<double>(machine::kDotHz);
 }
+
+// What a run puts in its folder besides the PNGs.
+constexpr const char* kRunFiles[] = {"frames.tsv", "audio.wav", "console.txt", "inspector.tsv"};
 
 std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
   std::error_code error;
@@ -70,12 +72,30 @@ void RecordFolder::Record(uint32_t frame) {
   if (inspector_) inspector_->Record(frame);
 }
 
+std::string WhatTheFolderKeeps(const std::filesystem::path& dir) {
+  std::error_code error;
+  bool run = !std::filesystem::is_empty(dir / "frames", error) && !error;
+  for (const char* name : kRunFiles) run = run || std::filesystem::exists(dir / name, error);
+  return EscapedText(dir.string()) + (run ? " keeps the earlier run" : " is left without a run");
+}
+
+RecordFolder::~RecordFolder() {
+  if (finished_) return;
+  std::error_code ignored;
+  for (const char* name : kRunFiles) std::filesystem::remove(dir_ / name, ignored);
+  frames_.RemovePngs(true);
+}
+
 void RecordFolder::Finish() {
   frames_.Finish();
   wav_.Finish();
   if (cardTrace_) cardTrace_->Finish();
   if (inspector_) inspector_->Finish();
   WriteFile(dir_ / "console.txt", pc_.dos().ConsoleLog());
+  finished_ = true;
+  std::error_code ignored;
+  if (!inspector_) std::filesystem::remove(dir_ / "inspector.tsv", ignored);
+  frames_.RemovePngs(false);
 }
 
 int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
@@ -109,8 +129,7 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     }
     return EndOfRun(result, options, pc.vga(), out, err);
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << EscapedText(e.what()) << "; no unfinished output is left in "
-        << EscapedText(options.recordDir->string()) << "\n";
+    err << "virdanix: " << EscapedText(e.what()) << "; " << WhatTheFolderKeeps(*options.recordDir) << "\n";
     return kExitFailed;
   }
 }

@@ -27,12 +27,18 @@ class RecordFolder {
   // Makes DIR; the card's output goes to the WAV writer, Sound(), which the caller makes the
   // timeline's sink. Throws std::runtime_error naming what cannot be made.
   RecordFolder(const Options& options, machine::Pc& pc);
+  // Without a Finish() that succeeded, DIR is left without a run: neither this one's PNGs nor the
+  // files of an earlier one that --force was to replace, so that no mix of two runs looks like one.
+  ~RecordFolder();
+  RecordFolder(const RecordFolder&) = delete;
+  RecordFolder& operator=(const RecordFolder&) = delete;
 
   machine::FrameSink& Sound() { return wav_; }
   // What the program run must be given for inspector.tsv (nothing without --inspector).
   shell::ProgramWatch Watch() { return inspector_ ? inspector_->Watch() : shell::ProgramWatch{}; }
   void Record(uint32_t frame);
-  // Completes every file; the timeline must no longer feed Sound().
+  // Completes every file and removes what an earlier run left that this one did not replace; the
+  // timeline must no longer feed Sound().
   void Finish();
 
  private:
@@ -42,6 +48,7 @@ class RecordFolder {
   WavWriter wav_;
   std::optional<CardTrace> cardTrace_;
   std::optional<InspectorRecorder> inspector_;
+  bool finished_ = false;
 };
 
 // Writes the files of RecordFolder; prints the end screen on `out`; returns the program's return
@@ -54,6 +61,10 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
 // stdout cannot take it).
 int EndOfRun(const ScriptedRunResult& result, const Options& options, const machine::Vga& vga, std::ostream& out,
              std::ostream& err);
+
+// After a run that failed or was not finished: "DIR is left without a run", or "DIR keeps the earlier
+// run" when what failed came before anything of an earlier one was removed.
+std::string WhatTheFolderKeeps(const std::filesystem::path& dir);
 
 // The end screen as the terminal shows it, on `out`: in colour or as plain text.
 void PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out);

@@ -104,7 +104,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   bool lossless = false;
   CLI::Option* recordOption =
       app.add_option("--record", record, "Record a run in virtual time into DIR, with no window or sound device")
-          ->type_name("DIR");
+          ->type_name("DIR")
+          ->check(kNamesAFile);
   CLI::Option* keysOption =
       app.add_option("--keys", keys, "Key script of the recorded run or video (names below)")->type_name("SCRIPT");
   CLI::Option* pngOption =
@@ -115,12 +116,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
           ->type_name("N")
           ->check(CLI::Range(uint32_t{1}, kLastFrame).description(""));
   CLI::Option* cardTraceOption =
-      app.add_option("--card-trace", cardTrace, "Write every sound-card port access to FILE")->type_name("FILE");
+      app.add_option("--card-trace", cardTrace, "Write every sound-card port access to FILE")
+          ->type_name("FILE")
+          ->check(kNamesAFile);
   CLI::Option* dataOption = app.add_option("--data", data,
                                            "Folder that holds virdanix.001 to .003, the program's current "
                                            "directory (default: here when they are here, else where the "
                                            "build or the install put them)")
-                                ->type_name("DIR");
+                                ->type_name("DIR")
+                                ->check(kNamesAFile);
   CLI::Option* windowOption =
       app.add_option("--window", window, "Open the window at this size, e.g. 640x480, from 64x48 (default: as large as fits)")
           ->type_name("WxH");
@@ -138,7 +142,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   app.add_flag("-v,--verbose", verbose, "Say on stderr how the window shows the frames");
   CLI::Option* videoOption =
       app.add_option("--video", video, "Make a video of a run in virtual time: FILE.mp4, .mkv or .webm")
-          ->type_name("FILE");
+          ->type_name("FILE")
+          ->check(kNamesAFile);
   CLI::Option* videoSizeOption =
       app.add_option("--video-size", videoSize, "Size of the video's picture, 4:3, from 64x48 to 2880x2160 (default: 1280x960)")
           ->type_name("WxH");
@@ -146,7 +151,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       app.add_flag("--video-lossless", lossless, "A .mkv video in FFV1 and FLAC, without loss");
   CLI::Option* shotsOption =
       app.add_option("--shots", shots, "Folder for the window's screenshots (default: the current one)")
-          ->type_name("DIR");
+          ->type_name("DIR")
+          ->check(kNamesAFile);
   bool inspector = false;
   app.add_flag("--inspector", inspector,
                "With --record, write DIR/inspector.tsv: the machine's state at every frame");

@@ -1,6 +1,10 @@
 #include "host/start/ExistingOutputs.h"
 
+#include <cctype>
+#include <vector>
+
 #include "host/process/EchoedText.h"
+#include "host/process/SameFile.h"
 
 namespace virdanix::host {
 namespace {
@@ -37,6 +41,25 @@ std::optional<std::string> ExistingOutput(const Options& options) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> ClashingOutput(const Options& options, const std::filesystem::path& dataDir) {
+  std::vector<RunFile> files;
+  std::error_code error;
+  // Every data file the emulated DOS could open, whatever the case of its name.
+  for (const fs::directory_entry& entry : fs::directory_iterator(dataDir, error)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.starts_with("virdanix.")) files.push_back({"the show's data file", entry.path(), false});
+  }
+  if (options.video) files.push_back({"--video", *options.video, true});
+  if (options.cardTrace) files.push_back({"--card-trace", *options.cardTrace, true});
+  if (options.recordDir) {
+    for (const char* name : {"frames.tsv", "audio.wav", "console.txt"}) {
+      files.push_back({"the recorded run's", *options.recordDir / name, true});
+    }
+  }
+  return ClashingFiles(files);
 }
 
 }  // namespace virdanix::host

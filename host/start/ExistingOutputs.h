@@ -1,6 +1,8 @@
 #pragma once
 // A run of the show replaces no earlier output without --force: a video, a card trace, or a record
-// folder that holds an earlier run.
+// folder that holds an earlier run; and never, --force or not, one of the show's data files or another
+// output of the same run.
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -10,5 +12,9 @@ namespace virdanix::host {
 
 // The line that says what exists (without the program's name), nothing when the run may write.
 std::optional<std::string> ExistingOutput(const Options& options);
+
+// The line that names an output that is a data file in `dataDir` or another output, nothing when
+// every output is a file of its own.
+std::optional<std::string> ClashingOutput(const Options& options, const std::filesystem::path& dataDir);
 
 }  // namespace virdanix::host

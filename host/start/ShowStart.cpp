@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "host/output/TerminalScreen.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/start/DataDir.h"
 #include "host/start/ExistingOutputs.h"
@@ -28,13 +29,19 @@ ShowStart StartShow(host::Options options) {
   const std::filesystem::path dataDir =
       ChooseDataDir(options.dataDir, candidates, std::filesystem::is_directory(built, error) ? built : installed);
   if (!std::filesystem::is_directory(dataDir, error)) {
-    std::cerr << "virdanix: the data folder " << dataDir << " does not exist (see --data)\n";
+    std::cerr << "virdanix: the data folder " << EscapedText(dataDir.string()) << " does not exist (see --data)\n";
     ShowStart failed;
     failed.exitCode = kExitUsage;
     return failed;
   }
   if (!options.dataDir) {
     if (const auto note = DataDirNote(candidates[0], dataDir)) std::cerr << "virdanix: " << *note << "\n";
+  }
+  if (const auto clash = ClashingOutput(options, dataDir)) {
+    std::cerr << "virdanix: " << *clash << "\n";
+    ShowStart refused;
+    refused.exitCode = kExitUsage;
+    return refused;
   }
   if (const auto existing = ExistingOutput(options)) {
     std::cerr << "virdanix: " << *existing << "\n";

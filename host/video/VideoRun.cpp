@@ -133,11 +133,13 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     progress.Done();
     err << "virdanix: stopped by " << StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
         << EscapedText(file.string()) << " was not made (its unfinished " << EscapedText(file.string())
-        << ".part is removed)\n";
+        << ".part is removed)" << (options.recordDir ? "; " + WhatTheFolderKeeps(*options.recordDir) : std::string())
+        << "\n";
     return ExitForSignal(stop.signal);
   } catch (const std::runtime_error& e) {
     progress.Done();
-    err << "virdanix: " << EscapedText(e.what()) << "; " << EscapedText(file.string()) << " was not made\n";
+    err << "virdanix: " << EscapedText(e.what()) << "; " << EscapedText(file.string()) << " was not made"
+        << (options.recordDir ? "; " + WhatTheFolderKeeps(*options.recordDir) : std::string()) << "\n";
     return kExitFailed;
   }
 }

@@ -16,6 +16,7 @@ if not os.path.isdir(MODS):
     print('no modules in', MODS)
     sys.exit(77)
 SHORT = os.path.join(MODS, 'debian-circuslinux', 'hiscreen.mod')  # 7.7 s, 4 channels
+FINALLY = os.path.join(MODS, 'debian-circuslinux', 'finally.mod')  # 16 positions, 1:41.6
 
 work = tempfile.mkdtemp(prefix='virdanix-play-cli-')
 os.chdir(work)
@@ -59,7 +60,7 @@ CASES = [
     (['pipe.mod'], 1, r'cannot play pipe\.mod: it is not a regular file', {}, []),
     (['song.mod', '--wav', 'exists.wav'], 1, r'exists\.wav exists; --force replaces it',
      {'exists.wav': lambda p: open(p, 'rb').read() == b'keep me'}, []),
-    (['song.mod', '--wav', 'song.mod', '--force'], 1, r'song\.mod is the module itself',
+    (['song.mod', '--wav', 'song.mod', '--force'], 2, r'--wav song\.mod is the module song\.mod',
      {'song.mod': lambda p: open(p, 'rb').read() == open(SHORT, 'rb').read()}, []),
     (['song.mod', '--seconds', 'nan', '--wav', 'x.wav'], 2, r'--seconds.*must be a number', {}, ['x.wav']),
     (['song.mod', '--seconds', 'inf', '--wav', 'x.wav'], 2, r'--seconds.*must be a number', {}, ['x.wav']),
@@ -95,6 +96,17 @@ CASES = [
     (['two.mod#1', 'two.mod#2', '--wav', 'subsongs/', '-q'], 0, r'\A\Z',
      {'subsongs/two-1.wav': None, 'subsongs/two-2.wav': None}, []),
     (['odd.mod#2', '--info'], 0, r'\A\Z', {}, []),
+    # A beginning asked for: the rendering holds the rest of the song; one the song does not reach is
+    # refused.
+    (['song.mod', '--start', '5', '--wav', 'late.wav', '-q'], 0, r'\A\Z',
+     {'late.wav': lambda p: abs(wav_facts(p)[2] - 2.75) < 0.2}, []),
+    ([FINALLY, '--position', '15', '--wav', 'last.wav', '-q'], 0, r'\A\Z',
+     {'last.wav': lambda p: 5 < wav_facts(p)[2] < 8}, []),
+    (['song.mod', '--start', '0:09', '--wav', 'never.wav'], 1, r'song\.mod lasts 0:07\.\d; it cannot begin at 0:09\.0$',
+     {}, ['never.wav']),
+    (['two.mod', '--position', '1', '--wav', 'never.wav'], 1, r'two\.mod: the song does not play order position 1$',
+     {}, ['never.wav']),
+    (['song.mod', '--start', '1:75'], 2, r'--start: must be a time', {}, []),
     (['song.mod', '--wav', 'loud.wav', '--gain', '24'], 0,
      r'^virdanix-play: loud\.wav: \d+ samples clipped at full scale by gain \+24 dB$', {'loud.wav': None}, []),
     (['song.mod', '--wav', 'loud.f32.wav', '--gain', '24', '--float'], 0,

@@ -149,6 +149,11 @@ check(player.find(r'^ 1 \[[= |]+\] '), 'the channel meters lose their bars at 40
 check(player.find(r'^q quit  space pause  h keys'), 'the keys at 40 columns: %r' % player.lines()[-1])
 check(player.end() == 0, 'q did not end the player')
 
+# Begun at a position, the time says where the song is.
+player = Player(PLAY, [MODULE, '--position', '8'])
+check(player.wait_for(r'^pos 8/16 .* 0:5[3-9]\.\d of 1:41\.6', 30), '--position 8: %r' % player.lines()[1])
+player.end()
+
 # An untitled file is named by its file name, with its place in the list and its length in tenths.
 work = tempfile.mkdtemp(prefix='virdanix-live-terminal-')
 untitled = os.path.join(work, 'untitled.mod')

@@ -127,10 +127,10 @@ TEST_F(ProgramCases, DataFilesAndCommandLinesAreAnsweredWithOneLineAndTheRightCo
        "^virdanix.001: cannot open the picture file; the show goes on without it\nvirdanix: stopped", allOutputs, {}},
       {"until zero", nullptr, "--until 0", 2, "--until: Value 0 not in range 1 to 6055430", {}, noOutputs},
       {"card trace to a folder", [](const fs::path& d) { fs::create_directory(d / "trace"); },
-       "--until 20 --card-trace trace", 4, "cannot write trace: it is a folder; no unfinished output is left in ", {},
+       "--until 20 --card-trace trace", 4, "cannot write trace: it is a folder; out is left without a run", {},
        noOutputs},
       {"card trace nowhere", nullptr, "--until 20 --card-trace /nonexistent/folder/trace", 4,
-       "cannot create /nonexistent/folder/trace: .*; no unfinished output is left in ", {}, noOutputs},
+       "cannot create /nonexistent/folder/trace: .*; out is left without a run", {}, noOutputs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,9 +171,11 @@ TEST_F(ProgramCases, ProgramsThatCannotRunSayWhyInOneLine) {
   }
 }
 
-// Ctrl+C, SIGTERM (what `timeout` sends) and SIGHUP (a closed terminal) end every program the same way:
-// the exit code names the signal, the line says where it stopped, and no file is left half written:
-// a recorded run and a rendering keep what they made, complete; an unfinished video is removed.
+// Ctrl+C, SIGTERM (what `timeout` sends), SIGHUP (a closed terminal), Ctrl+\ and SIGPIPE (a reader
+// gone) end every program the same way: the exit code names the signal, the line says where it
+// stopped, and no file is left half written: a recorded run and a rendering keep what they made,
+// complete; an unfinished video is removed. (A background job of a script starts with SIGINT and
+// SIGQUIT ignored, which the programs keep: env gives them back their default here.)
 TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
   struct Case {
     const char* name;
@@ -193,10 +195,11 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
        "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
   };
   for (const Case& c : cases) {
-    for (const auto& [signal, number] : {std::pair{"INT", 2}, std::pair{"TERM", 15}, std::pair{"HUP", 1}}) {
+    for (const auto& [signal, number] : {std::pair{"INT", 2}, std::pair{"TERM", 15}, std::pair{"HUP", 1},
+                                         std::pair{"QUIT", 3}, std::pair{"PIPE", 13}}) {
       SCOPED_TRACE(std::string(c.name) + " SIG" + signal);
       const Outcome outcome =
-          Run(root_, std::string(c.start) + " & run=$!; for i in $(seq 300); do [ -e " + c.started +
+          Run(root_, std::string("env --default-signal=INT,QUIT ") + c.start + " & run=$!; for i in $(seq 300); do [ -e " + c.started +
                          " ] && break; sleep 0.1; done; sleep 0.5; kill -" + signal + " $run;" +
                          " (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
       EXPECT_EQ(outcome.code, 128 + number) << outcome.err;
@@ -207,6 +210,17 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
       fs::remove(root_ / "out.wav");
     }
   }
+}
+
+// A stop signal that a program was started with ignored (`nohup`, a script's background job) stays
+// ignored: SIGHUP and SIGINT here do not end the rendering, the SIGTERM after them does.
+TEST_F(ProgramCases, ASignalTheProgramWasStartedWithIgnoredStaysIgnored) {
+  const Outcome outcome =
+      Run(root_, "(trap \"\" HUP INT; exec \"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003) & "
+                 "run=$!; for i in $(seq 300); do [ -e out.wav.part ] && break; sleep 0.1; done; kill -HUP $run; "
+                 "kill -INT $run; kill -TERM $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
+  EXPECT_EQ(outcome.code, 143) << outcome.err;
+  EXPECT_FALSE(fs::exists(root_ / "out.wav.part"));
 }
 
 // What each program does with a command line a user may give: its exit code, its first line on stderr
@@ -276,6 +290,52 @@ TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
        0, "^$", {}, {}},
       {"a module name with a terminal's escape", "\"$2\" --info \"$(printf \"x\\033[2Jy.mod\")\"", 1,
        "^virdanix-play: cannot read x\\\\x1b\\[2Jy.mod", {}, {}},
+      // The temporary file is the run's own: a link, a user's file or an input under its name is left
+      // as it was, and the output is a file, not a link.
+      {"a link under the temporary name",
+       "echo precious >precious.txt && ln -s precious.txt o.wav.part && \"$2\" -q --seconds 1 --wav o.wav " VIRDANIX_DATA_DIR "/virdanix.003 && "
+       "[ \"$(cat precious.txt)\" = precious ] && [ -L o.wav.part ] && [ ! -L o.wav ]",
+       0, "^$", {"o.wav"}, {}},
+      {"the module under the temporary name", "cp " VIRDANIX_DATA_DIR "/virdanix.003 s.wav.part && \"$2\" -q s.wav.part --seconds 1 --wav s.wav && cmp s.wav.part " VIRDANIX_DATA_DIR "/virdanix.003",
+       0, "^$", {"s.wav"}, {}},
+      {"a link under the card trace's temporary name",
+       "echo precious >precious.txt && ln -s precious.txt trace.part && \"$0\" --record out --until 10 --card-trace trace; "
+       "code=$?; [ \"$(cat precious.txt)\" = precious ] && [ -L trace.part ] && [ -f trace ] && exit $code",
+       3, "^virdanix: stopped at frame 10", {"trace"}, {}},
+      // One run's outputs never meet each other or its inputs, --force or not; nothing is written.
+      {"a WAV and a card trace of one name", "\"$2\" --wav s.wav --card-trace s.wav " VIRDANIX_DATA_DIR "/virdanix.003", 2,
+       "^virdanix-play: --card-trace s.wav and --wav s.wav are one file", {}, {"s.wav"}},
+      {"a rendering over another module of the run",
+       "cp " VIRDANIX_DATA_DIR "/virdanix.003 1.mod && cp " VIRDANIX_DATA_DIR "/virdanix.003 2.mod && \"$2\" 2.mod 1.mod --wav %n.mod --force; code=$?; cmp 1.mod " VIRDANIX_DATA_DIR "/virdanix.003 && exit $code", 2,
+       "^virdanix-play: --wav ([12]).mod is the module \\1.mod; an output never replaces what the run reads", {}, {}},
+      {"a rendering over the playlist", "cp " VIRDANIX_DATA_DIR "/virdanix.003 a.mod && echo a.mod >list && \"$2\" --playlist list --wav list --force", 2,
+       "^virdanix-play: --wav list is the playlist list", {}, {}},
+      {"a card trace in the record folder", "\"$0\" --record out --card-trace out/frames.tsv --until 10", 2,
+       "^virdanix: --card-trace out/frames.tsv and the recorded run.s out/frames.tsv are one file", {}, {"out"}},
+      {"a card trace as the video", "\"$0\" --video s.mp4 --card-trace s.mp4 --until 10", 2,
+       "^virdanix: --video s.mp4 and --card-trace s.mp4 are one file", {}, {"s.mp4"}},
+      {"a card trace over the show's data",
+       "mkdir d && cp " VIRDANIX_DATA_DIR "/* d && \"$0\" --data d --record out --card-trace d/virdanix.003 --force; code=$?; "
+       "cmp d/virdanix.003 " VIRDANIX_DATA_DIR "/virdanix.003 && exit $code",
+       2, "^virdanix: --card-trace d/virdanix.003 is the show.s data file d/virdanix.003", {}, {"out"}},
+      // An empty name names no file.
+      {"an empty --wav", "\"$2\" --wav \"\" " VIRDANIX_DATA_DIR "/virdanix.003", 2, "^virdanix-play: --wav: an empty name names no file", {}, {}},
+      {"an empty --card-trace", "\"$0\" --record out --card-trace \"\"", 2, "^virdanix: --card-trace: an empty name", {}, {"out"}},
+      {"an empty --record", "\"$0\" --record \"\"", 2, "^virdanix: --record: an empty name", {}, {}},
+      {"an empty --shots", "\"$0\" --shots \"\"", 2, "^virdanix: --shots: an empty name", {}, {}},
+      // Started with stderr or stdout closed, no output file gets their numbers; output meant for a
+      // closed stdout is a failure, as is a WAV that would start after what a file holds.
+      {"stderr closed", "\"$2\" --seconds 1 --wav o.wav " VIRDANIX_DATA_DIR "/virdanix.003 2>&- && [ \"$(head -c 4 o.wav)\" = RIFF ]", 0, "^$", {"o.wav"}, {}},
+      {"stdout closed for a recorded run",
+       "\"$0\" --record out --keys \"N @300 Esc\" >&-; code=$?; [ \"$(head -c 4 out/audio.wav)\" = RIFF ] && exit $code", 4,
+       "^virdanix: cannot write the end screen to stdout: it was closed", {"out/frames.tsv"}, {}},
+      {"stdout closed for the facts", "\"$2\" --info " VIRDANIX_DATA_DIR "/virdanix.003 >&-", 4,
+       "^virdanix-play: cannot write the modules. facts to stdout: it was closed", {}, {}},
+      {"a WAV appended to a file", "echo text >a.wav && \"$2\" -q --seconds 1 --wav - " VIRDANIX_DATA_DIR "/virdanix.003 >>a.wav", 4,
+       "^virdanix-play: cannot write to stdout: it is a file with 5 bytes in it already", {}, {}},
+      {"a WAV appended to an empty file",
+       "\"$2\" -q --seconds 1 --wav - " VIRDANIX_DATA_DIR "/virdanix.003 >>a.wav && [ \"$(od -An -tu4 -j40 -N4 a.wav)\" -eq $(($(stat -c %s a.wav) - 44)) ]",
+       0, "^$", {"a.wav"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -416,7 +476,7 @@ TEST_F(ProgramCases, ASignalEndsARecordedRunWithWhatItRenderedInPlace) {
   for (const char* signal : {"INT", "TERM"}) {
     SCOPED_TRACE(signal);
     const Outcome outcome =
-        Run(root_, std::string("\"$0\" --record out --until 6000000 --png-frames all & run=$!; sleep 3; kill -") + signal +
+        Run(root_, std::string("env --default-signal=INT \"$0\" --record out --until 6000000 --png-frames all & run=$!; sleep 3; kill -") + signal +
                        " $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
     EXPECT_EQ(outcome.code, std::string(signal) == "INT" ? 130 : 143) << outcome.err;
     std::smatch stopped;

@@ -1,6 +1,8 @@
 #include "host/output/OutputFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -69,15 +71,63 @@ TEST_F(OutputFileTest, DeviceIsWrittenInPlace) {
   EXPECT_TRUE(fs::exists("/dev/null"));
 }
 
-TEST_F(OutputFileTest, FailedRenameNamesTheFile) {
+// The temporary file is this run's own: whatever holds its name beforehand (a user's file, a link to
+// another file, another run's temporary file) is neither written, followed nor removed.
+TEST_F(OutputFileTest, WhatHoldsTheTemporaryNameIsLeftAlone) {
   const fs::path file = dir_ / "out.wav";
-  OutputFile output(file);
-  // Nothing was written under the temporary name, so there is nothing to rename.
+  Write(dir_ / "precious.txt", "precious");
+  fs::create_symlink("precious.txt", dir_ / "out.wav.part");
+  Write(dir_ / "own.wav.part", "mine");
+  for (const fs::path& final : {file, dir_ / "own.wav"}) {
+    OutputFile first(final);
+    OutputFile second(final);  // another run at the same time
+    EXPECT_NE(first.WritePath(), second.WritePath());
+    EXPECT_EQ(::write(first.Descriptor(), "first", 5), 5);
+    EXPECT_EQ(::write(second.Descriptor(), "second", 6), 6);
+    first.Commit();
+    EXPECT_EQ(Read(final), "first");
+    second.Commit();
+    EXPECT_EQ(Read(final), "second");
+    EXPECT_FALSE(fs::is_symlink(final));
+  }
+  EXPECT_EQ(Read(dir_ / "precious.txt"), "precious");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "out.wav.part"));
+  EXPECT_EQ(Read(dir_ / "own.wav.part"), "mine");
+}
+
+// A temporary name that stops leading to this run's file (replaced meanwhile) is not renamed into
+// place, nor is what now holds it removed; the failure names the file.
+TEST_F(OutputFileTest, ATemporaryNameThatNoLongerLeadsToTheFileIsNeitherRenamedNorRemoved) {
+  const fs::path file = dir_ / "out.wav";
+  for (const bool commit : {true, false}) {
+    OutputFile output(file);
+    fs::remove(output.WritePath());
+    Write(output.WritePath(), "someone else's");
+    if (commit) {
+      try {
+        output.Commit();
+        FAIL() << "a replaced temporary file was committed";
+      } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+      }
+    } else {
+      output.Discard();
+    }
+    EXPECT_EQ(Read(output.WritePath()), "someone else's");
+    EXPECT_FALSE(fs::exists(file));
+    fs::remove(output.WritePath());
+  }
+}
+
+// A FIFO that no program reads would block the open where no signal can end it: refused at once.
+TEST_F(OutputFileTest, AFifoWithoutAReaderIsRefusedAtOnce) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   try {
-    output.Commit();
-    FAIL() << "a missing temporary file was committed";
+    OutputFile output(fifo);
+    FAIL() << "a FIFO without a reader was opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("no program reads"), std::string::npos) << error.what();
   }
 }
 

@@ -1,0 +1,46 @@
+#include "host/process/SameFile.h"
+
+#include <sys/stat.h>
+
+#include "host/process/EchoedText.h"
+
+namespace virdanix::host {
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat first {}, second {};
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  std::error_code error;
+  const std::filesystem::path resolvedA = std::filesystem::weakly_canonical(a, error);
+  if (error) return a.lexically_normal() == b.lexically_normal();
+  const std::filesystem::path resolvedB = std::filesystem::weakly_canonical(b, error);
+  if (error) return a.lexically_normal() == b.lexically_normal();
+  return resolvedA == resolvedB;
+}
+
+namespace {
+// A device such as /dev/null takes any number of writers, and nothing there can be destroyed.
+bool IsDevice(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+}  // namespace
+
+std::optional<std::string> ClashingFiles(const std::vector<RunFile>& files) {
+  const auto named = [](const RunFile& file) { return file.role + " " + EscapedText(file.path.string()); };
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t k = i + 1; k < files.size(); ++k) {
+      const RunFile& a = files[i];
+      const RunFile& b = files[k];
+      if ((!a.output && !b.output) || IsDevice(a.path) || !SameFile(a.path, b.path)) continue;
+      if (a.output && b.output) return named(a) + " and " + named(b) + " are one file; give each output a name of its own";
+      const RunFile& output = a.output ? a : b;
+      const RunFile& input = a.output ? b : a;
+      return named(output) + " is " + named(input) + "; an output never replaces what the run reads";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace virdanix::host

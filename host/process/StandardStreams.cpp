@@ -1,0 +1,46 @@
+#include "host/process/StandardStreams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifdef _WIN32
+#include <io.h>
+#endif
+
+#include <cerrno>
+#include <initializer_list>
+
+namespace virdanix::host {
+namespace {
+bool gStdoutClosed = false;
+}  // namespace
+
+#ifdef _WIN32
+
+void OpenClosedStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::_get_osfhandle(stream) != -1) continue;
+    if (stream == STDOUT_FILENO) gStdoutClosed = true;
+    ::_open("NUL", stream == STDIN_FILENO ? _O_RDONLY : _O_WRONLY);
+  }
+  // Bytes as they are: Windows would turn LF into CR LF in a WAV on stdout, and CR LF into LF read.
+  ::_setmode(STDIN_FILENO, _O_BINARY);
+  ::_setmode(STDOUT_FILENO, _O_BINARY);
+}
+
+#else
+
+void OpenClosedStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (stream == STDOUT_FILENO) gStdoutClosed = true;
+    // The lowest free number is the closed stream's, as the ones below it are open by now.
+    ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
+}
+
+#endif
+
+bool StdoutWasClosed() { return gStdoutClosed; }
+
+}  // namespace virdanix::host
