@@ -333,8 +333,9 @@ void Vga::RenderTextRgb(std::span<uint8_t> out, uint64_t frameNumber) const {
   const bool blinkEnabled = (attribute_[kAttrModeControl] & 0x08) != 0;
   const bool lineGraphics = (attribute_[kAttrModeControl] & 0x04) != 0;
   // Blinking characters show for 16 frames of every 32, the cursor for 8 of every 16.
-  const bool blinkOn = frameNumber / 16 % 2 == 0;
-  const bool cursorOn = frameNumber / 8 % 2 == 0;
+  const unsigned phase = TextBlinkPhase(frameNumber);
+  const bool blinkOn = phase / 2 == 0;
+  const bool cursorOn = phase % 2 == 0;
   const auto cells = TextCells();
   const bool cursorVisible = CursorVisible();
   const unsigned cursorCell = CursorCell();

@@ -88,6 +88,12 @@ class Vga {
   unsigned CursorColumn() const;
   bool CursorVisible() const;
   void RenderTextRgb(std::span<uint8_t> out, uint64_t frameNumber) const;
+  // Which of the four phases of the blinking (the cursor's, 8 frames on and 8 off, and the blinking
+  // characters', 16 and 16) retrace `frameNumber` falls in: a text screen whose cells and registers
+  // stay the same looks the same at every frame of one phase.
+  static constexpr unsigned TextBlinkPhase(uint64_t frameNumber) {
+    return static_cast<unsigned>(frameNumber / 8 % 4);
+  }
 
  private:
   static constexpr uint8_t kSeqMapMask = 0x02;

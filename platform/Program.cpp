@@ -54,7 +54,9 @@ std::filesystem::path ProgramPath() {
   }
 }
 
-void HandOver(const std::filesystem::path& program, char** argv) {
+void HandOver(const std::filesystem::path& name, char** argv) {
+  std::filesystem::path program = name;
+  if (!program.has_extension()) program += ".exe";  // Windows starts a program by its whole name
   std::wstring commandLine = Quoted(program.wstring());
   for (char** argument = argv + 1; *argument != nullptr; ++argument) commandLine += L" " + Quoted(Wide(*argument));
   STARTUPINFOW startup{};

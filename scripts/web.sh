@@ -37,6 +37,10 @@ emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_W
 cmake --build build-web --target virdanix-web virdanix-one-file
 
 site="$PWD/build-web/site"
+# The sizes as built (the README gives the bounds the tests hold).
+kib() { awk '{ total += $1 } END { printf "%d KiB", (total + 1023) / 1024 }'; }
+echo "The site: $(cat "$site"/* | wc -c | kib) ($(for f in "$site"/*; do gzip -9c "$f" | wc -c; done | kib) gzipped);" \
+  "the one file: $(wc -c < build-web/virdanix.html | kib) ($(gzip -9c build-web/virdanix.html | wc -c | kib) gzipped)"
 echo "The page is in $site (index.html); a browser loads it from a web server:"
 echo "  scripts/web.sh --serve    or    python3 -m http.server --bind 127.0.0.1 --directory $site"
 echo "The folder goes on any static web host as it is (README.md, In a browser)."

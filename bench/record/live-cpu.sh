@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # CPU use of the live show under a virtual X server: virdanix in a 640x480 window answers N, and once
 # the show runs its CPU time is read over SECONDS (default 60); a screenshot of the window is saved.
-#   bench/record/live-cpu.sh BUILD_DIR [SECONDS] [RENDERER] [ANSWER]
+#   bench/record/live-cpu.sh BUILD_DIR [SECONDS] [RENDERER] [ANSWER] [OPTIONS]
 # RENDERER is an SDL render driver (software, opengl, ...); "software" draws straight to the X window;
 # "default" sets nothing, and the program chooses as it does for a user (-v's line is printed).
 # ANSWER "n" (default) runs the silent show; "y 1" the show with its music at port 210h.
+# OPTIONS go to virdanix as they are: "--inspector" measures the show with the inspector open.
 # Needs xvfb, xdotool, x11-apps and netpbm (scripts/deps.sh installs them).
 set -euo pipefail
 build=$(realpath "${1:?usage: live-cpu.sh BUILD_DIR [SECONDS] [RENDERER] [ANSWER]}")
 seconds=${2:-60}
 renderer=${3:-software}
 answer=${4:-n}
+options=${5:-}
 out=$(mktemp -d)
 if [ "$renderer" = default ]; then
   environment=""
@@ -22,7 +24,7 @@ cat > "$out/run.sh" <<INNER
 set -euo pipefail
 cd "$out"
 env SDL_AUDIODRIVER=dummy $environment \\
-  "$build/apps/virdanix/virdanix" --window 640x480 -v > end-screen.txt 2> stderr.txt &
+  "$build/apps/virdanix/virdanix" --window 640x480 -v $options > end-screen.txt 2> stderr.txt &
 pid=\$!
 window=\$(xdotool search --sync --name '^virdanix\$' | head -1)
 xdotool windowfocus --sync "\$window"  # keys go by XTEST to the focused window: sent events are not always taken

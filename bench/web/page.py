@@ -3,6 +3,11 @@
   bench/web/page.py load SITE [RUNS]             time from navigation to the first frame (the banner);
                                                  SITE may be the one-file page (virdanix.html), opened from file://
   bench/web/page.py cpu SITE [SECONDS] [ANSWER]  Chromium's CPU time (all its processes) while the show runs
+  bench/web/page.py share SITE [SECONDS] [ANSWER] [RUNS]
+                                                 the page's own share: its CPU against a floor page that
+                                                 only puts a 320x400 picture on a canvas at every animation
+                                                 frame (what any page that shows a picture costs there),
+                                                 in RUNS pairs (default 3), at the question and in the show
   bench/web/page.py scripted SITE KEYS           the scripted mode's speed in frames per second
   bench/web/page.py soak SITE [SECONDS] [INTERVAL] [ANSWER]
                                                  the show for a long while (default 1800 s): the page's
@@ -13,6 +18,7 @@ import os
 import pathlib
 import statistics
 import sys
+import tempfile
 import time
 import urllib.parse
 
@@ -60,6 +66,67 @@ def load(site, runs=5):
           % (' from file://' if one_file else '', statistics.median(times), min(times), max(times), runs))
 
 
+FLOOR_PAGE = """<!doctype html><meta charset="utf-8"><title>floor</title>
+<style>
+  html, body { margin: 0; height: 100%; background: #000; }
+  canvas { width: 100%; height: 100%; display: block; }
+</style>
+<canvas id="screen" width="320" height="400"></canvas>
+<script>
+const virdanixStats = { framesDrawn: 0 };
+const context = document.getElementById('screen').getContext('2d');
+const picture = new ImageData(320, 400);
+for (let i = 0; i < picture.data.length; i += 4) picture.data.set([i % 256, i / 4 % 320, 128, 255], i);
+function draw() {
+  context.putImageData(picture, 0, 0);
+  virdanixStats.framesDrawn++;
+  requestAnimationFrame(draw);
+}
+requestAnimationFrame(draw);
+</script>
+"""
+
+
+def page_cpu(driver, seconds):
+    """Chromium's CPU time (all its processes) over `seconds` in percent of one core, and frames drawn a second."""
+    browser = driver.service.process.pid
+    before, frames_before, start = cpu_ticks(descendants(browser)), stats(driver)['framesDrawn'], time.monotonic()
+    time.sleep(seconds)
+    after, frames_after, end = cpu_ticks(descendants(browser)), stats(driver)['framesDrawn'], time.monotonic()
+    used = sum(after[pid] - before.get(pid, 0) for pid in after) / os.sysconf('SC_CLK_TCK')
+    return used / (end - start) * 100, (frames_after - frames_before) / (end - start)
+
+
+def share(site, seconds=20.0, answer='n', runs=3):
+    """Pairs of runs, the floor page then ours (the question, then the show after ANSWER), each in a fresh
+    Chromium; the medians, and our share above the floor."""
+    with tempfile.TemporaryDirectory() as floor_site:
+        pathlib.Path(floor_site, 'index.html').write_text(FLOOR_PAGE)
+        rows = []
+        for run in range(int(runs)):
+            with served_page(floor_site, size='640,480') as (driver, base):
+                driver.get(base)
+                wait_for(driver, lambda s: s['framesDrawn'] > 0, 60, 'the floor page')
+                time.sleep(1)
+                floor = page_cpu(driver, seconds)
+            with served_page(site, size='640,480') as (driver, base):
+                driver.get(base)
+                wait_for(driver, lambda s: s['framesDrawn'] > 0 and s['asks'] == 'Y N', 60, 'the question')
+                time.sleep(1)
+                question = page_cpu(driver, seconds)
+                for key in answer:
+                    tap(driver, key)
+                time.sleep(7)  # the dialogue's fade to black and the show's fade-in
+                show = page_cpu(driver, seconds)
+            rows.append((floor[0], question[0], show[0]))
+            print('run %d: floor %.1f%% (%.0f frames/s), question %.1f%% (%.0f frames/s), show %.1f%% (%.0f frames/s)'
+                  % (run + 1, floor[0], floor[1], question[0], question[1], show[0], show[1]), flush=True)
+    floor, question, show = (statistics.median(column) for column in zip(*rows))
+    print('medians over %d pairs of %.0f s: floor page %.1f%%, ours at the question %.1f%% (%+.1f), in the show '
+          '%.1f%% (%+.1f), of one core (all Chromium processes)'
+          % (len(rows), seconds, floor, question, question - floor, show, show - floor))
+
+
 def cpu(site, seconds=60.0, answer='n'):
     with served_page(site, size='640,480') as (driver, base):
         driver.get(base)
@@ -68,13 +135,9 @@ def cpu(site, seconds=60.0, answer='n'):
         for key in answer:
             tap(driver, key)
         time.sleep(7)  # the dialogue's fade to black and the show's fade-in
-        browser = descendants(driver.service.process.pid)
-        before, frames_before, start = cpu_ticks(browser), stats(driver)['framesDrawn'], time.monotonic()
-        time.sleep(seconds)
-        after, frames_after, end = cpu_ticks(descendants(driver.service.process.pid)), stats(driver)['framesDrawn'], time.monotonic()
-    used = sum(after[pid] - before.get(pid, 0) for pid in after) / os.sysconf('SC_CLK_TCK')
+        used, frames = page_cpu(driver, seconds)
     print('page, answer %r: %.1f%% of one core over %.1f s (all Chromium processes), %.1f frames drawn a second'
-          % (answer, used / (end - start) * 100, end - start, (frames_after - frames_before) / (end - start)))
+          % (answer, used, seconds, frames))
 
 
 def resident_kib(pids):
@@ -130,13 +193,15 @@ def scripted(site, keys):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) < 3 or sys.argv[1] not in ('load', 'cpu', 'scripted', 'soak'):
+    if len(sys.argv) < 3 or sys.argv[1] not in ('load', 'cpu', 'share', 'scripted', 'soak'):
         sys.exit(__doc__)
     mode, site, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
     if mode == 'load':
         load(site, *(int(v) for v in rest[:1]))
     elif mode == 'soak':
         sys.exit(soak(site, *(float(v) for v in rest[:2]), *rest[2:3]))
+    elif mode == 'share':
+        share(site, *([float(rest[0])] if rest else []), *rest[1:2], *(int(v) for v in rest[2:3]))
     elif mode == 'cpu':
         cpu(site, *([float(rest[0])] if rest else []), *rest[1:2])
     else:

@@ -26,7 +26,7 @@ uint32_t ByteAddress(const machine::gus::GusVoice& voice, uint8_t high, uint8_t 
   return (uint32_t{voice.Read(high)} << 16 | voice.Read(low)) >> 9;
 }
 
-// Scales a count over the retraces seen (at most a second's) to a second of 70.086 retraces.
+// Scales a count over some retraces to a second of 70.086 retraces.
 uint32_t PerSecond(uint64_t count, uint64_t retraces) {
   if (retraces == 0) return 0;
   const double retraceHz = static_cast<double>(machine::kDotHz) / machine::Vga::kDotsPerFrame;
@@ -137,12 +137,12 @@ void Inspector::TakeTimer() {
   const uint32_t tickCountAt = machine::Memory::Linear({machine::Bios::kDataSegment, machine::Bios::kTickCount});
   const uint32_t biosTicks = memory.Read16(tickCountAt) | uint32_t{memory.Read16(tickCountAt + 2)} << 16;
   const size_t slot = taken_ % kSecond;
-  const uint64_t seen = std::min<uint64_t>(taken_, kSecond);
-  const size_t oldest = taken_ < kSecond ? 0 : slot;
-  facts.replayPerSecond = PerSecond(facts.irq0Count - irq0Counts_[oldest], seen);
-  facts.biosPerSecond = PerSecond(biosTicks - biosTicks_[oldest], seen);
-  irq0Counts_[slot] = facts.irq0Count;
-  biosTicks_[slot] = biosTicks;
+  // Before a second's snapshots, the counts from power-on (frame 0, nothing counted).
+  const Counts oldest = taken_ < kSecond ? Counts{} : counts_[slot];
+  const uint64_t retraces = snapshot_.frame - oldest.frame;
+  facts.replayPerSecond = PerSecond(facts.irq0Count - oldest.irq0, retraces);
+  facts.biosPerSecond = PerSecond(biosTicks - oldest.biosTicks, retraces);
+  counts_[slot] = {snapshot_.frame, facts.irq0Count, biosTicks};
 }
 
 void Inspector::TakePhase() {

@@ -42,10 +42,15 @@ class Inspector {
   bool programEnded_ = false;
   bool planarSeen_ = false;
   Snapshot snapshot_;
-  // The counts of the last second's retraces, for the interrupts a second.
+  // The counts at the last second's snapshots, for the interrupts a second. A live window may skip a
+  // retrace, so each is kept with its frame number.
   static constexpr size_t kSecond = 70;
-  std::array<uint64_t, kSecond> irq0Counts_{};
-  std::array<uint32_t, kSecond> biosTicks_{};
+  struct Counts {
+    uint64_t frame = 0;
+    uint64_t irq0 = 0;
+    uint32_t biosTicks = 0;
+  };
+  std::array<Counts, kSecond> counts_{};
   uint64_t taken_ = 0;
 };
 

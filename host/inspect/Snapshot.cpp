@@ -1,6 +1,8 @@
 #include "host/inspect/Snapshot.h"
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <cmath>
 
 #include "machine/GusVolume.h"
@@ -42,10 +44,17 @@ NotePitch PitchOf(uint16_t frequency, uint32_t mixRate) {
   return {note, static_cast<int>(std::lround((semitones - note) * 100.0))};
 }
 
-std::string NoteText(int note) {
-  const music::PeriodRow& periods = music::FinetunePeriodTable[0];
-  if (note < 0 || static_cast<size_t>(note) >= periods.size()) return notation::NoteName(0);
-  return notation::NoteName(periods[static_cast<size_t>(note)]);
+const std::string& NoteText(int note) {
+  using Names = std::array<std::string, std::tuple_size_v<music::PeriodRow> + 1>;
+  // Named once, as the tracker notation names each note's period; the last for none.
+  static const Names kNames = [] {
+    Names names;
+    const music::PeriodRow& periods = music::FinetunePeriodTable[0];
+    for (size_t n = 0; n < periods.size(); ++n) names[n] = notation::NoteName(periods[n]);
+    names.back() = notation::NoteName(0);
+    return names;
+  }();
+  return note < 0 || static_cast<size_t>(note) >= kNames.size() - 1 ? kNames.back() : kNames[static_cast<size_t>(note)];
 }
 
 double LevelDb(uint16_t volume12) {

@@ -42,6 +42,7 @@ struct VoiceFacts {
   uint32_t loopStart = 0;
   uint32_t end = 0;
   uint32_t sampleStart = 0;
+  friend bool operator==(const VoiceFacts&, const VoiceFacts&) = default;
 };
 
 struct ReplayFacts {
@@ -105,7 +106,7 @@ struct NotePitch {
 NotePitch PitchOf(uint16_t frequency, uint32_t mixRate);
 
 // The note's name in tracker notation ("C-2"), "---" for none.
-std::string NoteText(int note);
+const std::string& NoteText(int note);
 
 // A 12-bit volume as a level in dB (0 the loudest), minus infinity for silence.
 double LevelDb(uint16_t volume12);

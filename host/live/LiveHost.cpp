@@ -55,26 +55,35 @@ void LiveHost::WaitForEvent() {
   const PacedVideoClock::Wake woke = clock_.WakeAt(wall);
   if (woke.retrace) {
     retraceReached_ = true;
-    if (woke.inTime) CompleteFrame(FrameCompletedBy(woke.edge));
+    if (woke.inTime) CompleteFrame(FrameCompletedBy(woke.edge), false);
   }
 }
 
 // Numbered after the last, so that a frame made again (the end screen) still counts as new.
-void LiveHost::CompleteFrameNow() { CompleteFrame(lastCompleted_ + 1); }
+void LiveHost::CompleteFrameNow() { CompleteFrame(lastCompleted_ + 1, true); }
 
-void LiveHost::CompleteFrame(uint64_t number) {
+// A frame that looks as the last one did is not handed over: the window then presents nothing, and a
+// screen that stands still costs next to nothing but the blinking.
+void LiveHost::CompleteFrame(uint64_t number, bool always) {
+  always = always || everyFrame_.load();
   lastCompleted_ = std::max(number, lastCompleted_ + 1);
-  making_.number = lastCompleted_;
   const Vga& vga = pc_->vga();
   making_.text = vga.IsTextMode();
+  bool changed = false;
   if (making_.text) {
+    if (!changes_.TextMayDiffer(vga, lastCompleted_) && !always) return;
     making_.pixels.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
-    vga.RenderTextRgb(making_.pixels, making_.number);
+    vga.RenderTextRgb(making_.pixels, lastCompleted_);
+    changed = changes_.TextDiffers(making_.pixels);
   } else {
     making_.pixels.resize(size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight);
     vga.RenderIndexed(making_.pixels);
     std::ranges::copy(vga.Dac(), making_.dac.begin());
+    changed = changes_.IndexedDiffers(making_.pixels, making_.dac);
   }
+  if (!changed && !always) return;
+  making_.number = lastCompleted_;
+  if (inspector_ != nullptr) making_.snapshot = inspector_->Take(making_.number);
   {
     const std::lock_guard lock(newestLock_);
     std::swap(making_, newest_);

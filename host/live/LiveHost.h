@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include "host/inspect/Inspector.h"
 
 #include "host/setup/Keys.h"
 #include "host/setup/PacedVideoClock.h"
+#include "host/setup/ScreenChange.h"
 #include "machine/Host.h"
 
 namespace virdanix::machine {
@@ -31,6 +35,7 @@ struct Frame {
   bool text = false;
   std::vector<uint8_t> pixels;
   std::array<uint8_t, 768> dac{};
+  std::optional<inspect::Snapshot> snapshot;  // what the inspector saw at that retrace, when one looks
 };
 
 class LiveHost : public machine::Host {
@@ -60,13 +65,18 @@ class LiveHost : public machine::Host {
   bool TakeNewestFrame(Frame& frame);
   // Called on the machine's thread each time a frame completes; set before the machine runs.
   void OnFrameCompleted(std::function<void()> listener) { onFrame_ = std::move(listener); }
+  // Takes the inspector's snapshot into each frame it completes; set before the machine runs.
+  void SetInspector(inspect::Inspector* inspector) { inspector_ = inspector; }
+  // Every frame is handed over, also one that looks as the last did: the inspector's panel shows the
+  // machine, which moves while the screen stands still.
+  void HandOverEveryFrame(bool every) { everyFrame_.store(every); }
 
  private:
   struct KeyChange {
     PcKey key;
     bool down = false;
   };
-  void CompleteFrame(uint64_t number);
+  void CompleteFrame(uint64_t number, bool always);
   void TakePosted();
   void Deliver(PcKey key, bool down);
   void RequestQuit();
@@ -79,6 +89,8 @@ class LiveHost : public machine::Host {
   std::atomic<unsigned> quitRequests_{0};
   bool quitSignalSeen_ = false;
   std::function<void()> onFrame_;
+  inspect::Inspector* inspector_ = nullptr;
+  std::atomic<bool> everyFrame_{false};
 
   // What the window's thread hands over, and the wake-up of a sleeping wait.
   std::mutex postedLock_;
@@ -87,6 +99,7 @@ class LiveHost : public machine::Host {
   unsigned postedQuits_ = 0;
 
   // The frame being made, and the newest completed, which the window's thread takes.
+  ScreenChange changes_;
   Frame making_;
   uint64_t lastCompleted_ = 0;
   std::mutex newestLock_;

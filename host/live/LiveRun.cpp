@@ -14,6 +14,7 @@
 #include "content/Content.h"
 #include "host/live/LiveHost.h"
 #include "host/live/Presenter.h"
+#include "host/live/VideoDrivers.h"
 #include "host/live/Window.h"
 #include "host/output/CardTrace.h"
 #include "host/output/TerminalScreen.h"
@@ -45,6 +46,7 @@ class SdlVideo {
   SdlVideo() {
     // Ctrl+C is ours to handle (as Escape), not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    LeaveOutWaylandWhereItCannotBeTried();
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }
   ~SdlVideo() {
@@ -115,8 +117,12 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     return kExitFailed;
   }
 
+  inspect::Inspector inspector(pc);
+  host.SetInspector(&inspector);
+
   std::optional<Presenter> presenter(std::in_place, *window, host, err, options.verbose);
   presenter->SetScreenshots(&screenshots);
+  if (options.inspector) presenter->TogglePanel();
   int code = 0;
   {
     LiveAudio audio(pc);
@@ -128,7 +134,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     std::exception_ptr failure;
     std::thread machineThread([&] {
       try {
-        shell::RunProgram(pc);
+        shell::RunProgram(pc, inspector.Watch());
       } catch (const machine::ProgramExit& exit) {
         code = exit.code;
       } catch (const RunEndedByUser&) {

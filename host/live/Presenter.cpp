@@ -90,11 +90,21 @@ void Presenter::RunAtRefreshes(const std::atomic<bool>& ended) {
 }
 
 void Presenter::Show() {
+  if (window_.PanelOpen() && frame_.snapshot) {
+    inspect::LayOut(*frame_.snapshot, panelLayout_);
+    window_.SetPanel(panelLayout_);
+  }
   if (frame_.text) {
     window_.ShowRgb(frame_.pixels);
   } else {
     window_.ShowIndexed(frame_.pixels, frame_.dac);
   }
+}
+
+void Presenter::TogglePanel() {
+  window_.SetPanelOpen(!window_.PanelOpen());
+  host_.HandOverEveryFrame(window_.PanelOpen());
+  if (frame_.number != 0) Show();
 }
 
 void Presenter::ShowNewest() {
@@ -150,7 +160,11 @@ void Presenter::HandleKey(const SDL_KeyboardEvent& key) {
     return;
   }
   if (IsScreenshotKey(key)) {
-    if (down && key.repeat == 0 && screenshots_ != nullptr) screenshots_->Take(frame_);
+    if (down && key.repeat == 0 && screenshots_ != nullptr) screenshots_->Take(frame_, window_.PanelOpen());
+    return;
+  }
+  if (key.keysym.sym == SDLK_TAB) {
+    if (down && key.repeat == 0) TogglePanel();
     return;
   }
   if (const auto pcKey = PcKeyOf(key.keysym.sym, key.keysym.scancode)) host_.PostKey(*pcKey, down);

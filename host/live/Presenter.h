@@ -35,6 +35,9 @@ class Presenter {
   // Where F12 and PrintScreen save the frame shown; without it these keys do nothing.
   void SetScreenshots(Screenshots* screenshots) { screenshots_ = screenshots; }
 
+  // Tab: the inspector's panel beside the picture, or not.
+  void TogglePanel();
+
   // Shows the newest completed frame at once (the end screen).
   void ShowNewest();
   // Keeps the last frame up for a moment, or until a key or a close.
@@ -56,6 +59,7 @@ class Presenter {
   const bool verbose_;
   const uint32_t wakeEvent_;
   Frame frame_;
+  inspect::PanelLayout panelLayout_;
   int displayHz_ = 0;
   bool displayChanged_ = true;
   bool quitFollowsClose_ = false;

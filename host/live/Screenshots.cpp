@@ -4,6 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "host/inspect/PanelImage.h"
+#include "host/inspect/PanelLayout.h"
 #include "host/output/PngWriter.h"
 #include "host/process/EchoedText.h"
 #include "machine/Vga.h"
@@ -29,7 +31,25 @@ std::filesystem::path Screenshots::NextFile() {
   }
 }
 
-void Screenshots::Take(const Frame& frame) {
+namespace {
+
+// The panel at one pixel per dot, as an RGB picture.
+void WritePanelPng(const std::filesystem::path& file, const inspect::Snapshot& snapshot) {
+  inspect::PanelLayout layout;
+  inspect::LayOut(snapshot, layout);
+  inspect::PanelImage image(1, inspect::kPanelRows * inspect::PanelImage::kGlyphHeight);
+  image.Draw(layout);
+  std::vector<uint8_t> rgb;
+  rgb.reserve(image.Pixels().size() * 3);
+  for (const uint32_t pixel : image.Pixels()) {
+    for (const int shift : {16, 8, 0}) rgb.push_back(static_cast<uint8_t>(pixel >> shift));
+  }
+  WriteRgbPng(file, static_cast<unsigned>(image.Width()), static_cast<unsigned>(image.Height()), rgb);
+}
+
+}  // namespace
+
+void Screenshots::Take(const Frame& frame, bool panel) {
   if (frame.number == 0) return;  // nothing shown yet
   std::error_code error;
   std::filesystem::create_directories(dir_, error);
@@ -41,7 +61,14 @@ void Screenshots::Take(const Frame& frame) {
       WriteIndexedPng(file, Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, WidenDac(frame.dac));
     }
     ++next_;
-    report_ << "virdanix: saved the screen as " << EscapedText(file.string()) << "\n" << std::flush;
+    report_ << "virdanix: saved the screen as " << EscapedText(file.string());
+    if (panel && frame.snapshot) {
+      std::filesystem::path panelFile = file;
+      panelFile.replace_filename(file.stem().string() + "-inspector.png");
+      WritePanelPng(panelFile, *frame.snapshot);
+      report_ << " and the inspector as " << EscapedText(panelFile.string());
+    }
+    report_ << "\n" << std::flush;
   } catch (const std::runtime_error& e) {
     report_ << "virdanix: cannot save the screen: " << EscapedText(e.what()) << "\n" << std::flush;
   }

@@ -19,8 +19,9 @@ class Screenshots {
   // told where each went, or why it could not be saved.
   Screenshots(std::filesystem::path dir, std::ostream& report);
 
-  // Saves the frame the window shows.
-  void Take(const Frame& frame);
+  // Saves the frame the window shows; with `panel`, the inspector's panel as it shows that frame
+  // too, in a second file named after the first (virdanix-NNNN-inspector.png).
+  void Take(const Frame& frame, bool panel);
 
  private:
   std::filesystem::path NextFile();

@@ -70,6 +70,10 @@ Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   EndCleanlyWhenTheDisplayGoes(window_);
   const uint32_t flags =
       SDL_RENDERER_TARGETTEXTURE | (options.vsync ? uint32_t{SDL_RENDERER_PRESENTVSYNC} : 0u);
+  // Asking for the software renderer asks for drawing without OpenGL; else SDL shows the renderer's
+  // surface through an OpenGL texture, which on a CPU rasteriser costs more than all the drawing.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (asked != nullptr && SDL_strcasecmp(asked, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
   if (renderer_ == nullptr) {
     SDL_DestroyWindow(window_);
@@ -114,7 +118,7 @@ Window::~Window() {
 }
 
 void Window::ShowIndexed(std::span<const uint8_t> indices, std::span<const uint8_t, 768> dac) {
-  std::copy_n(indices.begin(), lastIndices_.size(), lastIndices_.begin());
+  lastIndices_.assign(indices.begin(), indices.begin() + kIndexedWidth * kIndexedHeight);
   std::copy(dac.begin(), dac.end(), lastDac_.begin());
   showingText_ = false;
   PresentIndexed();
@@ -131,11 +135,11 @@ void Window::PresentIndexed() {
     }
     colours_[i] = colour;
   }
-  const ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
   if (software_) {
-    PresentIndexedAtSize(plan);
+    PresentAtSize(kIndexedWidth, kIndexedHeight);
     return;
   }
+  const ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
   const int width = kIndexedWidth * plan.factorX;
   const int height = kIndexedHeight * plan.factorY;
   if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, width, height)) return;
@@ -159,14 +163,18 @@ void Window::PresentIndexed() {
 
 // A renderer without a GPU scales on the CPU anyway. Drawn at its size in the window, and from one
 // frame to the next only where it changed, the picture costs a fraction of the enlarged picture and
-// the renderer's smooth scaling of it, and the renderer only copies it.
-void Window::PresentIndexedAtSize(const ScalePlan& plan) {
+// the renderer's smooth scaling of it, and the renderer only copies it: a text screen whose cursor
+// blinks redraws the rows of the cursor.
+void Window::PresentAtSize(int sourceWidth, int sourceHeight) {
+  const ScalePlan plan = PlanFor(sourceWidth, sourceHeight);
   const bool newTexture = indexed_.texture == nullptr || indexed_.width != plan.target.width ||
                           indexed_.height != plan.target.height;
   if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, plan.target.width, plan.target.height)) return;
-  if (!scaler_ || newTexture || scalerPlan_ != plan) {
-    scaler_.emplace(kIndexedWidth, kIndexedHeight, plan);
+  const Size source{sourceWidth, sourceHeight};
+  if (!scaler_ || newTexture || scalerPlan_ != plan || scalerSource_ != source) {
+    scaler_.emplace(sourceWidth, sourceHeight, plan);
     scalerPlan_ = plan;
+    scalerSource_ = source;
   }
   bool lost = false;  // a band the texture did not take: the next frame draws all of it
   for (const RowBand& band : scaler_->Draw(lastIndices_, colours_)) {
@@ -178,17 +186,51 @@ void Window::PresentIndexedAtSize(const ScalePlan& plan) {
 }
 
 void Window::ShowRgb(std::span<const uint8_t> rgb) {
-  SDL_UpdateTexture(text_.texture, nullptr, rgb.data(), kTextWidth * 3);
   showingText_ = true;
+  if (software_ && TakeAsIndices(rgb)) {
+    PresentAtSize(kTextWidth, kTextHeight);
+    return;
+  }
+  lastIndices_.clear();
+  SDL_UpdateTexture(text_.texture, nullptr, rgb.data(), kTextWidth * 3);
   PresentText();
+}
+
+// The text screen as palette indices, for the software renderer's way: it has sixteen colours at
+// most. False for a picture of more colours than a palette holds.
+bool Window::TakeAsIndices(std::span<const uint8_t> rgb) {
+  const size_t pixels = size_t{kTextWidth} * kTextHeight;
+  lastIndices_.resize(pixels);
+  size_t count = 0;
+  uint32_t last = 0;
+  uint8_t lastIndex = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint32_t colour = uint32_t{rgb[i * 3]} << 16 | uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+    if (i == 0 || colour != last) {
+      const auto known = colours_.begin() + static_cast<std::ptrdiff_t>(count);
+      auto found = std::find(colours_.begin(), known, colour);
+      if (found == known) {
+        if (count == colours_.size()) return false;
+        *found = colour;
+        ++count;
+      }
+      last = colour;
+      lastIndex = static_cast<uint8_t>(found - colours_.begin());
+    }
+    lastIndices_[i] = lastIndex;
+  }
+  return true;
 }
 
 void Window::Redraw() {
   if (!shown_) return;
-  if (showingText_) {
-    PresentText();
-  } else {
+  panelOnSurface_ = false;
+  if (!showingText_) {
     PresentIndexed();
+  } else if (!lastIndices_.empty()) {
+    PresentAtSize(kTextWidth, kTextHeight);
+  } else {
+    PresentText();
   }
 }
 
@@ -260,6 +302,7 @@ std::string Window::RendererName() const {
 ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (panelOpen_) outputWidth = std::max(1, outputWidth - PanelWidth(outputHeight));
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   int maxTexture = std::numeric_limits<int>::max();  // 0: the renderer sets no limit
@@ -292,11 +335,98 @@ void Window::PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan) {
   shown_ = true;
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  // Bars are needed only where the 4:3 picture leaves some of the window.
-  if (plan.target.width != outputWidth || plan.target.height != outputHeight) SDL_RenderClear(renderer_);
+  // Bars are needed only where the 4:3 picture leaves some of the window (the panel covers its own).
+  const int pictureWidth = panelOpen_ ? outputWidth - PanelWidth(outputHeight) : outputWidth;
+  if (plan.target.width != pictureWidth || plan.target.height != outputHeight) {
+    SDL_RenderClear(renderer_);
+    panelOnSurface_ = false;
+  }
   const SDL_Rect target{plan.target.x, plan.target.y, plan.target.width, plan.target.height};
   SDL_RenderCopy(renderer_, enlarged, nullptr, &target);
+  if (panelOpen_) CopyPanel(outputWidth, outputHeight);
   SDL_RenderPresent(renderer_);
+}
+
+// --- The inspector's panel
+
+int Window::PanelWidth(int outputHeight) const {
+  return inspect::PanelImage::WidthAt(inspect::PanelImage::ScaleFor(outputHeight));
+}
+
+void Window::SetPanelOpen(bool open) {
+  if (open == panelOpen_) return;
+  panelOpen_ = open;
+  // A window the user sized by hand, or the desktop's whole screen, keeps its size.
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
+  int outputWidth = 0, outputHeight = 0, width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  SDL_GetWindowSize(window_, &width, &height);
+  if (outputWidth <= 0 || width <= 0) return;
+  // The panel's width in the window's own units, which differ from pixels on a high-density display.
+  const int panel = PanelWidth(outputHeight) * width / outputWidth;
+  if (!open) {
+    SDL_SetWindowSize(window_, std::max(1, width - panel), height);
+    return;
+  }
+  // Wider than the desktop, the window loses height instead, so that the picture keeps its 4:3.
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_Rect usable{x, y, width + panel, height};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0) SDL_GetDisplayUsableBounds(display, &usable);
+  if (width + panel > usable.w) {
+    width = std::max(1, usable.w - panel);
+    height = std::max(1, width * 3 / 4);
+  }
+  SDL_SetWindowSize(window_, width + panel, height);
+  if (x + width + panel > usable.x + usable.w) {
+    SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + usable.w - width - panel), y);
+  }
+}
+
+void Window::SetPanel(const inspect::PanelLayout& layout) {
+  panelLayout_ = layout;
+  panelLaidOut_ = true;
+}
+
+// A panel image and texture for the output's height, drawn anew when that changes.
+bool Window::PreparePanel(int outputHeight) {
+  const int scale = inspect::PanelImage::ScaleFor(outputHeight);
+  if (!panelImage_ || panelImage_->Scale() != scale || panelImage_->Height() != outputHeight) {
+    panelImage_.emplace(scale, outputHeight);
+  }
+  const bool newTexture = panel_.texture == nullptr || panel_.width != panelImage_->Width() ||
+                          panel_.height != panelImage_->Height();
+  if (!Resize(panel_, SDL_TEXTUREACCESS_STREAMING, panelImage_->Width(), panelImage_->Height())) return false;
+  if (newTexture) {
+    panelOnSurface_ = false;
+    SDL_SetTextureScaleMode(panel_.texture, SDL_ScaleModeNearest);
+    SDL_UpdateTexture(panel_.texture, nullptr, panelImage_->Row(0), panelImage_->Width() * 4);
+  }
+  return true;
+}
+
+void Window::CopyPanel(int outputWidth, int outputHeight) {
+  if (!PreparePanel(outputHeight)) return;
+  inspect::RowSpan drawn;
+  if (panelLaidOut_) {
+    drawn = panelImage_->Draw(panelLayout_);
+    if (drawn.count > 0) {
+      const SDL_Rect rows{0, drawn.first, panelImage_->Width(), drawn.count};
+      SDL_UpdateTexture(panel_.texture, &rows, panelImage_->Row(drawn.first), panelImage_->Width() * 4);
+    }
+  }
+  const int left = outputWidth - panel_.width;
+  if (panelOnSurface_) {
+    if (drawn.count == 0) return;
+    const SDL_Rect rows{0, drawn.first, panel_.width, drawn.count};
+    const SDL_Rect target{left, drawn.first, panel_.width, drawn.count};
+    SDL_RenderCopy(renderer_, panel_.texture, &rows, &target);
+    return;
+  }
+  const SDL_Rect target{left, 0, panel_.width, panel_.height};
+  SDL_RenderCopy(renderer_, panel_.texture, nullptr, &target);
+  panelOnSurface_ = software_;
 }
 
 }  // namespace virdanix::host

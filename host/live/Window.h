@@ -9,7 +9,9 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "host/inspect/PanelImage.h"
 #include "host/setup/PlanarScaler.h"
 #include "host/live/WindowIcon.h"
 #include "host/setup/Scaling.h"
@@ -42,6 +44,13 @@ class Window {
   void ShowRgb(std::span<const uint8_t> rgb);
   // Draws the last picture again, for a resized or uncovered window.
   void Redraw();
+  // The inspector's panel at the picture's right: the window widens by its width to open it and
+  // narrows again to close it (in fullscreen and maximised, the picture makes room instead). Shown
+  // with the next picture.
+  void SetPanelOpen(bool open);
+  bool PanelOpen() const { return panelOpen_; }
+  // What the panel shows from the next picture on; it draws only what changed since the last.
+  void SetPanel(const inspect::PanelLayout& layout);
   void SetIcon(const Icon& icon);
   // Fullscreen without the mouse pointer, and back. With a refresh rate asked for, fullscreen takes a
   // display mode of that rate when the display offers one. False when SDL refused (see SDL_GetError).
@@ -68,9 +77,13 @@ class Window {
   ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
   bool Resize(Source& texture, int access, int width, int height);
   void PresentIndexed();
-  void PresentIndexedAtSize(const ScalePlan& plan);
+  bool TakeAsIndices(std::span<const uint8_t> rgb);
+  void PresentAtSize(int sourceWidth, int sourceHeight);
   void PresentText();
   void PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan);
+  int PanelWidth(int outputHeight) const;
+  bool PreparePanel(int outputHeight);
+  void CopyPanel(int outputWidth, int outputHeight);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -81,13 +94,22 @@ class Window {
   bool software_ = false;  // the renderer scales on the CPU
   std::optional<PlanarScaler> scaler_;
   ScalePlan scalerPlan_;
+  Size scalerSource_;
   std::string fullscreenMode_;
   std::string softwareBecause_;
   bool shown_ = false;
   bool showingText_ = false;
-  std::array<uint8_t, 320 * 400> lastIndices_{};
+  std::vector<uint8_t> lastIndices_;  // the planar picture, or the text screen on a software renderer
   std::array<uint8_t, 768> lastDac_{};
   std::array<uint32_t, 256> colours_{};
+  bool panelOpen_ = false;
+  std::optional<inspect::PanelImage> panelImage_;
+  Source panel_;
+  bool panelLaidOut_ = false;
+  // The software renderer keeps what it drew in the window between presents: the panel drawn there
+  // needs only its changed rows again, until something clears or resizes the window.
+  bool panelOnSurface_ = false;
+  inspect::PanelLayout panelLayout_;
 };
 
 }  // namespace virdanix::host

@@ -8,16 +8,18 @@ namespace virdanix::host {
 
 InspectorRecorder::InspectorRecorder(const std::filesystem::path& dir, machine::Pc& pc)
     : path_(dir / "inspector.tsv"), output_(path_), inspector_(pc) {
-  tsv_.open(output_.WritePath(), std::ios::binary | std::ios::trunc);
-  if (!tsv_) throw std::runtime_error("cannot write " + path_.string());
-  tsv_ << inspect::TableHeader();
+  tsv_ = output_.Stream();
+  Write(inspect::TableHeader());
 }
 
-void InspectorRecorder::Record(uint32_t frame) { tsv_ << inspect::TableLine(inspector_.Take(frame)); }
+void InspectorRecorder::Record(uint32_t frame) { Write(inspect::TableLine(inspector_.Take(frame))); }
+
+void InspectorRecorder::Write(const std::string& line) {
+  if (std::fwrite(line.data(), 1, line.size(), tsv_) != line.size()) failed_ = true;
+}
 
 void InspectorRecorder::Finish() {
-  tsv_.close();
-  if (!tsv_) {
+  if (failed_) {
     output_.Discard();
     throw std::runtime_error("cannot write " + path_.string());
   }

@@ -1,8 +1,9 @@
 #pragma once
 // DIR/inspector.tsv of a recorded run with --inspector: the inspector's snapshot at every retrace.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "host/inspect/Inspector.h"
 #include "host/output/OutputFile.h"
@@ -22,9 +23,12 @@ class InspectorRecorder {
   void Finish();
 
  private:
+  void Write(const std::string& line);
+
   std::filesystem::path path_;
   OutputFile output_;
-  std::ofstream tsv_;
+  std::FILE* tsv_ = nullptr;  // output_'s
+  bool failed_ = false;
   inspect::Inspector inspector_;
 };
 

@@ -97,7 +97,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "one frame per retrace (70.086 a second), sharp 4:3 pictures, the sound at 48000 Hz, 3 seconds of\n"
       "the end screen. The extension chooses: .mp4 (H.264, AAC), .mkv (the same, or with --video-lossless\n"
       "FFV1 and FLAC), .webm (VP9, Opus). Example: virdanix --video show.mp4 --keys \"Y 2 @9000 Esc\"\n"
-      "In the window, F12 or PrintScreen saves the screen as virdanix-NNNN.png (see --shots).");
+      "In the window, F12 or PrintScreen saves the screen as virdanix-NNNN.png (see --shots). Tab opens\n"
+      "the inspector beside the picture (the machine at work: the card's voices, the replay, the VGA,\n"
+      "the timer); F12 with it open saves it too, as a second file, virdanix-NNNN-inspector.png.");
 
   std::string record, keys, pngFrames, cardTrace, data, window, video, videoSize, shots;
   uint32_t until = 0;
@@ -155,7 +157,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
           ->check(kNamesAFile);
   bool inspector = false;
   app.add_flag("--inspector", inspector,
-               "With --record, write DIR/inspector.tsv: the machine's state at every frame");
+               "The inspector: open in the window (Tab); beside the picture in a --video (its width added); DIR/inspector.tsv with --record");
   bool force = false;
   app.add_flag("-f,--force", force, "Replace an existing video, card trace or recorded run in DIR");
   pngOption->needs(recordOption);

@@ -33,8 +33,14 @@ std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& 
   return fallback;
 }
 
+std::optional<std::filesystem::path> ProgramFolder() {
+  const std::filesystem::path program = platform::ProgramPath();
+  if (!program.is_absolute()) return std::nullopt;
+  return program.parent_path();
+}
+
 std::filesystem::path BesideProgram(const std::filesystem::path& relative) {
-  return (platform::ProgramPath().parent_path() / relative).lexically_normal();
+  return (ProgramFolder().value_or("") / relative).lexically_normal();
 }
 
 std::optional<std::string> DataDirNote(const std::filesystem::path& current, const std::filesystem::path& chosen) {

@@ -16,6 +16,9 @@ std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& 
                                     std::span<const std::filesystem::path> candidates,
                                     const std::filesystem::path& fallback);
 
+// The folder of the running program, as the system says (/proc/self/exe); nothing where it cannot say.
+std::optional<std::filesystem::path> ProgramFolder();
+
 // `relative` taken from the folder of the running program, so that a program finds what was installed or
 // built beside it wherever that tree was put.
 std::filesystem::path BesideProgram(const std::filesystem::path& relative);

@@ -3,31 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/video/VideoChannels.h"
+
 namespace virdanix::host::video {
-namespace {
-
-// BT.709 in the limited range: 219 steps of luma and 224 of chroma for the 255 of each colour.
-constexpr float kKr = 0.2126f;
-constexpr float kKb = 0.0722f;
-constexpr float kKg = 1.0f - kKr - kKb;
-constexpr float kLuma = 219.0f / 255.0f;
-constexpr float kChroma = 224.0f / 255.0f;
-
-// Weights are never negative and add up to one, so a value is within its colour's range.
-uint8_t Rounded(float value) { return static_cast<uint8_t>(static_cast<int32_t>(value + 0.5f)); }
-
-// What is smoothed: the colours, or BT.709's luma and chroma differences (without their offsets),
-// which are sums of the colours and so smooth alike.
-std::array<float, 9> ChannelsOf(AVPixelFormat format) {
-  if (format != AV_PIX_FMT_YUV420P) return {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  const float cb = kChroma / (2.0f * (1.0f - kKb));
-  const float cr = kChroma / (2.0f * (1.0f - kKr));
-  return {kLuma * kKr, kLuma * kKg, kLuma * kKb,          // Y - 16
-          -cb * kKr,   -cb * kKg,   cb * (1.0f - kKb),    // Cb - 128
-          cr * (1.0f - kKr), -cr * kKg, -cr * kKb};       // Cr - 128
-}
-
-}  // namespace
 
 SmoothPicture::SmoothPicture(int sourceWidth, int sourceHeight, int factorX, int factorY, int width, int height,
                              AVPixelFormat format)

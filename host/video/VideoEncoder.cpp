@@ -63,6 +63,10 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& file, const std::filesys
     soundEncoder_ = OpenEncoder(format.sound, false, width, height);
     pictureStream_ = AddStream(pictureEncoder_);
     soundStream_ = AddStream(soundEncoder_);
+    // Opus's decoders drop its pre-skip, the encoder's first samples, and give what is left the time
+    // of the packet it came in: with the encoder's own times, the show's first sample would come that
+    // much before its first picture. Other codecs keep their padding, or the container cuts it.
+    if (soundEncoder_->codec_id == AV_CODEC_ID_OPUS) soundLead_ = soundEncoder_->initial_padding;
 
     picture_->format = pictureEncoder_->pix_fmt;
     picture_->width = width;
@@ -210,7 +214,7 @@ void VideoEncoder::EncodeSound(size_t first, size_t frames) {
       break;
     }
   }
-  sound_->pts = soundSamples_;
+  sound_->pts = soundSamples_ + soundLead_;
   soundSamples_ += static_cast<int64_t>(frames);
   Encode(soundEncoder_, soundStream_, sound_);
 }

@@ -61,6 +61,7 @@ class VideoEncoder {
   std::vector<float> pendingSound_;  // interleaved, fewer than a sound frame's worth after each call
   uint64_t pictures_ = 0;
   int64_t soundSamples_ = 0;
+  int64_t soundLead_ = 0;  // added to the sound's times (see the constructor)
 };
 
 }  // namespace virdanix::host::video

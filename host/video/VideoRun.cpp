@@ -15,6 +15,7 @@
 #include "host/record/RecordedRun.h"
 #include "host/setup/RunEnd.h"
 #include "host/setup/ScriptedRun.h"
+#include "host/video/PanelPicture.h"
 #include "host/video/PictureScaler.h"
 #include "host/video/VideoProgress.h"
 #include "host/video/SoundTrack.h"
@@ -76,11 +77,15 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
                          ExpectedPictures(options.keys.events, LastFrameOfRun(options.keys, options.until), kEndScreenFrames));
   try {
     OutputFile output(file);
-    VideoEncoder encoder(output.WritePath(), file, format, width, height);
+    // With the inspector, the panel's width is added to the picture's.
+    const int panelWidth = options.inspector ? PanelPicture::WidthFor(height) : 0;
+    VideoEncoder encoder(output.WritePath(), file, format, width + panelWidth, height);
     PictureScaler scaler(width, height, encoder.PixelFormat());
     machine::VirtualTimeHost host;
     machine::Pc pc(host, dataDir);
     host.Attach(pc);
+    std::optional<PanelPicture> panel;
+    if (options.inspector) panel.emplace(pc, width, height, encoder.PixelFormat());
     std::optional<RecordFolder> folder;
     std::optional<CardTrace> cardTrace;
     if (options.recordDir) {
@@ -98,6 +103,7 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     const auto addPicture = [&](uint64_t retrace) {
       if (StopSignals::Requested()) throw StoppedBySignal{frames, StopSignals::Signal()};
       scaler.Scale(pc.vga(), retrace, encoder.Picture());
+      if (panel) panel->Draw(retrace, encoder.Picture());
       encoder.AddPicture();
       frames = retrace;
       progress.Update(frames);
@@ -106,6 +112,10 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
         RunScripted(pc, host, options.keys.events, LastFrameOfRun(options.keys, options.until), [&](uint32_t retrace) {
       if (folder) folder->Record(retrace);
       addPicture(retrace);
+    }, [&, folderWatch = folder ? folder->Watch() : shell::ProgramWatch{},
+        panelWatch = panel ? panel->Watch() : shell::ProgramWatch{}](const shell::Program* program) {
+      if (folderWatch) folderWatch(program);
+      if (panelWatch) panelWatch(program);
     });
 
     pc.timeline().SetSink(&sound);

@@ -5,12 +5,13 @@
 // Each call goes to the object web/page.js sets up; the page's side does the DOM and Web Audio work.
 // clang-format off
 EM_JS(double, virdanix_page_clock, (), { return virdanixPage.clock(); });
-EM_JS(int, virdanix_page_canvas_width, (), { return virdanixPage.canvasSize()[0]; });
-EM_JS(int, virdanix_page_canvas_height, (), { return virdanixPage.canvasSize()[1]; });
-EM_JS(void, virdanix_page_present, (uint32_t frame, const uint8_t* rgba, int width, int height, int factorX,
+EM_JS(int, virdanix_page_canvas_width, (), { return virdanixPage.fitCanvas().width; });
+EM_JS(int, virdanix_page_canvas_height, (), { return virdanixPage.fitCanvas().height; });
+// The page reads the picture where it lies in the program's memory, without a copy.
+EM_JS(void, virdanix_page_present, (uint32_t frame, const uint32_t* rgba, int width, int height, int factorX,
                                     int factorY, int targetX, int targetY, int targetWidth, int targetHeight), {
-  virdanixPage.present(frame >>> 0, HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, factorX,
-                       factorY, targetX, targetY, targetWidth, targetHeight);
+  virdanixPage.present(frame >>> 0, HEAPU8.buffer, rgba, width, height, factorX, factorY, targetX, targetY,
+                       targetWidth, targetHeight);
 });
 EM_JS(void, virdanix_page_frame_line, (const char* line), { virdanixPage.frameLine(UTF8ToString(line)); });
 EM_JS(void, virdanix_page_key_given, (const char* name, int down, uint32_t frame), {
@@ -35,7 +36,7 @@ double PageClockMilliseconds() { return virdanix_page_clock(); }
 
 CanvasSize PageCanvasSize() { return {virdanix_page_canvas_width(), virdanix_page_canvas_height()}; }
 
-void PagePresent(uint32_t frame, const uint8_t* rgba, int width, int height, int factorX, int factorY, int targetX,
+void PagePresent(uint32_t frame, const uint32_t* rgba, int width, int height, int factorX, int factorY, int targetX,
                  int targetY, int targetWidth, int targetHeight) {
   virdanix_page_present(frame, rgba, width, height, factorX, factorY, targetX, targetY, targetWidth, targetHeight);
 }

@@ -17,9 +17,11 @@ double PageClockMilliseconds();
 // The canvas's size in device pixels.
 CanvasSize PageCanvasSize();
 
-// Draws the picture of retrace `frame`, RGBA of `width` x `height`: enlarged by whole numbers (factorX, factorY) without
-// smoothing, then smoothed into the target rectangle, the rest of the canvas black.
-void PagePresent(uint32_t frame, const uint8_t* rgba, int width, int height, int factorX, int factorY, int targetX,
+// Draws the picture of retrace `frame`, `width` x `height` pixels of red, green, blue and alpha in memory
+// order: enlarged by whole numbers (factorX, factorY) without smoothing, then smoothed into the target
+// rectangle, the rest of the canvas black. The page draws it at its next paint, from where it lies: it
+// must stay as it is until the next call.
+void PagePresent(uint32_t frame, const uint32_t* rgba, int width, int height, int factorX, int factorY, int targetX,
                  int targetY, int targetWidth, int targetHeight);
 
 // The line of frames.tsv of a frame drawn, for a page that has asked for them.

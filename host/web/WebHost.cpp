@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/setup/FrameLine.h"
 #include "host/setup/KeysAsked.h"
@@ -20,8 +21,19 @@ namespace virdanix::host::web {
 using machine::Vga;
 
 namespace {
+
 // The enlarged picture is a canvas of its own; browsers take canvases of at least this on a side.
 constexpr int kLargestCanvas = 8192;
+
+// A pixel as the canvas takes it: red, green, blue and opaque alpha in memory order (WebAssembly is
+// little-endian).
+constexpr uint32_t Rgba(uint8_t red, uint8_t green, uint8_t blue) {
+  return uint32_t{red} | uint32_t{green} << 8 | uint32_t{blue} << 16 | 0xFF000000u;
+}
+
+// 6-bit DAC component to 8 bits.
+constexpr uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
+
 }  // namespace
 
 WebHost::WebHost(bool frameLines) : frameLines_(frameLines), startMilliseconds_(PageClockMilliseconds()) {}
@@ -48,7 +60,7 @@ void WebHost::WaitForEvent() {
   const auto frame = static_cast<uint32_t>((woke.edge - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1);
   if (woke.inTime) {
     frames_ = frame;
-    PresentNow();
+    Present(false);
     if (frameLines_) PageFrameLine(FrameLine(FactsOf(pc_->vga(), frame, picture_, Crc32)));
   }
   TakeKeys();
@@ -56,39 +68,44 @@ void WebHost::WaitForEvent() {
   TellKeysAsked();
 }
 
-void WebHost::PresentNow() {
+void WebHost::PresentNow() { Present(true); }
+
+// Only a frame that looks other than the last one, or a canvas of another size, is drawn: a screen
+// that stands still costs the page nothing but the blinking.
+void WebHost::Present(bool always) {
   const Vga& vga = pc_->vga();
-  int width = 0;
-  int height = 0;
-  if (vga.IsTextMode()) {
-    width = Vga::kTextPixelWidth;
-    height = Vga::kTextPixelHeight;
-    const size_t pixels = size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight;
-    indexed_.resize(pixels * 3);
-    vga.RenderTextRgb(indexed_, frames_);
-    rgba_.resize(pixels * 4);
-    for (size_t i = 0; i < pixels; ++i) {
-      std::copy_n(&indexed_[i * 3], 3, &rgba_[i * 4]);
-      rgba_[i * 4 + 3] = 0xFF;
-    }
-  } else {
-    width = Vga::kIndexedWidth;
-    height = Vga::kIndexedHeight;
-    const size_t pixels = size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight;
-    indexed_.resize(pixels);
-    vga.RenderIndexed(indexed_);
-    const auto& dac = vga.Dac();
-    rgba_.resize(pixels * 4);
-    for (size_t i = 0; i < pixels; ++i) {
-      for (size_t c = 0; c < 3; ++c) {
-        const uint8_t v = dac[indexed_[i] * 3 + c];
-        rgba_[i * 4 + c] = static_cast<uint8_t>(v << 2 | v >> 4);  // 6-bit DAC to 8 bits
-      }
-      rgba_[i * 4 + 3] = 0xFF;
-    }
-  }
+  const bool text = vga.IsTextMode();
+  const int width = text ? Vga::kTextPixelWidth : Vga::kIndexedWidth;
+  const int height = text ? Vga::kTextPixelHeight : Vga::kIndexedHeight;
   const CanvasSize canvas = PageCanvasSize();
   const ScalePlan plan = PlanScaling(width, height, canvas.width, canvas.height, kLargestCanvas);
+  const bool moved = std::exchange(plan_, plan) != plan;
+  const size_t pixels = size_t{static_cast<unsigned>(width)} * static_cast<unsigned>(height);
+  bool changed = false;
+  if (text) {
+    if (changes_.TextMayDiffer(vga, frames_)) {
+      drawn_.resize(pixels * 3);
+      vga.RenderTextRgb(drawn_, frames_);
+      changed = changes_.TextDiffers(drawn_);
+    }
+  } else {
+    drawn_.resize(pixels);
+    vga.RenderIndexed(drawn_);
+    changed = changes_.IndexedDiffers(drawn_, vga.Dac());
+  }
+  if (!changed && !moved && !always) return;
+  if (changed) {
+    rgba_.resize(pixels);
+    if (text) {
+      for (size_t i = 0; i < pixels; ++i) rgba_[i] = Rgba(drawn_[i * 3], drawn_[i * 3 + 1], drawn_[i * 3 + 2]);
+    } else {
+      const auto& dac = vga.Dac();
+      for (size_t i = 0; i < colours_.size(); ++i) {
+        colours_[i] = Rgba(Expand6(dac[i * 3]), Expand6(dac[i * 3 + 1]), Expand6(dac[i * 3 + 2]));
+      }
+      for (size_t i = 0; i < pixels; ++i) rgba_[i] = colours_[drawn_[i]];
+    }
+  }
   PagePresent(static_cast<uint32_t>(frames_), rgba_.data(), width, height, plan.factorX, plan.factorY, plan.target.x,
               plan.target.y, plan.target.width, plan.target.height);
 }

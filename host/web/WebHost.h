@@ -3,6 +3,7 @@
 // Asyncify while the page runs), the video clock follows the page's clock, each retrace draws the
 // screen on the canvas, the page's keys reach the keyboard, and the sound follows the page's audio
 // clock (WebSound).
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "host/setup/Keys.h"
 #include "host/setup/PacedVideoClock.h"
+#include "host/setup/Scaling.h"
+#include "host/setup/ScreenChange.h"
 #include "host/web/WebSound.h"
 #include "machine/Host.h"
 
@@ -38,6 +41,7 @@ class WebHost : public machine::Host {
   void PresentNow();
 
  private:
+  void Present(bool always);
   uint64_t PageDots() const;
   void TakeKeys();
   void GiveKeys(uint32_t frame);
@@ -49,8 +53,11 @@ class WebHost : public machine::Host {
   const double startMilliseconds_;
   PacedVideoClock clock_;
   uint64_t frames_ = 0;      // the retrace last drawn
-  std::vector<uint8_t> indexed_;
-  std::vector<uint8_t> rgba_;
+  ScreenChange changes_;
+  ScalePlan plan_;
+  std::vector<uint8_t> drawn_;  // as the VGA draws it: palette indices, or RGB in text mode
+  std::array<uint32_t, 256> colours_{};
+  std::vector<uint32_t> rgba_;  // as the canvas takes it
   std::vector<uint8_t> picture_;  // for the frame lines
   struct KeyChange {
     std::string name;

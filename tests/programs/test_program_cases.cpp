@@ -156,9 +156,13 @@ TEST_F(ProgramCases, ProgramsThatCannotRunSayWhyInOneLine) {
   const Case cases[] = {
       {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \"$0\"", 1,
        "^virdanix: no window can be opened \\(.*\\); without a display, record a run instead: .*--record.*\n$"},
+      // As in a root shell after su: no display, and no runtime folder for a Wayland display either.
+      {"no display and no runtime folder", "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR \"$0\"", 1,
+       "^virdanix: no window can be opened \\(.*\\); without a display, record a run instead: .*--record.*\n$"},
       {"unknown option", "\"$0\" --frobnicate", 2, "^virdanix: .*--frobnicate.*\n$"},
       {"video without its program", "cp \"$0\" ./virdanix && exec ./virdanix --video show.mp4 --keys \"Y 2\"", 4,
-       "^virdanix: cannot start .*virdanix-video.*\n$"},
+       "^virdanix: videos are made by virdanix-video, which is not installed \\(no \".*/virdanix-video\"\\): install "
+       "the virdanix-video package, or .*--target virdanix-video\\)\n$"},
       {"video program without a video", "\"$1\" --record out", 2, "^virdanix-video: makes videos only: give --video FILE\n$"},
   };
   for (const Case& c : cases) {
@@ -169,6 +173,21 @@ TEST_F(ProgramCases, ProgramsThatCannotRunSayWhyInOneLine) {
     EXPECT_FALSE(fs::exists(root_ / "show.mp4"));
     EXPECT_FALSE(fs::exists(root_ / "out"));
   }
+}
+
+// Where the system cannot say where virdanix is (no /proc), a virdanix-video in the current folder is
+// not the one --video runs: anyone can put a program there.
+TEST_F(ProgramCases, VideoWithoutProcRunsNoProgramOfTheCurrentFolder) {
+  if (std::system("unshare --user --map-root-user --mount true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no user and mount namespaces here (unshare) to hide /proc in";
+  }
+  std::ofstream(root_ / "virdanix-video") << "#!/bin/sh\ntouch planted-ran\n";
+  fs::permissions(root_ / "virdanix-video", fs::perms::owner_exec, fs::perm_options::add);
+  const Outcome outcome =
+      Run(root_, "exec unshare --user --map-root-user --mount sh -c \"mount -t tmpfs none /proc && exec \\\"\\$0\\\" "
+                 "--video show.mp4 --keys Y\" \"$0\"");
+  EXPECT_FALSE(fs::exists(root_ / "planted-ran")) << outcome.err;
+  EXPECT_TRUE(std::regex_search(outcome.err, std::regex("^virdanix: .*\"/[^\"]*virdanix-video\".*\n$"))) << outcome.err;
 }
 
 // Ctrl+C, SIGTERM (what `timeout` sends), SIGHUP (a closed terminal), Ctrl+\ and SIGPIPE (a reader

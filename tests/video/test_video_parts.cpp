@@ -2,7 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,7 +139,7 @@ std::string Probe(const std::string& arguments) {
 }
 
 // Each container with its codecs, from a short run that --until stops: the video is complete up to
-// there, and the run says it was stopped.
+// there, the run says it was stopped, and the first sound a player gives comes with the first picture.
 TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
   struct Case {
     const char* file;
@@ -144,6 +148,7 @@ TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
     const char* sound;
   };
   const Case cases[] = {
+      {"short.mp4", false, "h264", "aac"},
       {"short.mkv", true, "ffv1", "flac"},
       {"short.webm", false, "vp9", "opus"},
   };
@@ -165,7 +170,52 @@ TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
     EXPECT_EQ(Probe("-show_entries stream=codec_name,width,height " + quoted),
               std::string(c.picture) + ",320,240\n" + c.sound + "\n");
     EXPECT_EQ(Probe("-select_streams v -count_frames -show_entries stream=nb_read_frames " + quoted), "300\n");
+    // The times of the first picture and of the first sound decoded (after what the decoder drops).
+    const auto firstTime = [&](const char* stream) {
+      const std::string times = Probe(std::string("-select_streams ") + stream +
+                                      " -read_intervals %+1 -show_frames -show_entries frame=pts_time " + quoted);
+      return times.empty() ? -1.0 : std::stod(times);
+    };
+    EXPECT_NEAR(firstTime("a"), firstTime("v"), 0.001);
   }
+  fs::remove_all(dir);
+}
+
+// With the inspector the panel stands at the picture's right, its width added to the picture's, and
+// the picture is the one the video has without it.
+TEST(VideoRun, TheInspectorsPanelStandsBesideThePictureItLeavesAsItIs) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "video_inspector";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<std::string> lastPictures;
+  for (const bool inspector : {false, true}) {
+    Options options;
+    options.video = dir / (inspector ? "with.mkv" : "without.mkv");
+    options.videoLossless = true;
+    options.videoSize = WindowSize{320, 240};
+    options.keys = ReadKeyScript("Y 2");
+    options.until = 400;
+    options.inspector = inspector;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunVideo(options, VIRDANIX_DATA_DIR, out, err), kExitStopped) << err.str();
+    const std::string quoted = "'" + options.video->string() + "'";
+    EXPECT_EQ(Probe("-show_entries stream=width,height -select_streams v " + quoted), inspector ? "768,240\n" : "320,240\n");
+    const fs::path picture = dir / (inspector ? "with.rgb" : "without.rgb");
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -sseof -0.1 -i " + quoted + " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" +
+                           picture.string() + "'").c_str()), 0);
+    std::ifstream in(picture, std::ios::binary);
+    lastPictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string& without = lastPictures[0];
+  const std::string& with = lastPictures[1];
+  ASSERT_EQ(without.size(), 320u * 240 * 3);
+  ASSERT_EQ(with.size(), 768u * 240 * 3);
+  std::set<std::string> panelColours;
+  for (size_t y = 0; y < 240; ++y) {
+    ASSERT_EQ(with.substr(y * 768 * 3, 320 * 3), without.substr(y * 320 * 3, 320 * 3)) << "row " << y;
+    for (size_t x = 320; x < 768; ++x) panelColours.insert(with.substr((y * 768 + x) * 3, 3));
+  }
+  EXPECT_GE(panelColours.size(), 5u);  // paper, and text in its colours
   fs::remove_all(dir);
 }
 

@@ -177,15 +177,17 @@ class LiveShowTest(unittest.TestCase):
             self.assertEqual(problems, [])
 
 
-    def test_opened_from_a_file_points_at_the_one_file_page(self):
+    def test_opened_from_a_file_says_what_serves_it_wherever_the_folder_is(self):
         with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, _):
             driver.get(pathlib.Path(ARGS.site, 'index.html').resolve().as_uri())
             status = driver.find_element(By.ID, 'status')
             deadline = time.monotonic() + 10
-            while 'serve this folder' not in status.text and time.monotonic() < deadline:
+            while 'web server' not in status.text and time.monotonic() < deadline:
                 time.sleep(0.1)
-            self.assertIn('virdanix.html', status.text)
-            self.assertIn('scripts/web.sh --serve', status.text)
+            # A published folder holds neither the scripts nor, but in a build, the one-file page.
+            self.assertIn('python3 -m http.server', status.text)
+            self.assertIn('virdanix.html, which a build makes beside this folder', status.text)
+            self.assertNotIn('scripts/', status.text)
 
 
 def picture_rect(driver):
@@ -272,6 +274,12 @@ class PhoneTest(unittest.TestCase):
             self.assertEqual(ended['returnCode'], 0)
             self.assertEqual([key for key, _ in pad_buttons(driver)], ['Enter', None])
 
+            # Each tap pressed and released its key, though the show put another key under the finger as
+            # soon as it read the press (Esc's release may come after the show has ended).
+            given = [(name, down) for name, down, _ in ended['keysGiven']]
+            self.assertEqual(given[:3], [('N', True), ('N', False), ('Esc', True)])
+            self.assertEqual(driver.execute_script('return document.querySelectorAll("#pad .down").length'), 0)
+
             # The keys reached the PC as retraces began, as a key script gives them: the frames drawn
             # are those of the recorded run with the same keys at the same frames.
             presses = [(name, frame) for name, down, frame in ended['keysGiven'] if down]
@@ -309,6 +317,12 @@ class OneFileTest(unittest.TestCase):
             page = wait_for(driver, lambda s: s['scripted'] is not None, 120, 'the scripted run')
             frames, tail = native_record(script)
             self.assertEqual(page['scripted']['text'], frames + tail)
+
+    def test_the_page_stays_under_a_mebibyte(self):
+        # The README promises this bound for both forms of the page.
+        site = sum(path.stat().st_size for path in pathlib.Path(ARGS.site).iterdir() if path.is_file())
+        self.assertLess(site, 1 << 20, 'the site folder')
+        self.assertLess(pathlib.Path(ARGS.one_file).stat().st_size, 1 << 20, 'the one-file page')
 
     def test_from_a_file_the_show_starts_and_fetches_nothing(self):
         with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, _):

@@ -42,11 +42,17 @@ document.addEventListener('visibilitychange', () => {
   }
 });
 
-// --- Picture: whole-number enlargement without smoothing, then smoothed to the 4:3 rectangle.
+// --- Picture: whole-number enlargement without smoothing, then smoothed to the 4:3 rectangle. The
+// program hands over each new frame; the newest is drawn once, at the browser's next paint, and nothing
+// is drawn while no new frame comes.
 const source = document.createElement('canvas');
+const sourceContext = source.getContext('2d');
 const sharp = document.createElement('canvas');
-const screenContext = canvas.getContext('2d');
+const sharpContext = sharp.getContext('2d');
+// Opaque: the page behind it need not be blended in.
+const screenContext = canvas.getContext('2d', { alpha: false });
 
+// Sized to the canvas's place on the page, in device pixels; a new size clears it.
 function fitCanvas() {
   const ratio = window.devicePixelRatio || 1;
   const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
@@ -55,33 +61,69 @@ function fitCanvas() {
     canvas.width = width;
     canvas.height = height;
   }
-  return [width, height];
+  return canvas;
 }
 
-function present(frame, rgba, width, height, factorX, factorY, x, y, targetWidth, targetHeight) {
+// The frame to draw: its pixels where they lie in the program's memory (made anew only when that
+// memory or the picture's size changes), and where it goes.
+let picture = null;
+let frameShown = 0;
+let factors = [1, 1];
+let target = [0, 0, 0, 0];
+let paintAsked = false;
+// The canvas size and target that the black bars around the picture were drawn for.
+let barsWidth = 0;
+let barsHeight = 0;
+let barsTarget = null;
+
+function present(frame, memory, address, width, height, factorX, factorY, x, y, targetWidth, targetHeight) {
+  if (!picture || picture.data.buffer !== memory || picture.data.byteOffset !== address || picture.width !== width ||
+      picture.height !== height) {
+    picture = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
+    virdanixStats.picture = [width, height];
+  }
+  frameShown = frame;
+  if (factors[0] !== factorX || factors[1] !== factorY) factors = [factorX, factorY];
+  if (target[0] !== x || target[1] !== y || target[2] !== targetWidth || target[3] !== targetHeight) {
+    target = virdanixStats.target = [x, y, targetWidth, targetHeight];
+  }
+  if (!paintAsked) {
+    paintAsked = true;
+    requestAnimationFrame(paint);
+  }
+}
+
+function paint() {
+  if (!paintAsked) return;
+  paintAsked = false;
+  const width = picture.width;
+  const height = picture.height;
   if (source.width !== width || source.height !== height) {
     source.width = width;
     source.height = height;
   }
-  source.getContext('2d').putImageData(
-    new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
-  if (sharp.width !== width * factorX || sharp.height !== height * factorY) {
-    sharp.width = width * factorX;
-    sharp.height = height * factorY;
+  sourceContext.putImageData(picture, 0, 0);
+  let enlarged = source;
+  if (factors[0] !== 1 || factors[1] !== 1) {
+    if (sharp.width !== width * factors[0] || sharp.height !== height * factors[1]) {
+      sharp.width = width * factors[0];
+      sharp.height = height * factors[1];
+    }
+    sharpContext.imageSmoothingEnabled = false;
+    sharpContext.drawImage(source, 0, 0, sharp.width, sharp.height);
+    enlarged = sharp;
   }
-  const sharpContext = sharp.getContext('2d');
-  sharpContext.imageSmoothingEnabled = false;
-  sharpContext.drawImage(source, 0, 0, sharp.width, sharp.height);
-  screenContext.fillStyle = '#000';
-  screenContext.fillRect(0, 0, canvas.width, canvas.height);
+  if (canvas.width !== barsWidth || canvas.height !== barsHeight || target !== barsTarget) {
+    [barsWidth, barsHeight, barsTarget] = [canvas.width, canvas.height, target];
+    screenContext.fillStyle = '#000';
+    screenContext.fillRect(0, 0, canvas.width, canvas.height);
+  }
   screenContext.imageSmoothingEnabled = true;
   screenContext.imageSmoothingQuality = 'high';
-  screenContext.drawImage(sharp, x, y, targetWidth, targetHeight);
+  screenContext.drawImage(enlarged, target[0], target[1], target[2], target[3]);
   virdanixStats.framesDrawn++;
-  virdanixStats.frame = frame;
+  virdanixStats.frame = frameShown;
   if (virdanixStats.firstFrameMs === null) virdanixStats.firstFrameMs = performance.now();
-  virdanixStats.picture = [width, height];
-  virdanixStats.target = [x, y, targetWidth, targetHeight];
 }
 
 // --- Keys: the PC is given presses and releases by name. Letters and digits of the keyboard go by
@@ -188,20 +230,25 @@ function padKey(event) {
   return event.target.closest && event.target.closest('button.key');
 }
 
+// The key each finger holds, by its pointer: the show may ask for other keys as soon as it has read
+// a press, and the button is then replaced under the finger, so the release is looked for anywhere.
+const padHeld = new Map();
+
 pad.addEventListener('pointerdown', (event) => {
   const button = padKey(event);
   if (!button) return;
   event.preventDefault();
-  button.setPointerCapture(event.pointerId);
   button.classList.add('down');
+  padHeld.set(event.pointerId, { name: button.dataset.key, button });
   press(button.dataset.key, true);
 });
 for (const type of ['pointerup', 'pointercancel']) {
-  pad.addEventListener(type, (event) => {
-    const button = padKey(event);
-    if (!button) return;
-    button.classList.remove('down');
-    press(button.dataset.key, false);
+  window.addEventListener(type, (event) => {
+    const held = padHeld.get(event.pointerId);
+    if (!held) return;
+    padHeld.delete(event.pointerId);
+    held.button.classList.remove('down');
+    press(held.name, false);
   });
 }
 pad.addEventListener('contextmenu', (event) => event.preventDefault());
@@ -294,7 +341,7 @@ function play(samples, count, rate) {
 }
 
 const virdanixPage = {
-  clock, canvasSize: fitCanvas, present, takeKey: () => keyQueue.shift() || null, soundAhead, play, asks,
+  clock, fitCanvas, present, takeKey: () => keyQueue.shift() || null, soundAhead, play, asks,
   keyGiven: (name, down, frame) => virdanixStats.keysGiven.push([name, down, frame]),
   frameLine: (line) => virdanixStats.frameLines.push(line),
 };
@@ -312,6 +359,7 @@ function startShow() {
   say('Answer the question on the screen: Y for the show with sound, N without.');
   showPadKeys([]);
   Module.ccall('virdanix_show', 'number', ['number'], [address.has('frames') ? 1 : 0], { async: true }).then((code) => {
+    paint();  // the end screen, before the page says the show has ended
     running = false;
     virdanixStats.ended = true;
     virdanixStats.returnCode = code;
@@ -379,8 +427,10 @@ if (packedProgram) Module.instantiateWasm = instantiatePacked;
 function obstacle() {
   if (typeof WebAssembly !== 'object') return 'This browser cannot run WebAssembly, which the show needs.';
   if (window.location.protocol === 'file:' && !packedProgram) {
-    return 'Browsers do not load the show from a file: open virdanix.html, the show in one file, or serve ' +
-      'this folder (scripts/web.sh --serve) and open its address.';
+    // This folder may be a build's, with the one-file page beside it, or a copy anywhere.
+    return 'Browsers do not load the show from a file: put this folder on a web server (python3 -m http.server, ' +
+      'run in it, is one) and open its address; or open the show in one file, virdanix.html, which a build ' +
+      'makes beside this folder.';
   }
   return null;
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The inspector's panel in a video: beside the picture, the height of the frame, its glyphs at a whole
+// scale, and from one picture to the next drawn again only in the rows that changed.
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include <array>
+#include <cstdint>
+
+#include "host/inspect/Inspector.h"
+#include "host/inspect/PanelImage.h"
+#include "host/inspect/PanelLayout.h"
+
+namespace virdanix::host::video {
+
+class PanelPicture {
+ public:
+  // The width a panel takes beside a picture of this height.
+  static int WidthFor(int height) { return inspect::PanelImage::WidthAt(inspect::PanelImage::ScaleFor(height)); }
+
+  // A panel `height` high from column `left` (even) of frames in `format` (AV_PIX_FMT_YUV420P or
+  // AV_PIX_FMT_BGR0), showing what `pc` is doing.
+  PanelPicture(machine::Pc& pc, int left, int height, AVPixelFormat format);
+
+  // What the program run must be given to be seen.
+  shell::ProgramWatch Watch() { return inspector_.Watch(); }
+
+  // The panel at retrace `frame` into `out`, which holds the picture drawn last.
+  void Draw(uint64_t frame, AVFrame& out);
+
+ private:
+  void PutRows(int first, int count, AVFrame& out) const;
+
+  inspect::Inspector inspector_;
+  inspect::PanelImage image_;
+  inspect::PanelLayout layout_;
+  int left_;
+  AVPixelFormat format_;
+  std::array<float, 9> channels_;
+  bool drawn_ = false;
+};
+
+}  // namespace virdanix::host::video

@@ -1,0 +1,118 @@
+// The panel's drawing of a fixed snapshot: glyphs from the text font in their cell, the DAC's colours,
+// whole-number scales, and a second drawing that touches only the rows that changed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/inspect/PanelImage.h"
+#include "host/inspect/PanelLayout.h"
+#include "machine/TextFont.h"
+
+namespace virdanix::inspect {
+namespace {
+
+Snapshot Fixed() {
+  Snapshot s;
+  s.frame = 1999;
+  s.phase = Phase::kPageHold;
+  s.activeVoices = 20;
+  s.mixRate = 30870;
+  s.cardRunning = true;
+  s.fade = {.textFadeStep = 64, .pictureFadeLeft = 0, .pageFadeLevel = 0, .textPage = 3, .textPages = 14};
+  s.replay = {.running = true, .rowPlayed = true, .order = 3, .songLength = 19, .pattern = 3, .row = 22,
+              .speed = 6, .tempo = 130, .channels = 4, .cells = {}};
+  s.replay.cells[0] = {428, 1, 0x0A, 0x08};
+  s.vga = {.textMode = false, .startAddress = 0x50, .shownPage = 1, .drawnPage = 0, .flips = 3,
+           .lastFlipFrame = 1921, .dac = {}};
+  s.vga.dac[3 * 5 + 0] = 63;  // entry 5 full red
+  s.timer = {.divisor = 1193, .pitHz = 1000.15, .irq0Count = 24790, .replayPerSecond = 1000, .biosPerSecond = 18};
+  s.voices[0] = {.mixed = true, .moving = true, .looping = false, .ramping = false, .sample = 4, .frequency = 0x0415,
+                 .note = 35, .cents = -6, .volume = 0xD38, .pan = 2, .position = 1200, .loopStart = 1000, .end = 3000,
+                 .sampleStart = 1000};
+  return s;
+}
+
+std::string RowText(const PanelLayout& layout, int row) {
+  std::string text;
+  for (int column = 0; column < kPanelColumns; ++column) text += static_cast<char>(layout.At(column, row).character);
+  return text;
+}
+
+// True when cell (column, row) of `image` shows `cell`'s glyph, dot for dot, at the image's scale.
+bool ShowsCell(const PanelImage& image, int column, int row, const Cell& cell) {
+  const int s = image.Scale();
+  for (int y = 0; y < PanelImage::kGlyphHeight * s; ++y) {
+    const uint8_t bits = machine::kTextFont[cell.character][static_cast<size_t>(y / s)];
+    for (int x = 0; x < PanelImage::kGlyphWidth * s; ++x) {
+      const uint32_t want = (bits >> (7 - x / s) & 1u) != 0 ? cell.ink : cell.paper;
+      const uint32_t got = image.Row(row * PanelImage::kGlyphHeight * s + y)[column * PanelImage::kGlyphWidth * s + x];
+      if (got != want) return false;
+    }
+  }
+  return true;
+}
+
+TEST(Panel, LaysOutTheSnapshotsFigures) {
+  PanelLayout layout;
+  LayOut(Fixed(), layout);
+  EXPECT_EQ(RowText(layout, 0).substr(0, 21), "frame 001999  0:28.52");
+  EXPECT_NE(RowText(layout, 2).find("page 3 held"), std::string::npos) << RowText(layout, 2);
+  EXPECT_NE(RowText(layout, 4).find("order 03/19  pattern 03  row 22  speed 6 130 BPM"), std::string::npos);
+  EXPECT_EQ(RowText(layout, 5).substr(7, 10), "C-2 01 A08");
+  EXPECT_NE(RowText(layout, 8).find("replay 1000/s  BIOS 18/s"), std::string::npos);
+  EXPECT_NE(RowText(layout, 11).find("20 voices mixed at 30870 Hz"), std::string::npos);
+  const std::string voice0 = RowText(layout, 14);
+  EXPECT_EQ(voice0.substr(0, 10), "00 B-3  -6") << voice0;
+  EXPECT_EQ(voice0.substr(31, 2), "04");
+  EXPECT_EQ(voice0.substr(51, 4), "0415");
+  EXPECT_EQ(layout.dac[5], 0xFF0000u);
+  EXPECT_EQ(layout.dac[6], 0x000000u);
+}
+
+TEST(Panel, DrawsEachCellsGlyphAndTheDacAtAWholeScale) {
+  PanelLayout layout;
+  LayOut(Fixed(), layout);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    PanelImage image(scale, kPanelRows * PanelImage::kGlyphHeight * scale + 10);
+    EXPECT_EQ(PanelImage::ScaleFor(image.Height()), scale);
+    const RowSpan drawn = image.Draw(layout);
+    EXPECT_EQ(drawn.first, 0);
+    EXPECT_EQ(drawn.count, kPanelRows * PanelImage::kGlyphHeight * scale);
+    EXPECT_EQ(image.Width(), 448 * scale);
+    for (const auto& [column, row] : {std::pair{0, 0}, {6, 0}, {7, 5}, {3, 14}, {55, 46}}) {
+      EXPECT_TRUE(ShowsCell(image, column, row, layout.At(column, row))) << column << "," << row;
+    }
+    // Entry 5 of the DAC: the sixth swatch of the first strip row, 7 dots wide.
+    const int stripTop = kPanelTextRows * PanelImage::kGlyphHeight * scale;
+    EXPECT_EQ(image.Row(stripTop)[5 * 7 * scale], 0xFF0000u);
+    EXPECT_EQ(image.Row(stripTop)[6 * 7 * scale - 1], kPanelPaper);  // the gap after it
+    EXPECT_EQ(image.Row(image.Height() - 1)[0], kPanelPaper);        // below the panel
+  }
+}
+
+TEST(Panel, DrawsAgainOnlyWhatChanged) {
+  Snapshot s = Fixed();
+  PanelLayout layout;
+  LayOut(s, layout);
+  PanelImage image(1, kPanelRows * PanelImage::kGlyphHeight);
+  image.Draw(layout);
+  EXPECT_EQ(image.Draw(layout).count, 0);
+
+  s.voices[3] = s.voices[0];  // a voice starts on row 17
+  LayOut(s, layout);
+  const std::vector<uint32_t> before(image.Pixels().begin(), image.Pixels().end());
+  const RowSpan drawn = image.Draw(layout);
+  EXPECT_EQ(drawn.first, 17 * PanelImage::kGlyphHeight);
+  EXPECT_EQ(drawn.count, PanelImage::kGlyphHeight);
+  for (int y = 0; y < image.Height(); ++y) {
+    if (y >= drawn.first && y < drawn.first + drawn.count) continue;
+    for (int x = 0; x < image.Width(); ++x) {
+      ASSERT_EQ(image.Row(y)[x], before[static_cast<size_t>(y * image.Width() + x)]) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(ShowsCell(image, 3, 17, layout.At(3, 17)));
+}
+
+}  // namespace
+}  // namespace virdanix::inspect
