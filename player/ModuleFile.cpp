@@ -83,8 +83,15 @@ std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSi
   }
   header.title = Text(head, kTitleBytes);
   header.sampleNames.clear();
+  header.instrumentFacts.clear();
   for (unsigned i = 0; i < header.instruments; ++i) {
-    header.sampleNames.push_back(Text(head + kRecordsOffset + kRecordBytes * i, kNameBytes));
+    const uint8_t* record = head + kRecordsOffset + kRecordBytes * i;
+    header.sampleNames.push_back(Text(record, kNameBytes));
+    // Sizes in words; the finetune a signed nibble.
+    const int finetune = record[24] & 0x0F;
+    header.instrumentFacts.push_back({2u * BigEndianWord(record + 22), 2u * BigEndianWord(record + 26),
+                                      2u * BigEndianWord(record + 28), finetune < 8 ? finetune : finetune - 16,
+                                      record[25]});
   }
   const uint8_t* song = head + kRecordsOffset + kRecordBytes * header.instruments;
   header.songLength = std::min<unsigned>(song[0], kOrderEntries);

@@ -20,6 +20,14 @@ struct ModuleHeader {
   unsigned instrumentsWithData = 0;
   unsigned songLength = 0;  // order positions
   std::vector<std::string> sampleNames;  // one per instrument; where modules keep their text
+  struct Instrument {
+    uint32_t length = 0;  // bytes
+    uint32_t loopStart = 0;
+    uint32_t loopLength = 0;
+    int finetune = 0;  // -8 to 7
+    unsigned volume = 0;
+  };
+  std::vector<Instrument> instrumentFacts;  // one per instrument, as its record says
 };
 
 struct ModuleFile {

@@ -217,8 +217,9 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
         code = kExitUnplayable;
         continue;
       }
-      out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices, true)
-          << std::flush;
+      out << (i > 0 ? "\n" : "") << HeaderText(*song, song->length.cardRate, song->length.activeVoices, true);
+      if (options.verbosity == Verbosity::kVerbose) out << InstrumentsText(song->file.header);
+      out << std::flush;
     }
     if (const std::string failure = host::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
       err << "virdanix-play: " << failure << '\n';

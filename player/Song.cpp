@@ -86,4 +86,17 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
   return text.str();
 }
 
+std::string InstrumentsText(const ModuleHeader& header) {
+  std::string text = "instruments\n   #  length  loop at  loop length  finetune  volume  name\n";
+  for (size_t i = 0; i < header.instrumentFacts.size(); ++i) {
+    const ModuleHeader::Instrument& facts = header.instrumentFacts[i];
+    const std::string name = i < header.sampleNames.size() ? header.sampleNames[i] : std::string();
+    char line[160];
+    std::snprintf(line, sizeof line, "  %2zu  %6u  %7u  %11u  %+8d  %6u%s%s\n", i + 1, facts.length, facts.loopStart,
+                  facts.loopLength, facts.finetune, facts.volume, name.empty() ? "" : "  ", name.c_str());
+    text += line;
+  }
+  return text;
+}
+
 }  // namespace virdanix::player

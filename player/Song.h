@@ -46,5 +46,9 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs = true);
 // `allSubsongs` every sub-song's start and length, else the one played where there are several.
 std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices, bool allSubsongs = false);
 
+// Every instrument, the empty ones too, a line each: its number, length, loop start and length (in
+// bytes), finetune, volume and name.
+std::string InstrumentsText(const ModuleHeader& header);
+
 
 }  // namespace virdanix::player

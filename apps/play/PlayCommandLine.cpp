@@ -139,7 +139,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   bool quiet = false, verbose = false;
   CLI::Option* quietOption =
       app.add_flag("-q,--quiet", quiet, "Only errors on stderr: no header, no progress, no live screen");
-  app.add_flag("-v,--verbose", verbose, "Also what each rendering wrote")->excludes(quietOption);
+  app.add_flag("-v,--verbose", verbose, "Also what each rendering wrote; with --info, every instrument's length, loop, finetune and volume")->excludes(quietOption);
 
   try {
     app.parse(argc, argv);

@@ -160,6 +160,14 @@ if not re.search(r'^sub-songs 2\n +1  from position 0 +0:07\.7\n +2  from positi
     failures += 1
     print('FAIL --info does not list the sub-songs:', info.stdout)
 
+# --info -v lists every instrument: its length, loop, finetune and volume, the empty ones too.
+info = subprocess.run([PLAY, '--info', '-v', 'two.mod'], capture_output=True, text=True, timeout=60)
+instruments = re.findall(r'^ +(\d+) +(\d+) +(\d+) +(\d+) +([+-]\d+) +(\d+)(?:  .*)?$', info.stdout, re.M)
+if len(instruments) != 31 or instruments[0] != ('1', '32', '0', '32', '+0', '64') or instruments[1][1:] != (
+        '0', '0', '0', '+0', '0'):
+    failures += 1
+    print('FAIL --info -v does not list the instruments:', info.stdout)
+
 # --wav - writes the WAV to stdout, a pipe included, and nothing else goes there.
 piped = subprocess.run([PLAY, 'song.mod', '--wav', '-', '--seconds', '1'], capture_output=True, timeout=60)
 with open('piped.wav', 'wb') as f:
