@@ -2,7 +2,9 @@
 """Measures the web page in headless Chromium on this machine.
   bench/web/page.py load SITE [RUNS]             time from navigation to the first frame (the banner);
                                                  SITE may be the one-file page (virdanix.html), opened from file://
-  bench/web/page.py cpu SITE [SECONDS] [ANSWER]  Chromium's CPU time (all its processes) while the show runs
+  bench/web/page.py cpu SITE [SECONDS] [ANSWER] [QUERY]
+                                                 Chromium's CPU time (all its processes) while the show runs;
+                                                 QUERY is added to the address ("?inspector": with the panel)
   bench/web/page.py share SITE [SECONDS] [ANSWER] [RUNS]
                                                  the page's own share: its CPU against a floor page that
                                                  only puts a 320x400 picture on a canvas at every animation
@@ -127,17 +129,17 @@ def share(site, seconds=20.0, answer='n', runs=3):
           % (len(rows), seconds, floor, question, question - floor, show, show - floor))
 
 
-def cpu(site, seconds=60.0, answer='n'):
+def cpu(site, seconds=60.0, answer='n', query=''):
     with served_page(site, size='640,480') as (driver, base):
-        driver.get(base)
+        driver.get(base + query)
         wait_for(driver, lambda s: s['framesDrawn'] > 0, 60, 'the banner')
         time.sleep(1)
         for key in answer:
             tap(driver, key)
         time.sleep(7)  # the dialogue's fade to black and the show's fade-in
         used, frames = page_cpu(driver, seconds)
-    print('page, answer %r: %.1f%% of one core over %.1f s (all Chromium processes), %.1f frames drawn a second'
-          % (answer, used, seconds, frames))
+    print('page%s, answer %r: %.1f%% of one core over %.1f s (all Chromium processes), %.1f frames drawn a second'
+          % (query, answer, used, seconds, frames))
 
 
 def resident_kib(pids):
@@ -203,6 +205,6 @@ if __name__ == '__main__':
     elif mode == 'share':
         share(site, *([float(rest[0])] if rest else []), *rest[1:2], *(int(v) for v in rest[2:3]))
     elif mode == 'cpu':
-        cpu(site, *([float(rest[0])] if rest else []), *rest[1:2])
+        cpu(site, *([float(rest[0])] if rest else []), *rest[1:3])
     else:
         scripted(site, rest[0] if rest else 'Y 2 @5000 Esc')

@@ -161,7 +161,13 @@ void WavWriter::Flush(bool all) {
   const size_t frames = pending_.size() / 2;
   const auto scale = static_cast<float>(std::pow(10.0, format_.gainDb / 20.0) / 32768.0);
   converted_.resize(pending_.size());
-  for (size_t i = 0; i < pending_.size(); ++i) converted_[i] = static_cast<float>(pending_[i]) * scale;
+  // Counted where the gain is applied, in the same pass over the samples.
+  uint64_t over = 0;
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    converted_[i] = static_cast<float>(pending_[i]) * scale;
+    over += std::fabs(converted_[i]) > 1.0f ? 1u : 0u;
+  }
+  overFullScale_ += over;
   pending_.clear();
   if (!resampler_) {
     WriteFloat(converted_.data(), frames);
@@ -188,7 +194,6 @@ void WavWriter::Flush(bool all) {
 
 void WavWriter::WriteFloat(const float* samples, size_t frames) {
   if (frames == 0) return;
-  for (size_t i = 0; i < 2 * frames; ++i) overFullScale_ += std::fabs(samples[i]) > 1.0f ? 1u : 0u;
   const sf_count_t written = sf_writef_float(sound_, samples, static_cast<sf_count_t>(frames));
   if (written != static_cast<sf_count_t>(frames)) Fail(WriteError(sound_));
   framesWritten_ += static_cast<uint64_t>(written);

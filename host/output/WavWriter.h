@@ -51,7 +51,8 @@ class WavWriter : public machine::FrameSink {
 
   int SampleRate() const { return format_.rate != 0 ? format_.rate : rate_; }
   uint64_t FramesWritten() const { return framesWritten_; }
-  // Samples the gain took beyond full scale: clipped in a 16-bit file, above 1.0 in a float one.
+  // Samples the gain took beyond full scale (before any resampling): clipped in a 16-bit file, above
+  // 1.0 in a float one.
   uint64_t SamplesOverFullScale() const { return overFullScale_; }
 
  private:

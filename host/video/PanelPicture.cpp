@@ -25,44 +25,76 @@ void PanelPicture::Draw(uint64_t frame, AVFrame& out) {
   }
 }
 
-// Whole pairs of rows, as 4:2:0 chroma covers two; a chroma sample is the mean of its four pixels.
-void PanelPicture::PutRows(int first, int count, AVFrame& out) const {
+// Pixel rows in whole pairs, as 4:2:0 chroma covers two, and within a pair only the columns from the
+// first to the last pixel that differs from what the frame holds.
+void PanelPicture::PutRows(int first, int count, AVFrame& out) {
   const int width = image_.Width();
-  const auto channel = [&](uint32_t pixel, size_t c) {
-    const auto r = static_cast<float>(pixel >> 16 & 0xFF);
-    const auto g = static_cast<float>(pixel >> 8 & 0xFF);
-    const auto b = static_cast<float>(pixel & 0xFF);
-    return channels_[3 * c] * r + channels_[3 * c + 1] * g + channels_[3 * c + 2] * b;
-  };
-  if (format_ != AV_PIX_FMT_YUV420P) {
-    for (int y = first; y < first + count; ++y) {
-      uint8_t* pixel = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0] + 4 * left_;
-      for (const uint32_t* in = image_.Row(y); in < image_.Row(y) + width; ++in, pixel += 4) {
+  const int height = image_.Height();
+  if (put_.empty()) put_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFFFF);
+  const int step = format_ == AV_PIX_FMT_YUV420P ? 2 : 1;
+  const int top = first / step * step;
+  for (int y = top; y < first + count && y < height; y += step) {
+    int from = width;
+    int to = 0;
+    for (int r = y; r < std::min(y + step, height); ++r) {
+      const uint32_t* in = image_.Row(r);
+      const uint32_t* held = put_.data() + static_cast<size_t>(r) * static_cast<size_t>(width);
+      int x = 0;
+      while (x < width && in[x] == held[x]) ++x;
+      if (x == width) continue;
+      int end = width;
+      while (end > x && in[end - 1] == held[end - 1]) --end;
+      from = std::min(from, x);
+      to = std::max(to, end);
+    }
+    if (from >= to) continue;
+    if (step == 2) {
+      PutYuvPair(y, from & ~1, std::min(width, (to + 1) & ~1), out);
+    } else {
+      uint8_t* pixel = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0] + 4 * (left_ + from);
+      for (const uint32_t* in = image_.Row(y) + from; in < image_.Row(y) + to; ++in, pixel += 4) {
         pixel[0] = static_cast<uint8_t>(*in);
         pixel[1] = static_cast<uint8_t>(*in >> 8);
         pixel[2] = static_cast<uint8_t>(*in >> 16);
         pixel[3] = 0;
       }
     }
-    return;
+    for (int r = y; r < std::min(y + step, height); ++r) {
+      std::copy(image_.Row(r) + from, image_.Row(r) + to, put_.data() + static_cast<size_t>(r) * static_cast<size_t>(width) + from);
+    }
   }
-  const int top = first & ~1;
-  const int end = std::min(first + count + ((first + count) & 1), image_.Height());
-  for (int y = top; y < end; ++y) {
-    uint8_t* luma = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0] + left_;
-    const uint32_t* in = image_.Row(y);
-    for (int x = 0; x < width; ++x) luma[x] = Rounded(channel(in[x], 0) + 16.0f);
-  }
-  for (int y = top; y < end; y += 2) {
-    const uint32_t* upper = image_.Row(y);
-    const uint32_t* lower = image_.Row(std::min(y + 1, image_.Height() - 1));
-    for (size_t c = 1; c < 3; ++c) {
-      uint8_t* row = out.data[c] + static_cast<ptrdiff_t>(y / 2) * out.linesize[c] + left_ / 2;
-      for (int x = 0; x < width; x += 2) {
-        const float sum = channel(upper[x], c) + channel(upper[x + 1], c) + channel(lower[x], c) + channel(lower[x + 1], c);
-        row[x / 2] = Rounded(sum * 0.25f + 128.0f);
+}
+
+// Rows y and y + 1 from column `from` to `to` (both even); a chroma sample is the mean of its four pixels.
+void PanelPicture::PutYuvPair(int y, int from, int to, AVFrame& out) {
+  const auto channels = [this](uint32_t pixel) -> const std::array<float, 3>& {
+    if (pixel != lastColour_) {
+      const auto r = static_cast<float>(pixel >> 16 & 0xFF);
+      const auto g = static_cast<float>(pixel >> 8 & 0xFF);
+      const auto b = static_cast<float>(pixel & 0xFF);
+      for (size_t c = 0; c < 3; ++c) lastChannels_[c] = channels_[3 * c] * r + channels_[3 * c + 1] * g + channels_[3 * c + 2] * b;
+      lastColour_ = pixel;
+    }
+    return lastChannels_;
+  };
+  const uint32_t* rows[] = {image_.Row(y), image_.Row(std::min(y + 1, image_.Height() - 1))};
+  uint8_t* luma[] = {out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0] + left_,
+                     out.data[0] + static_cast<ptrdiff_t>(std::min(y + 1, image_.Height() - 1)) * out.linesize[0] + left_};
+  uint8_t* cb = out.data[1] + static_cast<ptrdiff_t>(y / 2) * out.linesize[1] + left_ / 2;
+  uint8_t* cr = out.data[2] + static_cast<ptrdiff_t>(y / 2) * out.linesize[2] + left_ / 2;
+  for (int x = from; x < to; x += 2) {
+    float sumCb = 0;
+    float sumCr = 0;
+    for (int r = 0; r < 2; ++r) {
+      for (int dx = 0; dx < 2; ++dx) {
+        const std::array<float, 3>& c = channels(rows[r][x + dx]);
+        luma[r][x + dx] = Rounded(c[0] + 16.0f);
+        sumCb += c[1];
+        sumCr += c[2];
       }
     }
+    cb[x / 2] = Rounded(sumCb * 0.25f + 128.0f);
+    cr[x / 2] = Rounded(sumCr * 0.25f + 128.0f);
   }
 }
 

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/inspect/Inspector.h"
 #include "host/inspect/PanelImage.h"
@@ -31,7 +32,8 @@ class PanelPicture {
   void Draw(uint64_t frame, AVFrame& out);
 
  private:
-  void PutRows(int first, int count, AVFrame& out) const;
+  void PutRows(int first, int count, AVFrame& out);
+  void PutYuvPair(int y, int from, int to, AVFrame& out);
 
   inspect::Inspector inspector_;
   inspect::PanelImage image_;
@@ -40,6 +42,11 @@ class PanelPicture {
   AVPixelFormat format_;
   std::array<float, 9> channels_;
   bool drawn_ = false;
+  // The panel as the frame holds it: a row span the image redrew is put again only where it differs.
+  std::vector<uint32_t> put_;
+  // The channels of the colour met last: the panel's rows are long runs of one colour.
+  uint32_t lastColour_ = 0xFFFFFFFF;
+  std::array<float, 3> lastChannels_{};
 };
 
 }  // namespace virdanix::host::video

@@ -37,7 +37,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int virdanix_show(int frameLines) {
   host.Attach(pc, sound);
   int code = 0;
   try {
-    shell::RunProgram(pc);
+    shell::RunProgram(pc, host.Watch());
   } catch (const machine::ProgramExit& exit) {
     code = exit.code;
   }

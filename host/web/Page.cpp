@@ -28,6 +28,12 @@ EM_JS(double, virdanix_page_sound_ahead, (double rate), { return virdanixPage.so
 EM_JS(void, virdanix_page_play, (const int16_t* frames, int count, double rate), {
   virdanixPage.play(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2), count, rate);
 });
+EM_JS(int, virdanix_page_inspector_scale, (), { return virdanixPage.inspectorScale(); });
+EM_JS(void, virdanix_page_inspector, (const uint8_t* rows, int width, int height, int first, int count,
+                                      const char16_t* text, int textLength), {
+  virdanixPage.inspector(HEAPU8.slice(rows, rows + width * count * 4), width, height, first, count,
+                         textLength > 0 ? UTF16ToString(text, textLength * 2) : null);
+});
 // clang-format on
 
 namespace virdanix::host::web {
@@ -55,6 +61,12 @@ void PageKeyGiven(const char* name, bool down, uint32_t frame) { virdanix_page_k
 void PageAsks(const std::string& keys) { virdanix_page_asks(keys.c_str()); }
 
 double PageSoundAhead(double rate) { return virdanix_page_sound_ahead(rate); }
+
+int PageInspectorScale() { return virdanix_page_inspector_scale(); }
+
+void PageInspector(const uint8_t* rows, int width, int height, int first, int count, const std::u16string& text) {
+  virdanix_page_inspector(rows, width, height, first, count, text.c_str(), static_cast<int>(text.size()));
+}
 
 void PagePlay(const int16_t* frames, size_t count, double rate) {
   virdanix_page_play(frames, static_cast<int>(count), rate);

@@ -40,6 +40,13 @@ void PageAsks(const std::string& keys);
 // negative number while the page's sound is not running (not asked for, no Web Audio, suspended).
 double PageSoundAhead(double rate);
 
+// The scale the inspector's panel is drawn at for its canvas, 0 while the visitor has it closed.
+int PageInspectorScale();
+
+// Rows `first` to `first + count` of the panel, RGBA of `width` pixels a row, the whole panel `height`
+// high; `text`, when not empty, its text rows as UTF-16 code units, one line each.
+void PageInspector(const uint8_t* rows, int width, int height, int first, int count, const std::u16string& text);
+
 // Queues `frames` interleaved stereo frames at `rate` frames per second after what is queued.
 void PagePlay(const int16_t* frames, size_t count, double rate);
 

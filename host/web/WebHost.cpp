@@ -9,6 +9,7 @@
 #include "host/setup/FrameLine.h"
 #include "host/setup/KeysAsked.h"
 #include "host/setup/Scaling.h"
+#include "machine/Cp437.h"
 #include "host/web/Crc32.h"
 #include "host/web/Page.h"
 #include "machine/KeyboardController.h"
@@ -108,6 +109,47 @@ void WebHost::Present(bool always) {
   }
   PagePresent(static_cast<uint32_t>(frames_), rgba_.data(), width, height, plan.factorX, plan.factorY, plan.target.x,
               plan.target.y, plan.target.width, plan.target.height);
+  PresentPanel();
+}
+
+// The panel's changed rows to the page at every frame; its text, for reading and for tests, a few
+// times a second (the page lays text out at a cost a canvas does not have).
+void WebHost::PresentPanel() {
+  const inspect::Snapshot& snapshot = inspector_->Take(frames_);
+  const int scale = PageInspectorScale();
+  if (scale <= 0) {
+    panelImage_.reset();
+    return;
+  }
+  if (!panelImage_ || panelImage_->Scale() != scale) {
+    panelImage_.emplace(scale, inspect::kPanelRows * inspect::PanelImage::kGlyphHeight * scale);
+  }
+  inspect::LayOut(snapshot, panelLayout_);
+  const inspect::RowSpan drawn = panelImage_->Draw(panelLayout_);
+  constexpr uint64_t kTextEvery = 18;
+  panelText_.clear();
+  if (frames_ % kTextEvery == 0 || drawn.count == panelImage_->Height()) {
+    for (int row = 0; row < inspect::kPanelTextRows; ++row) {
+      for (int column = 0; column < inspect::kPanelColumns; ++column) {
+        panelText_ += static_cast<char16_t>(machine::kCp437[panelLayout_.At(column, row).character]);
+      }
+      panelText_ += u'\n';
+    }
+  }
+  if (drawn.count == 0 && panelText_.empty()) return;
+  const int width = panelImage_->Width();
+  panelRgba_.resize(static_cast<size_t>(width) * static_cast<size_t>(drawn.count) * 4);
+  for (int y = 0; y < drawn.count; ++y) {
+    const uint32_t* in = panelImage_->Row(drawn.first + y);
+    uint8_t* out = panelRgba_.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+    for (int x = 0; x < width; ++x, out += 4) {
+      out[0] = static_cast<uint8_t>(in[x] >> 16);
+      out[1] = static_cast<uint8_t>(in[x] >> 8);
+      out[2] = static_cast<uint8_t>(in[x]);
+      out[3] = 0xFF;
+    }
+  }
+  PageInspector(panelRgba_.data(), width, panelImage_->Height(), drawn.first, drawn.count, panelText_);
 }
 
 void WebHost::TakeKeys() {

@@ -6,8 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/inspect/Inspector.h"
+#include "host/inspect/PanelImage.h"
+#include "host/inspect/PanelLayout.h"
 
 #include "host/setup/Keys.h"
 #include "host/setup/PacedVideoClock.h"
@@ -32,7 +37,10 @@ class WebHost : public machine::Host {
   void Attach(machine::Pc& pc, WebSound& sound) {
     pc_ = &pc;
     sound_ = &sound;
+    inspector_.emplace(pc);
   }
+  // What the program run must be given for the inspector to see it; after Attach.
+  shell::ProgramWatch Watch() { return inspector_->Watch(); }
 
   uint64_t VideoDotsNow() override;
   void WaitForEvent() override;
@@ -46,6 +54,7 @@ class WebHost : public machine::Host {
   void TakeKeys();
   void GiveKeys(uint32_t frame);
   void TellKeysAsked();
+  void PresentPanel();
 
   machine::Pc* pc_ = nullptr;
   WebSound* sound_ = nullptr;
@@ -66,6 +75,12 @@ class WebHost : public machine::Host {
   };
   std::deque<KeyChange> keys_;  // taken from the page, for the next retrace
   std::string asked_;           // what the page was last told the show asks
+  // The inspector: a snapshot at every frame drawn, the panel drawn only while the visitor has it open.
+  std::optional<inspect::Inspector> inspector_;
+  std::optional<inspect::PanelImage> panelImage_;
+  inspect::PanelLayout panelLayout_;
+  std::vector<uint8_t> panelRgba_;
+  std::u16string panelText_;
 };
 
 }  // namespace virdanix::host::web

@@ -214,7 +214,8 @@ class PhoneTest(unittest.TestCase):
     def check_layout(self, driver, keys, portrait):
         width, height = driver.execute_script('return [innerWidth, innerHeight]')
         buttons = pad_buttons(driver)
-        self.assertEqual([key for key, _ in buttons], keys + [None], 'the pad offers other keys')
+        # After the keys: full screen and the inspector.
+        self.assertEqual([key for key, _ in buttons], keys + [None, None], 'the pad offers other keys')
         for key, (left, top, right, bottom) in buttons:
             self.assertGreaterEqual(min(right - left, bottom - top), 44, f'{key} is too small for a finger')
             self.assertTrue(0 <= left and right <= width and 0 <= top and bottom <= height, f'{key} is off the screen')
@@ -272,7 +273,7 @@ class PhoneTest(unittest.TestCase):
             self.tap_key(driver, 'Esc')
             ended = wait_for(driver, lambda s: s['ended'], 20, 'the end after Esc')
             self.assertEqual(ended['returnCode'], 0)
-            self.assertEqual([key for key, _ in pad_buttons(driver)], ['Enter', None])
+            self.assertEqual([key for key, _ in pad_buttons(driver)], ['Enter', None, None])
 
             # Each tap pressed and released its key, though the show put another key under the finger as
             # soon as it read the press (Esc's release may come after the show has ended).
@@ -306,7 +307,7 @@ class PhoneTest(unittest.TestCase):
             self.assertFalse(driver.find_element(By.ID, 'pad').is_displayed())
             touch(driver, 180, 100)
             wait_for(driver, lambda s: s['padShown'], 10, 'the pad after a touch')
-            self.assertEqual([key for key, _ in pad_buttons(driver)], ['Esc', None])
+            self.assertEqual([key for key, _ in pad_buttons(driver)], ['Esc', None, None])
 
 
 class OneFileTest(unittest.TestCase):
@@ -379,6 +380,73 @@ class ScriptedModeTest(unittest.TestCase):
             lines = page['scripted']['text'].splitlines()
             self.assertEqual(len(lines), 1)
             self.assertTrue(lines[0].startswith('virdanix: ') and '@soon' in lines[0], lines)
+
+
+def inspector_text(driver):
+    return driver.find_element(By.ID, 'inspector-text').get_attribute('textContent')
+
+
+def element_rect(driver, element_id):
+    return driver.execute_script("""
+        const r = document.getElementById(arguments[0]).getBoundingClientRect();
+        return [r.left, r.top, r.right, r.bottom];""", element_id)
+
+
+class InspectorTest(unittest.TestCase):
+    """The inspector: the machine's figures beside the picture on a wide page, below it on a phone."""
+
+    def wait_for_figures(self, driver):
+        """The panel's text once the replay has read a row, as the page holds it for reading."""
+        deadline = time.monotonic() + 40
+        while time.monotonic() < deadline:
+            text = inspector_text(driver)
+            if re.search(r'REPLAY order \d\d/19', text):
+                return text
+            time.sleep(0.2)
+        self.fail(f'no row played in the inspector: {inspector_text(driver)!r}')
+
+    def check_figures(self, text):
+        self.assertIn('20 voices mixed at 30870 Hz, running', text)
+        self.assertRegex(text, r'TIMER +1000\.15 Hz \u00f71193  replay \d+/s  BIOS \d+/s')
+        self.assertRegex(text, r'pattern \d\d  row \d\d  speed 6 130 BPM')
+        self.assertRegex(text, r'VGA +planar 320x400  shows page [01] @00[05]0')
+        self.assertRegex(text, re.compile(r'^[01]\d [A-G][-#][1-3] +-?\d+ ', re.M), 'no voice plays a note')
+
+    def test_beside_the_picture_on_a_wide_page_by_tab(self):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+            driver.get(base)
+            wait_for(driver, lambda s: s['framesDrawn'] > 0, 30, 'the banner')
+            tap(driver, Keys.TAB)
+            tap(driver, 'y')
+            tap(driver, '2')
+            wait_for(driver, lambda s: s['picture'] == [320, 400] and s['inspectorRows'] > 0, 30, 'the show and the panel')
+            self.check_figures(self.wait_for_figures(driver))
+            left, top, right, bottom = picture_rect(driver)
+            panel = element_rect(driver, 'inspector')
+            self.assertGreaterEqual(panel[0], right - 1, f'the panel is not beside the picture: {panel}')
+            self.assertLess(abs(panel[1] - top), bottom - top, f'the panel is not beside the picture: {panel}')
+            self.assertNotIn('Tab', [k[0] for k in stats(driver)['keysGiven']], 'Tab reached the PC')
+            tap(driver, Keys.TAB)
+            self.assertFalse(driver.find_element(By.ID, 'inspector').is_displayed())
+
+    def test_below_the_picture_on_a_phone_readable_at_360_css_pixels(self):
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+            phone(driver, 360, 740)
+            driver.get(base)
+            wait_for(driver, lambda s: s['padShown'] and s['asks'] == 'Y N', 30, 'the question with its keys')
+            button = element_rect(driver, 'pad-inspector')
+            touch(driver, (button[0] + button[2]) / 2, (button[1] + button[3]) / 2)
+            PhoneTest.tap_key(self, driver, 'Y')
+            wait_for(driver, lambda s: s['asks'] == '1 2 3 4 5 6', 30, 'the port question')
+            PhoneTest.tap_key(self, driver, '2')
+            wait_for(driver, lambda s: s['asks'] == 'Esc' and s['inspectorRows'] > 0, 30, 'the show and the panel')
+            self.check_figures(self.wait_for_figures(driver))
+            picture = picture_rect(driver)
+            left, top, right, bottom = element_rect(driver, 'inspector')
+            self.assertGreaterEqual(top, picture[3] - 1, 'the panel is not below the picture')
+            self.assertAlmostEqual(right - left, 360, delta=1)
+            # A glyph row of the panel is 16 of its 816 rows: at least 12 CSS pixels high, as small text is.
+            self.assertGreaterEqual((bottom - top) * 16 / 816, 12)
 
 
 def main():

@@ -14,7 +14,7 @@ const result = document.getElementById('result');
 const virdanixStats = {
   framesDrawn: 0, firstFrameMs: null, frame: 0, picture: null, target: null,
   soundFrames: 0, loudFrames: 0, soundQueuedMost: 0, ended: false, returnCode: null, scripted: null,
-  asks: '', keysGiven: [], frameLines: null, padShown: false,
+  asks: '', keysGiven: [], frameLines: null, padShown: false, inspectorRows: 0,
 };
 
 function say(text, problem = false) {
@@ -171,6 +171,11 @@ function onKey(event) {
     if (down && !event.repeat) toggleFullscreen();
     return;
   }
+  if (event.code === 'Tab') {
+    event.preventDefault();
+    if (down && !event.repeat) toggleInspector();
+    return;
+  }
   const name = keyName(event);
   if (!name) return;
   event.preventDefault();
@@ -272,6 +277,55 @@ for (const id of ['fullscreen', 'pad-fullscreen']) {
   });
 }
 
+// --- The inspector: the machine at work, drawn by the program at a whole scale on a canvas beside the
+// picture (below it upright), its text rows also in the page for reading. Tab, the button below the
+// picture or the pad's button opens and closes it; ?inspector opens the page with it.
+const inspectorCanvas = document.getElementById('inspector');
+const inspectorText = document.getElementById('inspector-text');
+let inspectorOpen = new URLSearchParams(location.search).has('inspector');
+
+function showInspector() {
+  inspectorCanvas.hidden = !inspectorOpen;
+  stage.classList.toggle('inspecting', inspectorOpen);
+  for (const id of ['inspector-button', 'pad-inspector']) {
+    document.getElementById(id).setAttribute('aria-pressed', inspectorOpen ? 'true' : 'false');
+  }
+}
+
+function toggleInspector() {
+  inspectorOpen = !inspectorOpen;
+  showInspector();
+}
+for (const id of ['inspector-button', 'pad-inspector']) {
+  document.getElementById(id).addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    toggleInspector();
+  });
+}
+showInspector();
+
+// Whole glyphs at the canvas's device pixels: the largest scale at which the panel's 448 columns fit.
+function inspectorScale() {
+  if (!inspectorOpen) return 0;
+  const ratio = window.devicePixelRatio || 1;
+  return Math.max(1, Math.floor(inspectorCanvas.clientWidth * ratio / 448));
+}
+
+function inspector(rows, width, height, first, count, text) {
+  if (inspectorCanvas.width !== width || inspectorCanvas.height !== height) {
+    inspectorCanvas.width = width;
+    inspectorCanvas.height = height;
+  }
+  // Enlarged, the glyphs stay sharp; made smaller (a low window), smoothing keeps every row of them.
+  const shown = inspectorCanvas.clientHeight * (window.devicePixelRatio || 1);
+  inspectorCanvas.style.imageRendering = shown >= height ? 'pixelated' : 'auto';
+  if (count > 0) {
+    inspectorCanvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rows.buffer), width, count), 0, first);
+    virdanixStats.inspectorRows += count;
+  }
+  if (text !== null) inspectorText.textContent = text;
+}
+
 // --- Sound: the card's frames queued back to back ahead of the speakers, in a context at the card's
 // own rate where the browser allows one, so that nothing is resampled chunk by chunk. A browser may
 // keep it suspended until a tap: a tap on the picture is one.
@@ -343,7 +397,7 @@ function play(samples, count, rate) {
 const virdanixPage = {
   clock, fitCanvas, present, takeKey: () => keyQueue.shift() || null, soundAhead, play, asks,
   keyGiven: (name, down, frame) => virdanixStats.keysGiven.push([name, down, frame]),
-  frameLine: (line) => virdanixStats.frameLines.push(line),
+  frameLine: (line) => virdanixStats.frameLines.push(line), inspectorScale, inspector,
 };
 
 // --- Running it. ?frames also lists the line of frames.tsv of each frame the live show draws.
