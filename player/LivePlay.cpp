@@ -13,12 +13,13 @@
 #include <thread>
 
 #include "host/output/CardTrace.h"
+#include "host/process/EchoedText.h"
 #include "host/sound/LiveAudio.h"
 #include "machine/GusCard.h"
 #include "machine/Time.h"
 #include "player/LiveView.h"
-#include "player/SongClock.h"
 #include "player/Progress.h"
+#include "player/SongClock.h"
 
 namespace virdanix::player {
 
@@ -84,7 +85,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     if (song.subsong > 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     WallClockHost host;
     PlayMachine machine(host, *song.folder);
-    std::optional<host::CardTrace> trace;
+    std::optional<host::output::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
     machine.pc.gus().SetMutedVoices(settings.mutedChannels);
@@ -100,7 +101,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
       if (!begin) return LiveEnd::kFailed;
       SeekTo(machine, *times, *begin);
     }
-    host::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0),
+    host::sound::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0),
                           settings.noDeviceSaid || options.verbosity == Verbosity::kQuiet);
     audio.SetGain(GainFactor(settings.gainDb));
     audio.Start();
@@ -268,7 +269,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     }
     return end;
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
+    err << "virdanix-play: " << host::process::EscapedText(error.what()) << '\n';
     return LiveEnd::kFailed;
   }
 }

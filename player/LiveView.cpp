@@ -54,7 +54,7 @@ void LiveView::Look(PlayMachine& machine) {
     patternShown_ = state_.place.pattern;
     state_.patternRows.clear();
     for (uint16_t row = 0; row < music::kRowsPerPattern; ++row) {
-      state_.patternRows.push_back(notation::ReadPatternRow(machine.pc, replay.module, state_.place.pattern, row));
+      state_.patternRows.push_back(host::notation::ReadPatternRow(machine.pc, replay.module, state_.place.pattern, row));
     }
   }
 }

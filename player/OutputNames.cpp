@@ -16,9 +16,9 @@ std::optional<std::string> CollidingOutputs(const std::vector<ModuleEntry>& modu
     const std::filesystem::path same = std::filesystem::weakly_canonical(*output, error);
     const auto [earlier, fresh] = firstFor.emplace(error ? output->lexically_normal() : same, i);
     if (!fresh) {
-      return host::EscapedText(modules[earlier->second].path.string()) + " and " +
-             host::EscapedText(modules[i].path.string()) +
-             " would both be rendered to " + host::EscapedText(output->string()) +
+      return host::process::EscapedText(modules[earlier->second].path.string()) + " and " +
+             host::process::EscapedText(modules[i].path.string()) +
+             " would both be rendered to " + host::process::EscapedText(output->string()) +
              "; give --wav a name with %n";
     }
   }

@@ -26,10 +26,10 @@ namespace virdanix::player {
 
 namespace {
 
-using host::kExitUnplayable;
-using host::kExitUsage;
+using host::process::kExitUnplayable;
+using host::process::kExitUsage;
 // Stopped by a signal: the program's exit code then names the signal.
-constexpr int kExitInterrupted = host::ExitForSignal(SIGINT);
+constexpr int kExitInterrupted = host::process::ExitForSignal(SIGINT);
 
 uint32_t PassesAsked(const PlayOptions& options) { return 1 + options.repeat; }
 
@@ -38,7 +38,7 @@ bool OutputsAllowed(const std::vector<std::filesystem::path>& outputs, bool forc
   bool allowed = true;
   for (const std::filesystem::path& output : outputs) {
     if (!force && std::filesystem::is_regular_file(output)) {
-      err << "virdanix-play: " << host::EscapedText(output.string()) << " exists; --force replaces it\n";
+      err << "virdanix-play: " << host::process::EscapedText(output.string()) << " exists; --force replaces it\n";
       allowed = false;
     }
   }
@@ -46,8 +46,8 @@ bool OutputsAllowed(const std::vector<std::filesystem::path>& outputs, bool forc
 }
 
 // Every file the run reads and writes, the outputs as OutputFor names them.
-std::vector<host::RunFile> RunFiles(const std::vector<ModuleEntry>& modules, const PlayOptions& options) {
-  std::vector<host::RunFile> files;
+std::vector<host::process::RunFile> RunFiles(const std::vector<ModuleEntry>& modules, const PlayOptions& options) {
+  std::vector<host::process::RunFile> files;
   for (const ModuleEntry& module : modules) files.push_back({"the module", module.path, false});
   if (options.playlist) files.push_back({"the playlist", *options.playlist, false});
   if (options.cardTrace) files.push_back({"--card-trace", *options.cardTrace, true});
@@ -118,7 +118,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
       else break;
     }
     if (end == LiveEnd::kStopped) return kExitInterrupted;
-    if (end == LiveEnd::kHungUp) return host::ExitForSignal(host::kHangUpSignal);
+    if (end == LiveEnd::kHungUp) return host::process::ExitForSignal(host::process::kHangUpSignal);
     if (end == LiveEnd::kQuit) break;
     if (end == LiveEnd::kFailed) code = std::max(code, kExitUnplayable);
     if (end == LiveEnd::kPrevious || (end == LiveEnd::kFailed && direction < 0 && i > 0)) {
@@ -153,7 +153,10 @@ std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
   std::vector<ModuleEntry> modules;
   for (const std::filesystem::path& path : options.modules) modules.push_back(PlaylistEntry(path.string(), {}));
   if (options.playlist) {
-    const std::filesystem::path base = options.playlist->parent_path();
+    // Names from a pipe (`--playlist <(ls *.mod)`, named /dev/fd/N) are the current folder's.
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_regular_file(*options.playlist, error) ? options.playlist->parent_path() : std::filesystem::path();
     for (const std::string& line : PlaylistLines(*options.playlist)) {
       modules.push_back(PlaylistEntry(line, base));
     }
@@ -193,7 +196,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
   try {
     modules = ModuleList(options);
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
+    err << "virdanix-play: " << host::process::EscapedText(error.what()) << '\n';
     return kExitUnplayable;
   }
   if (modules.empty()) {
@@ -221,9 +224,9 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       if (options.verbosity == Verbosity::kVerbose) out << InstrumentsText(song->file.header);
       out << std::flush;
     }
-    if (const std::string failure = host::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
+    if (const std::string failure = host::process::StdoutFailure(out, "the modules' facts"); !failure.empty()) {
       err << "virdanix-play: " << failure << '\n';
-      return host::kExitFailed;
+      return host::process::kExitFailed;
     }
     return code;
   }
@@ -233,7 +236,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
       return kExitUsage;
     }
   }
-  if (const auto clash = host::ClashingFiles(RunFiles(modules, options))) {
+  if (const auto clash = host::process::ClashingFiles(RunFiles(modules, options))) {
     err << "virdanix-play: " << *clash << '\n';
     return kExitUsage;
   }

@@ -1,14 +1,23 @@
 #include "player/Playlist.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
 #include "host/process/EchoedText.h"
+#include "host/process/StopSignals.h"
 
 namespace virdanix::player {
 namespace {
+
+// Far beyond any list of modules a person keeps, and little memory.
+constexpr size_t kLongestPlaylist = size_t{16} << 20;
 
 // Text holds no control bytes but tabs and line breaks; a module or an archive does at once.
 bool IsText(std::string_view bytes) {
@@ -26,17 +35,47 @@ std::string_view Trimmed(std::string_view line) {
   return line.substr(first, line.find_last_not_of(kSpace) - first + 1);
 }
 
+// The bytes of the playlist, at most kLongestPlaylist of them. A FIFO (`--playlist <(ls *.mod)`) is
+// read as its writer writes, and a stop signal ends the wait; a device is no list.
+std::string PlaylistText(const std::filesystem::path& playlist, const std::string& name) {
+  const int descriptor = ::open(playlist.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) throw std::runtime_error("cannot read the playlist " + name + ": " + std::strerror(errno));
+  struct Closer {
+    int descriptor;
+    ~Closer() { ::close(descriptor); }
+  } closer{descriptor};
+  struct stat status {};
+  ::fstat(descriptor, &status);
+  if (S_ISDIR(status.st_mode)) {
+    throw std::runtime_error("the playlist " + name + " is a folder; name its modules instead, as " + name + "/*.mod");
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    throw std::runtime_error("the playlist " + name + " is a device, not a text file of module names");
+  }
+  std::string text;
+  char block[1 << 14];
+  for (;;) {
+    pollfd ready{descriptor, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, 100);
+    if (host::process::StopSignals::Requested()) throw std::runtime_error("stopped while reading the playlist " + name);
+    if (polled <= 0) continue;
+    const ssize_t got = ::read(descriptor, block, sizeof block);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got < 0) throw std::runtime_error("cannot read the playlist " + name + ": " + std::strerror(errno));
+    if (got == 0) return text;
+    text.append(block, static_cast<size_t>(got));
+    if (text.size() > kLongestPlaylist) {
+      throw std::runtime_error("the playlist " + name + " is longer than " + std::to_string(kLongestPlaylist >> 20) +
+                               " MiB; a playlist is a text file of module names");
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> PlaylistLines(const std::filesystem::path& playlist) {
-  const std::string name = host::EscapedText(playlist.string());
-  std::error_code error;
-  if (std::filesystem::is_directory(playlist, error)) {
-    throw std::runtime_error("the playlist " + name + " is a folder; name its modules instead, as " + name + "/*.mod");
-  }
-  std::ifstream in(playlist, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the playlist " + name);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string name = host::process::EscapedText(playlist.string());
+  const std::string text = PlaylistText(playlist, name);
   if (!IsText(text)) {
     throw std::runtime_error("the playlist " + name +
                              " is not a text file of module names; a module is played when named without --playlist");

@@ -1,6 +1,7 @@
 #pragma once
-// A playlist: a text file of module names, one a line. What is not one (a folder, a module or other
-// binary data given by mistake) is refused in one line instead of being read as names.
+// A playlist: a text file of module names, one a line, or a pipe that gives them. What is not one (a
+// folder, a device, a module or other binary data given by mistake, megabytes of anything) is refused
+// in one line instead of being read as names.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -64,11 +64,11 @@ std::string ProgressLine(const SongPlace& place, double seconds) {
   return text + TimeText(seconds, true);
 }
 
-std::string ProgressBar(double fraction, const SongPlace& place, double seconds) {
+std::string ProgressLineWithBar(double fraction, const SongPlace& place, double seconds) {
   fraction = std::clamp(fraction, 0.0, 1.0);
   char percent[16];
   std::snprintf(percent, sizeof percent, " %3d%%  ", static_cast<int>(fraction * 100.0));
-  return host::ProgressBar(fraction, 24) + percent + ProgressLine(place, seconds);
+  return host::output::ProgressBar(fraction, 24) + percent + ProgressLine(place, seconds);
 }
 
 }  // namespace virdanix::player

@@ -45,6 +45,6 @@ class LineInPlace {
 std::string ProgressLine(const SongPlace& place, double seconds);
 
 // "[########------------]  40%  " followed by the progress line; `fraction` is 0 to 1.
-std::string ProgressBar(double fraction, const SongPlace& place, double seconds);
+std::string ProgressLineWithBar(double fraction, const SongPlace& place, double seconds);
 
 }  // namespace virdanix::player

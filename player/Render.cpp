@@ -11,6 +11,7 @@
 
 #include "host/output/CardTrace.h"
 #include "host/output/WavWriter.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "machine/GusCard.h"
 #include "machine/Time.h"
@@ -35,23 +36,25 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     host.Attach(machine.pc);
     machine::Timeline& timeline = machine.pc.timeline();
     const double length = options.seconds.value_or(song.length.seconds);
-    host::WavFormat format;
+    host::output::WavFormat format;
     format.rate = options.rate.value_or(0);
     format.gainDb = options.gainDb;
     format.floatSamples = options.floatSamples;
     format.expectedSeconds = length;
-    host::WavWriter writer(wav, machine.pc.gus(), format);
+    host::output::WavWriter writer(wav, machine.pc.gus(), format);
     timeline.SetSink(&writer);
-    std::optional<host::CardTrace> trace;
+    std::optional<host::output::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
-    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return host::kExitUnplayable;
+    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) {
+      return host::process::kExitUnplayable;
+    }
 
     machine.Start(song.Bounds());
     if (options.start || options.position) {
       const SongTimes times = MeasureSongTimes(*song.folder, song.Bounds());
       const std::optional<SongTimes::Place> begin =
           BeginningAsked(times, options.start, options.position, song.path.string(), err);
-      if (!begin) return host::kExitUnplayable;
+      if (!begin) return host::process::kExitUnplayable;
       SeekTo(machine, times, *begin);
     }
     if (options.verbosity != Verbosity::kQuiet) {
@@ -71,7 +74,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
       if (!options.seconds && machine.PassesEnded() >= song.passes) break;
       if (showProgress && std::chrono::steady_clock::now() - lastShown >= kDisplayInterval) {
         const double seconds = machine.SecondsPlayed();
-        err << progressLine.Next(ProgressBar(seconds / length, PlaceOf(machine.music.State()), seconds)) << std::flush;
+        err << progressLine.Next(ProgressLineWithBar(seconds / length, PlaceOf(machine.music.State()), seconds)) << std::flush;
         lastShown = std::chrono::steady_clock::now();
       }
     }
@@ -80,33 +83,33 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     timeline.SetSink(nullptr);
     const double played = machine.SecondsPlayed();
     if (showProgress) {
-      err << progressLine.Next(ProgressBar(played / length, PlaceOf(machine.music.State()), played)) << '\n';
+      err << progressLine.Next(ProgressLineWithBar(played / length, PlaceOf(machine.music.State()), played)) << '\n';
     }
     writer.Finish();
     if (trace) trace->Finish();
     if (writer.SamplesOverFullScale() > 0 && options.verbosity != Verbosity::kQuiet) {
-      err << "virdanix-play: " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
+      err << "virdanix-play: " << (wav == "-" ? std::string("stdout") : host::process::EscapedText(wav.string())) << ": "
           << writer.SamplesOverFullScale()
           << (options.floatSamples ? " samples above full scale with " : " samples clipped at full scale by ")
           << GainText(options.gainDb) << '\n';
     }
     if (options.verbosity == Verbosity::kVerbose) {
-      err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : wav.string()) << ": "
+      err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : host::process::EscapedText(wav.string())) << ": "
           << writer.FramesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';
     }
     if (stopped) {
       err << "virdanix-play: stopped at " << TimeText(played) << " of " << TimeText(length) << "; "
-          << (wav == "-" ? std::string("stdout") : wav.string()) << " holds what was rendered\n";
-      return host::ExitForSignal(SIGINT);
+          << (wav == "-" ? std::string("stdout") : host::process::EscapedText(wav.string())) << " holds what was rendered\n";
+      return host::process::ExitForSignal(SIGINT);
     }
     if (!options.seconds && song.length.cut && options.verbosity != Verbosity::kQuiet) {
-      err << "virdanix-play: " << song.path.string() << ": no pass ended within " << TimeText(kLongestPass)
+      err << "virdanix-play: " << host::process::EscapedText(song.path.string()) << ": no pass ended within " << TimeText(kLongestPass)
           << "; stopped there\n";
     }
-    return host::kExitSuccess;
+    return host::process::kExitSuccess;
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << error.what() << '\n';
-    return host::kExitFailed;
+    err << "virdanix-play: " << host::process::EscapedText(error.what()) << '\n';
+    return host::process::kExitFailed;
   }
 }
 

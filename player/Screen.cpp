@@ -120,7 +120,7 @@ ScreenLine Progress(const ScreenState& s, unsigned width) {
   Line line(width);
   line.Add(Fit(parts, width, "  "));
   if (line.Left() < kLeastBar + 4) return line.Done();
-  const std::string bar = host::ProgressBar(s.length > 0 ? s.seconds / s.length : 0.0, line.Left() - 4);
+  const std::string bar = host::output::ProgressBar(s.length > 0 ? s.seconds / s.length : 0.0, line.Left() - 4);
   const std::string_view inside = std::string_view(bar).substr(1, bar.size() - 2);
   const size_t filled = std::min(inside.find('-'), inside.size());
   line.Add("  [").Add(inside.substr(0, filled), Ink::kGreen).Add(inside.substr(filled), Ink::kDim).Add("]");
@@ -238,7 +238,7 @@ std::vector<ScreenLine> PatternLines(const ScreenState& s, unsigned width, unsig
     line.Add(here ? ">" : " ", rowInk).Add(Format("%02d ", row), here ? Ink::kReverse : Ink::kDim);
     for (unsigned n = 0; n < shown && n < s.patternRows[row].size(); ++n) {
       const PatternCell& cell = s.patternRows[row][n];
-      const std::string text = notation::CellText(cell).substr(0, cellWidth);
+      const std::string text = host::notation::CellText(cell).substr(0, cellWidth);
       const bool muted = (s.mutedChannels >> n & 1u) != 0;
       line.Add("|", here ? Ink::kReverse : Ink::kDim);
       line.Add(" ", rowInk);

@@ -30,7 +30,7 @@ struct ScreenLine {
   bool operator==(const ScreenLine&) const = default;
 };
 
-using notation::PatternCell;
+using host::notation::PatternCell;
 
 struct MeterView {
   double position = 0;  // 0 to 1 on the meter's scale

@@ -26,7 +26,7 @@ std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t pa
     if (seconds) song->length.seconds = *seconds;
     return song;
   } catch (const std::runtime_error& error) {
-    err << "virdanix-play: " << host::EscapedText(error.what()) << '\n';
+    err << "virdanix-play: " << host::process::EscapedText(error.what()) << '\n';
     return nullptr;
   }
 }
@@ -40,7 +40,7 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
     song.allSubsongsFound = song.subsongs.size() < wanted || allSubsongs;
   }
   if (findSubsongs && song.subsong >= song.subsongs.size()) {
-    err << "virdanix-play: " << song.path.string() << " has " << song.subsongs.size()
+    err << "virdanix-play: " << host::process::EscapedText(song.path.string()) << " has " << song.subsongs.size()
         << (song.subsongs.size() == 1 ? " sub-song" : " sub-songs") << "; there is no sub-song " << song.subsong + 1
         << '\n';
     return false;
@@ -55,7 +55,7 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
 std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices, bool allSubsongs) {
   const ModuleHeader& h = song.file.header;
   std::ostringstream text;
-  text << "file     " << song.path.string() << '\n';
+  text << "file     " << host::process::EscapedText(song.path.string()) << '\n';
   text << "title    " << (h.title.empty() ? "(none)" : h.title) << '\n';
   text << "format   " << h.format << ", " << h.channels << " channels, " << h.instruments << " instruments ("
        << h.instrumentsWithData << " with data)\n";

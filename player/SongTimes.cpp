@@ -70,14 +70,14 @@ std::optional<SongTimes::Place> BeginningAsked(const SongTimes& times, std::opti
                                                std::ostream& err) {
   if (start) {
     if (*start < times.pass) return times.At(*start);
-    err << "virdanix-play: " << host::EscapedText(name) << " lasts " << TimeText(times.pass, true)
+    err << "virdanix-play: " << host::process::EscapedText(name) << " lasts " << TimeText(times.pass, true)
         << "; it cannot begin at " << TimeText(*start, true) << '\n';
     return std::nullopt;
   }
   const std::optional<SongTimes::Place> first =
       position && *position < music::kOrderCount ? times.StartOf(static_cast<uint16_t>(*position)) : std::nullopt;
   if (!first) {
-    err << "virdanix-play: " << host::EscapedText(name) << ": the song does not play order position "
+    err << "virdanix-play: " << host::process::EscapedText(name) << ": the song does not play order position "
         << position.value_or(0) << '\n';
   }
   return first;

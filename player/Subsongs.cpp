@@ -8,8 +8,8 @@
 
 namespace virdanix::player {
 
-using notation::PatternCell;
-using notation::ReadPatternRow;
+using host::notation::PatternCell;
+using host::notation::ReadPatternRow;
 
 namespace {
 

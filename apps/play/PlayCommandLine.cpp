@@ -56,7 +56,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       "virdanix-play: plays MOD modules (31 instruments with M.K., FLT4, 6CHN, 8CHN or OCTA, or 15\n"
       "instruments) through the intro's player on the emulated sound card, live or into WAV files.",
       "virdanix-play"};
-  app.failure_message(host::CliFailureLine);
+  app.failure_message(host::process::CliFailureLine);
   app.allow_windows_style_options(false);  // on Windows too, /x is a path, never an option
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
   app.footer(std::string(kScreenSketch) + "\nKeys while playing live on a terminal:\n" + kLiveKeysHelp +
@@ -77,7 +77,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   CLI::Option* playlistOption =
       app.add_option("--playlist", playlist, "Play the modules listed in LIST too, one path a line")
           ->type_name("LIST")
-          ->check(host::kNamesAFile);
+          ->check(host::process::kNamesAFile);
   app.add_flag("--shuffle", options.shuffle, "Play the files in random order");
   CLI::Option* infoOption = app.add_flag("--info", options.info, "Print each module's header (title, format, length...) and stop");
   CLI::Option* wavOption = app.add_option("--wav", wav,
@@ -85,7 +85,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
                                           "stdout; with several files a folder or a name with %n (number) or %f\n"
                                           "(file name)")
                                ->type_name("OUT")
-                               ->check(host::kNamesAFile);
+                               ->check(host::process::kNamesAFile);
   CLI::Option* secondsOption = app.add_option("--seconds", seconds, "Play S seconds instead of one pass of the song")
                                    ->type_name("S")
                                    ->check(FiniteIn(0.001, 86400.0));
@@ -123,7 +123,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   CLI::Option* traceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")
           ->type_name("FILE")
-          ->check(host::kNamesAFile);
+          ->check(host::process::kNamesAFile);
   // What the other option asks for would not happen: said, not ignored.
   infoOption->excludes(wavOption)->excludes(traceOption);
   loopOption->excludes(wavOption);
@@ -150,7 +150,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   }
   if (options.modules.empty() && !*playlistOption) {
     err << "virdanix-play: no module given\nRun with --help for more information.\n";
-    result.exitCode = virdanix::host::kExitUsage;
+    result.exitCode = virdanix::host::process::kExitUsage;
     return result;
   }
   if (*playlistOption) options.playlist = playlist;

@@ -9,10 +9,10 @@
 
 int main(int argc, char** argv) {
   using namespace virdanix::player;
-  virdanix::host::OpenClosedStandardStreams();
+  virdanix::host::process::OpenClosedStandardStreams();
   const PlayCommandLine commandLine = ParsePlayCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
-  const virdanix::host::StopSignals stopSignals;
+  const virdanix::host::process::StopSignals stopSignals;
   const int code = PlayAll(commandLine.options, std::cout, std::cerr, stopSignals.Requested());
-  return stopSignals.Requested() ? virdanix::host::ExitForSignal(stopSignals.Signal()) : code;
+  return stopSignals.Requested() ? virdanix::host::process::ExitForSignal(stopSignals.Signal()) : code;
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Beside this program, else where the package puts it: never a name the current folder could answer.
 std::filesystem::path VideoProgram() {
-  const auto folder = host::ProgramFolder();
+  const auto folder = host::start::ProgramFolder();
   return folder ? *folder / "virdanix-video" : std::filesystem::path(VIRDANIX_INSTALLED_VIDEO_PROGRAM);
 }
 
@@ -34,7 +34,7 @@ int HandOverToVideo(char** argv) {
   } else {
     std::cerr << "virdanix: cannot start " << program << " to make the video: " << std::strerror(errno) << "\n";
   }
-  return host::kExitFailed;
+  return host::process::kExitFailed;
 }
 
 }  // namespace virdanix::app

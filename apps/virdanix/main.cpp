@@ -10,13 +10,13 @@
 
 int main(int argc, char** argv) {
   using namespace virdanix;
-  host::OpenClosedStandardStreams();
-  const host::CommandLine commandLine = host::ParseCommandLine(argc, argv, std::cout, std::cerr);
+  host::process::OpenClosedStandardStreams();
+  const host::start::CommandLine commandLine = host::start::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (commandLine.exitCode) return *commandLine.exitCode;
-  const host::StopSignals stopSignals;
+  const host::process::StopSignals stopSignals;
   if (commandLine.options.video) return app::HandOverToVideo(argv);
-  const host::ShowStart start = host::StartShow(commandLine.options);
+  const host::start::ShowStart start = host::start::StartShow(commandLine.options);
   if (start.exitCode) return *start.exitCode;
-  if (start.options.recordDir) return host::RunRecorded(start.options, start.dataDir, std::cout, std::cerr);
-  return host::RunLive(start.options, start.dataDir, std::cout, std::cerr);
+  if (start.options.recordDir) return host::record::RunRecorded(start.options, start.dataDir, std::cout, std::cerr);
+  return host::live::RunLive(start.options, start.dataDir, std::cout, std::cerr);
 }

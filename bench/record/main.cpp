@@ -14,16 +14,16 @@
 #include <unistd.h>
 
 #include "host/record/RecordedRun.h"
-#include "host/setup/KeyScript.h"
-#include "host/setup/RunEnd.h"
-#include "host/setup/ScriptedRun.h"
+#include "host/keys/KeyScript.h"
+#include "host/run/RunEnd.h"
+#include "host/run/ScriptedRun.h"
 #include "host/start/CommandLine.h"
 #include "machine/Pc.h"
 #include "machine/VirtualTimeHost.h"
 
 namespace {
 
-using virdanix::host::Options;
+using virdanix::host::run::ShowOptions;
 
 // The best of `repeat` runs, in seconds: the least disturbed by the rest of the machine.
 double BestSeconds(int repeat, const std::function<void()>& run) {
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const auto script = virdanix::host::ReadKeyScript(keys);
+  const auto script = virdanix::host::keys::ReadKeyScript(keys);
   const auto dir = std::filesystem::temp_directory_path() / ("virdanix-bench-record-" + std::to_string(getpid()));
 
   uint32_t frames = 0;
@@ -60,18 +60,18 @@ int main(int argc, char** argv) {
     virdanix::machine::VirtualTimeHost host;
     virdanix::machine::Pc pc(host, VIRDANIX_DATA_DIR);
     host.Attach(pc);
-    frames = virdanix::host::RunScripted(pc, host, script.events, virdanix::host::LastFrameOfRun(script, std::nullopt),
-                                         nullptr)
+    frames = virdanix::host::run::RunScripted(pc, host, script.events,
+                                              virdanix::host::run::LastFrameOfRun(script, std::nullopt), nullptr)
                  .frames;
   });
 
   const auto record = [&](const char* pngFrames) {
-    Options options;
+    ShowOptions options;
     options.recordDir = dir;
     options.keys = script;
-    if (pngFrames != nullptr) options.pngFrames = virdanix::host::FrameList::Parse(pngFrames);
+    if (pngFrames != nullptr) options.pngFrames = virdanix::host::run::FrameList::Parse(pngFrames);
     std::ostringstream out, err;
-    if (virdanix::host::RunRecorded(options, VIRDANIX_DATA_DIR, out, err) != 0) {
+    if (virdanix::host::record::RunRecorded(options, VIRDANIX_DATA_DIR, out, err) != 0) {
       std::cerr << err.str();
       std::exit(1);
     }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/setup/FrameList.h"
+#include "host/run/FrameList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace virdanix::host;
+  using namespace virdanix::host::run;
   try {
     const FrameList list = FrameList::Parse({reinterpret_cast<const char*>(data), size});
     for (const uint32_t frame : {0u, 1u, 2u, 999u, 1000u, 65535u, 4294967295u}) static_cast<void>(list.Contains(frame));

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/setup/KeyScript.h"
+#include "host/keys/KeyScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace virdanix::host;
+  using namespace virdanix::host::keys;
   try {
     const std::vector<KeyEvent> events = ParseKeyScript({reinterpret_cast<const char*>(data), size});
     for (size_t k = 1; k < events.size(); ++k) {

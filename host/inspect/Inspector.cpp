@@ -12,7 +12,7 @@
 #include "machine/Time.h"
 #include "machine/Vga.h"
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 namespace {
 
 constexpr uint8_t kRunBits = machine::gus::kStopped | machine::gus::kStop;
@@ -182,4 +182,4 @@ void Inspector::TakePhase() {
   fade.textPage = static_cast<uint8_t>(within / kPageChars + 1);
 }
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

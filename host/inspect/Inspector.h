@@ -11,7 +11,7 @@ namespace virdanix::machine {
 class Pc;
 }
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 
 class Inspector {
  public:
@@ -54,4 +54,4 @@ class Inspector {
   uint64_t taken_ = 0;
 };
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

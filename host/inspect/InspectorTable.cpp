@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 namespace {
 
 std::string VoiceField(const VoiceFacts& voice) {
@@ -46,4 +46,4 @@ std::string TableLine(const Snapshot& s) {
   return text + "\n";
 }
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

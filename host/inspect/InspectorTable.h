@@ -13,11 +13,11 @@
 
 #include "host/inspect/Snapshot.h"
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 
 inline constexpr unsigned kTableVoices = 8;
 
 std::string TableHeader();
 std::string TableLine(const Snapshot& snapshot);
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

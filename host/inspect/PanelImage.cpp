@@ -4,7 +4,7 @@
 
 #include "machine/TextFont.h"
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 namespace {
 constexpr int kSwatchesPerRow = 64;
 constexpr int kSwatchWidth = kPanelColumns * PanelImage::kGlyphWidth / kSwatchesPerRow;  // 7 dots
@@ -80,4 +80,4 @@ void PanelImage::Fill(int x, int y, int width, int height, uint32_t colour) {
   }
 }
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

@@ -8,7 +8,7 @@
 
 #include "host/inspect/PanelLayout.h"
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 
 struct RowSpan {
   int first = 0;
@@ -50,4 +50,4 @@ class PanelImage {
   bool drawn_ = false;
 };
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

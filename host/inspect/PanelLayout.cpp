@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 namespace {
 
 constexpr uint32_t kInk = 0xC8D0D8;
@@ -233,4 +233,4 @@ void LayOut(const Snapshot& s, PanelLayout& layout) {
   for (size_t entry = 0; entry < layout.dac.size(); ++entry) layout.dac[entry] = Rgb(s.vga.dac, entry);
 }
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

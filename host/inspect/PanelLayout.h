@@ -7,7 +7,7 @@
 
 #include "host/inspect/Snapshot.h"
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 
 inline constexpr int kPanelColumns = 56;
 inline constexpr int kPanelTextRows = 47;
@@ -37,4 +37,4 @@ inline constexpr uint32_t kPanelPaper = 0x0C1420;
 // Lays `layout` out anew for `snapshot`; what it held is only a guide to what need not be done again.
 void LayOut(const Snapshot& snapshot, PanelLayout& layout);
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

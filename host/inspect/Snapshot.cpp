@@ -8,7 +8,7 @@
 #include "machine/GusVolume.h"
 #include "music/PeriodTables.h"
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 namespace {
 
 // The replay's period table turns period p into a frequency for 3579364 / p samples a second: the
@@ -63,4 +63,4 @@ double LevelDb(uint16_t volume12) {
   return 20.0 * std::log10(gain / static_cast<double>(1u << machine::gus::kVolumeGainBits));
 }
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

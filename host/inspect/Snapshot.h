@@ -10,7 +10,7 @@
 #include "host/notation/Patterns.h"
 #include "music/ModuleInfo.h"
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 
 // The show's parts in the order they come.
 enum class Phase : uint8_t {
@@ -111,4 +111,4 @@ const std::string& NoteText(int note);
 // A 12-bit volume as a level in dB (0 the loudest), minus infinity for silence.
 double LevelDb(uint16_t volume12);
 
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

@@ -5,7 +5,7 @@
 #include "machine/Time.h"
 #include "machine/Vga.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 using machine::Vga;
 
@@ -18,4 +18,4 @@ uint64_t RefreshDots(uint64_t refresh, double displayHz, uint64_t phaseDots) {
   return phaseDots + static_cast<uint64_t>(std::floor(static_cast<double>(refresh) * machine::kDotHz / displayHz));
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

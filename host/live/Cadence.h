@@ -5,7 +5,7 @@
 // cadence on television, and never shows frames out of order.
 #include <cstdint>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 // The last frame completed by the given dot of the video clock: frame k completes as the k-th retrace
 // begins; 0 before the first.
@@ -20,4 +20,4 @@ inline uint64_t FrameAtRefresh(uint64_t refresh, double displayHz, uint64_t phas
   return FrameCompletedBy(RefreshDots(refresh, displayHz, phaseDots));
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

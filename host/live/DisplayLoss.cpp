@@ -7,7 +7,7 @@
 
 #include "host/process/ExitCodes.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
@@ -17,7 +17,7 @@ namespace {
 int OnDisplayGone(Display*) {
   constexpr const char kLine[] = "virdanix: the display went away; the show ends\n";
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, std::strlen(kLine));
-  ::_exit(kExitNoDisplay);
+  ::_exit(process::kExitNoDisplay);
 }
 
 }  // namespace
@@ -35,4 +35,4 @@ void EndCleanlyWhenTheDisplayGoes(SDL_Window* window) {
 #endif
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

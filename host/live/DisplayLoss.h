@@ -4,9 +4,9 @@
 // call; this has it end with one line of ours and the exit code of a show without a display.
 #include <SDL_video.h>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 // For the window's display, when it is an X display.
 void EndCleanlyWhenTheDisplayGoes(SDL_Window* window);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 // Set-1 make codes of the letters A..Z and of the digits 0..9 of the main keyboard.
@@ -12,7 +12,7 @@ constexpr std::array<uint8_t, 26> kLetterCodes{0x1E, 0x30, 0x2E, 0x20, 0x12, 0x2
                                                0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 constexpr std::array<uint8_t, 10> kDigitCodes{0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
 
-constexpr std::pair<SDL_Scancode, PcKey> kByPlace[]{
+constexpr std::pair<SDL_Scancode, keys::PcKey> kByPlace[]{
     {SDL_SCANCODE_ESCAPE, {0x01, false}},      {SDL_SCANCODE_MINUS, {0x0C, false}},
     {SDL_SCANCODE_EQUALS, {0x0D, false}},      {SDL_SCANCODE_BACKSPACE, {0x0E, false}},
     {SDL_SCANCODE_TAB, {0x0F, false}},         {SDL_SCANCODE_LEFTBRACKET, {0x1A, false}},
@@ -52,13 +52,13 @@ constexpr std::pair<SDL_Scancode, PcKey> kByPlace[]{
 
 }  // namespace
 
-std::optional<PcKey> PcKeyOf(SDL_Keycode keycode, SDL_Scancode scancode) {
-  if (keycode >= SDLK_a && keycode <= SDLK_z) return PcKey{kLetterCodes[keycode - SDLK_a], false};
-  if (keycode >= SDLK_0 && keycode <= SDLK_9) return PcKey{kDigitCodes[keycode - SDLK_0], false};
+std::optional<keys::PcKey> PcKeyOf(SDL_Keycode keycode, SDL_Scancode scancode) {
+  if (keycode >= SDLK_a && keycode <= SDLK_z) return keys::PcKey{kLetterCodes[keycode - SDLK_a], false};
+  if (keycode >= SDLK_0 && keycode <= SDLK_9) return keys::PcKey{kDigitCodes[keycode - SDLK_0], false};
   // Layouts that put other symbols before the digits (the digits then need Shift) still have the
   // digits printed on the keys of the digit row.
   if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-    return PcKey{static_cast<uint8_t>(0x02 + (scancode - SDL_SCANCODE_1)), false};
+    return keys::PcKey{static_cast<uint8_t>(0x02 + (scancode - SDL_SCANCODE_1)), false};
   }
   for (const auto& [place, key] : kByPlace) {
     if (place == scancode) return key;
@@ -66,4 +66,4 @@ std::optional<PcKey> PcKeyOf(SDL_Keycode keycode, SDL_Scancode scancode) {
   return std::nullopt;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

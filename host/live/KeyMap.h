@@ -7,10 +7,10 @@
 
 #include <optional>
 
-#include "host/setup/Keys.h"
+#include "host/keys/Keys.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
-std::optional<PcKey> PcKeyOf(SDL_Keycode keycode, SDL_Scancode scancode);
+std::optional<keys::PcKey> PcKeyOf(SDL_Keycode keycode, SDL_Scancode scancode);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

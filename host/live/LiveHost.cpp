@@ -12,13 +12,13 @@
 #include "machine/Time.h"
 #include "machine/Vga.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 using machine::Vga;
 
 namespace {
 
-constexpr PcKey kEscape{0x01, false};
+constexpr keys::PcKey kEscape{0x01, false};
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void LiveHost::WaitForEvent() {
   }
   // Woken by the window's thread before the edge, the clock moves up; at a retrace, the frame is
   // complete as the program has left it for that retrace.
-  const PacedVideoClock::Wake woke = clock_.WakeAt(wall);
+  const clock::PacedVideoClock::Wake woke = clock_.WakeAt(wall);
   if (woke.retrace) {
     retraceReached_ = true;
     if (woke.inTime) CompleteFrame(FrameCompletedBy(woke.edge), false);
@@ -91,14 +91,14 @@ void LiveHost::CompleteFrame(uint64_t number, bool always) {
   if (onFrame_) onFrame_();
 }
 
-bool LiveHost::TakeNewestFrame(Frame& frame) {
+bool LiveHost::TakeNewestFrame(RetraceScreen& frame) {
   const std::lock_guard lock(newestLock_);
   if (newest_.number <= frame.number) return false;
   std::swap(frame, newest_);
   return true;
 }
 
-void LiveHost::PostKey(PcKey key, bool down) {
+void LiveHost::PostKey(keys::PcKey key, bool down) {
   {
     const std::lock_guard lock(postedLock_);
     postedKeys_.push_back({key, down});
@@ -130,12 +130,12 @@ void LiveHost::TakePosted() {
   for (unsigned i = 0; i < quits; ++i) RequestQuit();
 }
 
-void LiveHost::Deliver(PcKey key, bool down) {
+void LiveHost::Deliver(keys::PcKey key, bool down) {
   if (!held_.empty() || std::ranges::find(changedSinceRetrace_, key) != changedSinceRetrace_.end()) {
     held_.push_back({key, down});
     return;
   }
-  for (uint8_t byte : KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
+  for (uint8_t byte : keys::KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
   changedSinceRetrace_.push_back(key);
 }
 
@@ -148,4 +148,4 @@ void LiveHost::RequestQuit() {
   Deliver(kEscape, true);
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

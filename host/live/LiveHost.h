@@ -14,23 +14,23 @@
 
 #include "host/inspect/Inspector.h"
 
-#include "host/setup/Keys.h"
-#include "host/setup/PacedVideoClock.h"
-#include "host/setup/ScreenChange.h"
+#include "host/keys/Keys.h"
+#include "host/clock/PacedVideoClock.h"
+#include "host/scaling/ScreenChange.h"
 #include "machine/Host.h"
 
 namespace virdanix::machine {
 class Pc;
 }
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 // Thrown out of WaitForEvent when the user ends a run at a point where the program does not look at
 // Escape (its dialogue, its start-up): the run ends there as if the program had ended.
 struct RunEndedByUser {};
 
 // The screen as it stood at a retrace: 720x400 RGB in text mode, else 320x400 palette indices.
-struct Frame {
+struct RetraceScreen {
   uint64_t number = 0;  // the retrace it completed at; 0 for none yet
   bool text = false;
   std::vector<uint8_t> pixels;
@@ -54,7 +54,7 @@ class LiveHost : public machine::Host {
 
   // --- Any thread.
   // A key from the window, delivered at the machine's next wait.
-  void PostKey(PcKey key, bool down);
+  void PostKey(keys::PcKey key, bool down);
   // The user asked the run to end (closed the window).
   void PostQuit();
   // True once the user asked the run to end (closed the window, Ctrl+C).
@@ -62,7 +62,7 @@ class LiveHost : public machine::Host {
   // The video clock as the wall clock gives it now.
   uint64_t WallDots() const;
   // Swaps the newest completed frame into `frame` if it is newer than the one `frame` holds.
-  bool TakeNewestFrame(Frame& frame);
+  bool TakeNewestFrame(RetraceScreen& frame);
   // Called on the machine's thread each time a frame completes; set before the machine runs.
   void OnFrameCompleted(std::function<void()> listener) { onFrame_ = std::move(listener); }
   // Takes the inspector's snapshot into each frame it completes; set before the machine runs.
@@ -73,19 +73,19 @@ class LiveHost : public machine::Host {
 
  private:
   struct KeyChange {
-    PcKey key;
+    keys::PcKey key;
     bool down = false;
   };
   void CompleteFrame(uint64_t number, bool always);
   void TakePosted();
-  void Deliver(PcKey key, bool down);
+  void Deliver(keys::PcKey key, bool down);
   void RequestQuit();
 
   const std::atomic<bool>& quitSignal_;
   machine::Pc* pc_ = nullptr;
   const uint64_t startCounter_;
   const uint64_t counterHz_;
-  PacedVideoClock clock_;
+  clock::PacedVideoClock clock_;
   std::atomic<unsigned> quitRequests_{0};
   bool quitSignalSeen_ = false;
   std::function<void()> onFrame_;
@@ -99,19 +99,19 @@ class LiveHost : public machine::Host {
   unsigned postedQuits_ = 0;
 
   // The frame being made, and the newest completed, which the window's thread takes.
-  ScreenChange changes_;
-  Frame making_;
+  scaling::ScreenChange changes_;
+  RetraceScreen making_;
   uint64_t lastCompleted_ = 0;
   std::mutex newestLock_;
-  Frame newest_;
+  RetraceScreen newest_;
 
   // A key pressed and released (or released and pressed again) between two of the program's looks
   // at its key table would never be seen. The program looks after each retrace it waits for, so a
   // key changes at most once a retrace: a second change, and whatever follows it, is held until the
   // first wait after a wait that reached the start of a retrace.
-  std::vector<PcKey> changedSinceRetrace_;
+  std::vector<keys::PcKey> changedSinceRetrace_;
   std::vector<KeyChange> held_;
   bool retraceReached_ = false;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

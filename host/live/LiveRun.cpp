@@ -18,6 +18,7 @@
 #include "host/live/Window.h"
 #include "host/output/CardTrace.h"
 #include "host/output/TerminalScreen.h"
+#include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
 #include "host/process/Stdout.h"
@@ -26,7 +27,7 @@
 #include "machine/Vga.h"
 #include "shell/Program.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 // The bytes of a regular file of no more than `limit` bytes; none for anything else (a FIFO would
@@ -63,12 +64,13 @@ class SdlVideo {
 
 }  // namespace
 
-int RunLive(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
+int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDir, std::ostream& out,
+            std::ostream& err) {
   SdlVideo video;
   const auto noWindow = [&](const std::string& why) {
     err << "virdanix: no window can be opened (" << why
         << "); without a display, record a run instead: virdanix --record DIR --keys \"N @2000 Esc\"\n";
-    return kExitNoDisplay;
+    return process::kExitNoDisplay;
   };
   if (!video.ok()) return noWindow(SDL_GetError());
   // Without a display SDL falls back to drivers that draw nowhere; they count only when asked for.
@@ -80,10 +82,10 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   WindowOptions windowOptions;
   if (options.window) {
     // Larger than the desktop, a window would only take memory (a 16384-pixel square takes gigabytes).
-    const Size asked{options.window->width, options.window->height};
+    const scaling::Size asked{options.window->width, options.window->height};
     windowOptions.size = asked;
     if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      windowOptions.size = FitWindow(asked, {usable.w, usable.h});
+      windowOptions.size = scaling::FitWindow(asked, {usable.w, usable.h});
       if (*windowOptions.size != asked) {
         err << "virdanix: --window " << asked.width << "x" << asked.height << " is larger than the desktop ("
             << usable.w << "x" << usable.h << " usable); the window opens at " << windowOptions.size->width << "x"
@@ -105,16 +107,16 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   }
 
   // A stop signal ends the show as closing the window does: by Escape, at the machine's next wait.
-  LiveHost host(StopSignals::Requested());
+  LiveHost host(process::StopSignals::Requested());
   Screenshots screenshots(options.shotsDir.value_or("."), err);
   machine::Pc pc(host, dataDir);
   host.Attach(pc);
-  std::optional<CardTrace> cardTrace;
+  std::optional<output::CardTrace> cardTrace;
   try {
     if (options.cardTrace) cardTrace.emplace(pc, *options.cardTrace);
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << e.what() << "\n";
-    return kExitFailed;
+    err << "virdanix: " << process::EscapedText(e.what()) << "\n";
+    return process::kExitFailed;
   }
 
   inspect::Inspector inspector(pc);
@@ -125,7 +127,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   if (options.inspector) presenter->TogglePanel();
   int code = 0;
   {
-    LiveAudio audio(pc);
+    sound::LiveAudio audio(pc);
     audio.Start();
     presenter->OnSoundDeviceRemoved([&audio](uint32_t which) { audio.DeviceRemoved(which); });
     // The machine on a thread of its own, the window on this one (SDL wants its events and drawing
@@ -151,7 +153,7 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
     if (failure) std::rethrow_exception(failure);
   }
   // A run ended by a signal says so in its exit code, as a shell reports a process the signal killed.
-  if (const int signal = StopSignals::Signal(); signal != 0) code = ExitForSignal(signal);
+  if (const int signal = process::StopSignals::Signal(); signal != 0) code = process::ExitForSignal(signal);
 
   host.CompleteFrameNow();
   presenter->ShowNewest();
@@ -160,21 +162,21 @@ int RunLive(const Options& options, const std::filesystem::path& dataDir, std::o
   window.reset();
 
   const machine::Vga& vga = pc.vga();
-  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
-                      options.plain ? TextStyle::kPlain : TextStyle::kColour);
-  if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
+  out << output::TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+                      options.plain ? output::TextStyle::kPlain : output::TextStyle::kColour);
+  if (const std::string failure = process::StdoutFailure(out, "the end screen"); !failure.empty()) {
     err << "virdanix: " << failure << "\n";
-    code = std::max(code, kExitFailed);
+    code = std::max(code, process::kExitFailed);
   }
   if (cardTrace) {
     try {
       cardTrace->Finish();
     } catch (const std::runtime_error& e) {
-      err << "virdanix: " << e.what() << "\n";
-      return kExitFailed;
+      err << "virdanix: " << process::EscapedText(e.what()) << "\n";
+      return process::kExitFailed;
     }
   }
   return code;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

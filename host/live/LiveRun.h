@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <iosfwd>
 
-#include "host/start/CommandLine.h"
+#include "host/run/ShowOptions.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 // Runs the show; when the window has closed, prints the end screen on `out`. Returns the program's
 // return code (0 when the user ends it before it looks at Escape).
-int RunLive(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err);
+int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDir, std::ostream& out,
+            std::ostream& err);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

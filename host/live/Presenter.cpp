@@ -8,7 +8,7 @@
 #include "host/live/KeyMap.h"
 #include "machine/Time.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 // Where SDL does not know the display's rate.
@@ -199,4 +199,4 @@ void Presenter::SayHowFramesAreShown() {
   err_ << "\n";
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

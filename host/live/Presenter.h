@@ -15,7 +15,7 @@
 #include "host/live/Screenshots.h"
 #include "host/live/Window.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 class Presenter {
  public:
@@ -58,7 +58,7 @@ class Presenter {
   std::ostream& err_;
   const bool verbose_;
   const uint32_t wakeEvent_;
-  Frame frame_;
+  RetraceScreen frame_;
   inspect::PanelLayout panelLayout_;
   int displayHz_ = 0;
   bool displayChanged_ = true;
@@ -70,4 +70,4 @@ class Presenter {
   bool sayFullscreen_ = false;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

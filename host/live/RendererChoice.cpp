@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
@@ -28,4 +28,4 @@ std::string SoftwareInsteadBecause(const RendererFacts& facts) {
   return std::string(facts.sdlName) + " draws with " + std::string(facts.glRenderer) + ", on the CPU";
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 // Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the CPU.
 bool IsCpuRasteriser(std::string_view glRenderer);
@@ -21,4 +21,4 @@ struct RendererFacts {
 // Why SDL's software renderer should replace the one given, for -v; empty when the given one stays.
 std::string SoftwareInsteadBecause(const RendererFacts& facts);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

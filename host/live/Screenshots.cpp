@@ -10,7 +10,7 @@
 #include "host/process/EchoedText.h"
 #include "machine/Vga.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 using machine::Vga;
 
@@ -44,34 +44,34 @@ void WritePanelPng(const std::filesystem::path& file, const inspect::Snapshot& s
   for (const uint32_t pixel : image.Pixels()) {
     for (const int shift : {16, 8, 0}) rgb.push_back(static_cast<uint8_t>(pixel >> shift));
   }
-  WriteRgbPng(file, static_cast<unsigned>(image.Width()), static_cast<unsigned>(image.Height()), rgb);
+  output::WriteRgbPng(file, static_cast<unsigned>(image.Width()), static_cast<unsigned>(image.Height()), rgb);
 }
 
 }  // namespace
 
-void Screenshots::Take(const Frame& frame, bool panel) {
+void Screenshots::Take(const RetraceScreen& frame, bool panel) {
   if (frame.number == 0) return;  // nothing shown yet
   std::error_code error;
   std::filesystem::create_directories(dir_, error);
   const std::filesystem::path file = NextFile();
   try {
     if (frame.text) {
-      WriteRgbPng(file, Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
+      output::WriteRgbPng(file, Vga::kTextPixelWidth, Vga::kTextPixelHeight, frame.pixels);
     } else {
-      WriteIndexedPng(file, Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, WidenDac(frame.dac));
+      output::WriteIndexedPng(file, Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, output::WidenDac(frame.dac));
     }
     ++next_;
-    report_ << "virdanix: saved the screen as " << EscapedText(file.string());
+    report_ << "virdanix: saved the screen as " << process::EscapedText(file.string());
     if (panel && frame.snapshot) {
       std::filesystem::path panelFile = file;
       panelFile.replace_filename(file.stem().string() + "-inspector.png");
       WritePanelPng(panelFile, *frame.snapshot);
-      report_ << " and the inspector as " << EscapedText(panelFile.string());
+      report_ << " and the inspector as " << process::EscapedText(panelFile.string());
     }
     report_ << "\n" << std::flush;
   } catch (const std::runtime_error& e) {
-    report_ << "virdanix: cannot save the screen: " << EscapedText(e.what()) << "\n" << std::flush;
+    report_ << "virdanix: cannot save the screen: " << process::EscapedText(e.what()) << "\n" << std::flush;
   }
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

@@ -9,7 +9,7 @@
 
 #include "host/live/LiveHost.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 bool IsScreenshotKey(const SDL_KeyboardEvent& key);
 
@@ -21,7 +21,7 @@ class Screenshots {
 
   // Saves the frame the window shows; with `panel`, the inspector's panel as it shows that frame
   // too, in a second file named after the first (virdanix-NNNN-inspector.png).
-  void Take(const Frame& frame, bool panel);
+  void Take(const RetraceScreen& frame, bool panel);
 
  private:
   std::filesystem::path NextFile();
@@ -31,4 +31,4 @@ class Screenshots {
   unsigned next_ = 1;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

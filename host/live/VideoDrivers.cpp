@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 bool WaylandCanBeTried(const char* socket, const char* display, const char* runtimeDir) {
   const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
@@ -31,4 +31,4 @@ void LeaveOutWaylandWhereItCannotBeTried() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

@@ -2,7 +2,7 @@
 // Which of SDL's video drivers the window tries.
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 // Whether libwayland could look for a compositor at all, from WAYLAND_SOCKET, WAYLAND_DISPLAY and
 // XDG_RUNTIME_DIR (each null when unset). Where it cannot, trying only puts a line of libwayland's own
@@ -13,4 +13,4 @@ bool WaylandCanBeTried(const char* socket, const char* display, const char* runt
 // drivers (SDL_VIDEODRIVER). Before SDL's video starts.
 void LeaveOutWaylandWhereItCannotBeTried();
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

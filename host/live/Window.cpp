@@ -9,7 +9,7 @@
 #include "host/live/RendererChoice.h"
 #include "host/live/WindowManager.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 constexpr int kIndexedWidth = 320;
@@ -48,11 +48,11 @@ int SoftwareDriverIndex() {
   return -1;
 }
 
-Size InitialSize(std::optional<Size> size) {
+scaling::Size InitialSize(std::optional<scaling::Size> size) {
   if (size) return *size;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {1280, 960};
-  return DefaultWindowSize(usable.w, usable.h);
+  return scaling::DefaultWindowSize(usable.w, usable.h);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   // The machine runs on a thread of its own, so a present that waits for the display's blank holds up
   // only the window.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
-  const Size initial = InitialSize(options.size);
+  const scaling::Size initial = InitialSize(options.size);
   window_ = SDL_CreateWindow("virdanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initial.width,
                              initial.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) Fail("cannot open a window");
@@ -81,7 +81,7 @@ Window::Window(const WindowOptions& options) : refreshHz_(options.refreshHz) {
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
-  softwareBecause_ = host::SoftwareInsteadBecause(
+  softwareBecause_ = live::SoftwareInsteadBecause(
       {info.name, GlRendererOf(info), SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr});
   if (!softwareBecause_.empty()) {
     SDL_DestroyRenderer(renderer_);
@@ -139,7 +139,7 @@ void Window::PresentIndexed() {
     PresentAtSize(kIndexedWidth, kIndexedHeight);
     return;
   }
-  const ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
+  const scaling::ScalePlan plan = PlanFor(kIndexedWidth, kIndexedHeight);
   const int width = kIndexedWidth * plan.factorX;
   const int height = kIndexedHeight * plan.factorY;
   if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, width, height)) return;
@@ -166,11 +166,11 @@ void Window::PresentIndexed() {
 // the renderer's smooth scaling of it, and the renderer only copies it: a text screen whose cursor
 // blinks redraws the rows of the cursor.
 void Window::PresentAtSize(int sourceWidth, int sourceHeight) {
-  const ScalePlan plan = PlanFor(sourceWidth, sourceHeight);
+  const scaling::ScalePlan plan = PlanFor(sourceWidth, sourceHeight);
   const bool newTexture = indexed_.texture == nullptr || indexed_.width != plan.target.width ||
                           indexed_.height != plan.target.height;
   if (!Resize(indexed_, SDL_TEXTUREACCESS_STREAMING, plan.target.width, plan.target.height)) return;
-  const Size source{sourceWidth, sourceHeight};
+  const scaling::Size source{sourceWidth, sourceHeight};
   if (!scaler_ || newTexture || scalerPlan_ != plan || scalerSource_ != source) {
     scaler_.emplace(sourceWidth, sourceHeight, plan);
     scalerPlan_ = plan;
@@ -299,7 +299,7 @@ std::string Window::RendererName() const {
   return info.name;
 }
 
-ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
+scaling::ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   if (panelOpen_) outputWidth = std::max(1, outputWidth - PanelWidth(outputHeight));
@@ -308,7 +308,7 @@ ScalePlan Window::PlanFor(int sourceWidth, int sourceHeight) const {
   int maxTexture = std::numeric_limits<int>::max();  // 0: the renderer sets no limit
   if (info.max_texture_width > 0) maxTexture = std::min(maxTexture, info.max_texture_width);
   if (info.max_texture_height > 0) maxTexture = std::min(maxTexture, info.max_texture_height);
-  return PlanScaling(sourceWidth, sourceHeight, outputWidth, outputHeight, maxTexture);
+  return scaling::PlanScaling(sourceWidth, sourceHeight, outputWidth, outputHeight, maxTexture);
 }
 
 // Gives the texture the size asked for, making it anew when the size changes.
@@ -323,7 +323,7 @@ bool Window::Resize(Source& texture, int access, int width, int height) {
 }
 
 void Window::PresentText() {
-  const ScalePlan plan = PlanFor(text_.width, text_.height);
+  const scaling::ScalePlan plan = PlanFor(text_.width, text_.height);
   if (!Resize(enlarged_, SDL_TEXTUREACCESS_TARGET, text_.width * plan.factorX, text_.height * plan.factorY)) return;
   SDL_SetRenderTarget(renderer_, enlarged_.texture);
   SDL_RenderCopy(renderer_, text_.texture, nullptr, nullptr);
@@ -331,7 +331,7 @@ void Window::PresentText() {
   PresentScaled(enlarged_.texture, plan);
 }
 
-void Window::PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan) {
+void Window::PresentScaled(SDL_Texture* enlarged, const scaling::ScalePlan& plan) {
   shown_ = true;
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
@@ -429,4 +429,4 @@ void Window::CopyPanel(int outputWidth, int outputHeight) {
   panelOnSurface_ = software_;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

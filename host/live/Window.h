@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "host/inspect/PanelImage.h"
-#include "host/setup/PlanarScaler.h"
+#include "host/live/PlanarScaler.h"
 #include "host/live/WindowIcon.h"
-#include "host/setup/Scaling.h"
+#include "host/scaling/Scaling.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 // SDL could not give a window (no display, no usable renderer).
 class NoWindowError : public std::runtime_error {
@@ -25,7 +25,7 @@ class NoWindowError : public std::runtime_error {
 };
 
 struct WindowOptions {
-  std::optional<Size> size;       // as large as fits when not given
+  std::optional<scaling::Size> size;       // as large as fits when not given
   bool vsync = true;              // present at the display's vertical blank
   std::optional<int> refreshHz;   // the display mode asked for in fullscreen
 };
@@ -74,13 +74,13 @@ class Window {
     int width = 0;
     int height = 0;
   };
-  ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
+  scaling::ScalePlan PlanFor(int sourceWidth, int sourceHeight) const;
   bool Resize(Source& texture, int access, int width, int height);
   void PresentIndexed();
   bool TakeAsIndices(std::span<const uint8_t> rgb);
   void PresentAtSize(int sourceWidth, int sourceHeight);
   void PresentText();
-  void PresentScaled(SDL_Texture* enlarged, const ScalePlan& plan);
+  void PresentScaled(SDL_Texture* enlarged, const scaling::ScalePlan& plan);
   int PanelWidth(int outputHeight) const;
   bool PreparePanel(int outputHeight);
   void CopyPanel(int outputWidth, int outputHeight);
@@ -93,8 +93,8 @@ class Window {
   std::optional<int> refreshHz_;
   bool software_ = false;  // the renderer scales on the CPU
   std::optional<PlanarScaler> scaler_;
-  ScalePlan scalerPlan_;
-  Size scalerSource_;
+  scaling::ScalePlan scalerPlan_;
+  scaling::Size scalerSource_;
   std::string fullscreenMode_;
   std::string softwareBecause_;
   bool shown_ = false;
@@ -112,4 +112,4 @@ class Window {
   inspect::PanelLayout panelLayout_;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

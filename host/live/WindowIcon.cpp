@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 constexpr int kPictureWidth = 320;
@@ -42,4 +42,4 @@ std::optional<Icon> IconFromPicture(std::span<const uint8_t> picture, std::span<
   return icon;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

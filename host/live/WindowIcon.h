@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 struct Icon {
   int width = 0;
@@ -18,4 +18,4 @@ struct Icon {
 // of another size.
 std::optional<Icon> IconFromPicture(std::span<const uint8_t> picture, std::span<const uint8_t> colours);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

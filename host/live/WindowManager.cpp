@@ -2,7 +2,7 @@
 
 #include <SDL_syswm.h>
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 
 bool CanGoFullscreen(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -27,4 +27,4 @@ bool CanGoFullscreen(SDL_Window* window) {
 #endif
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

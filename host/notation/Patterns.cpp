@@ -5,7 +5,7 @@
 
 #include "music/PeriodTables.h"
 
-namespace virdanix::notation {
+namespace virdanix::host::notation {
 
 std::vector<PatternCell> ReadPatternRow(machine::Pc& pc, const music::ModuleInfo& module, uint8_t pattern,
                                         uint16_t row) {
@@ -49,4 +49,4 @@ std::string CellText(const PatternCell& cell) {
   return NoteName(cell.period) + ' ' + instrument + ' ' + effect;
 }
 
-}  // namespace virdanix::notation
+}  // namespace virdanix::host::notation

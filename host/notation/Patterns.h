@@ -8,7 +8,7 @@
 #include "machine/Pc.h"
 #include "music/ModuleInfo.h"
 
-namespace virdanix::notation {
+namespace virdanix::host::notation {
 
 struct PatternCell {
   uint16_t period = 0;
@@ -29,4 +29,4 @@ std::string NoteName(uint16_t period);
 // "C-2 01 A08"; an empty field as dots ("--- .. ...").
 std::string CellText(const PatternCell& cell);
 
-}  // namespace virdanix::notation
+}  // namespace virdanix::host::notation

@@ -6,7 +6,7 @@
 #include "machine/Pc.h"
 #include "machine/Pit.h"
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 namespace {
 constexpr size_t kFlushBytes = 1 << 16;
@@ -82,4 +82,4 @@ void CardTrace::Finish() {
   output_.Commit();
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

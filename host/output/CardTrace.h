@@ -24,7 +24,7 @@ namespace virdanix::machine {
 class Pc;
 }
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 class CardTrace : public machine::GusObserver {
  public:
@@ -58,4 +58,4 @@ class CardTrace : public machine::GusObserver {
   bool failed_ = false;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

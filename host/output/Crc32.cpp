@@ -2,8 +2,8 @@
 
 #include <libdeflate.h>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 uint32_t Crc32(std::span<const uint8_t> bytes) { return libdeflate_crc32(0, bytes.data(), bytes.size()); }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 uint32_t Crc32(std::span<const uint8_t> bytes);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 namespace {
 
@@ -125,4 +125,4 @@ void OutputFile::Discard() {
   pending_ = false;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

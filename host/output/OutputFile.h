@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 class OutputFile {
  public:
@@ -55,4 +55,4 @@ class OutputFile {
   bool pending_ = false;  // a temporary file to rename or remove
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -7,7 +7,7 @@
 
 #include "host/output/OutputFile.h"
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 namespace {
 
 // libpng's simplified writer: it reports failure by its return value and a message, never by
@@ -56,4 +56,4 @@ void WriteRgbPng(const std::filesystem::path& file, uint32_t width, uint32_t hei
   Write(file, width, height, PNG_FORMAT_RGB, 3, rgb, nullptr);
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

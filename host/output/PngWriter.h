@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <span>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 // 256 entries of red, green, blue, 8 bits each.
 using Rgb8Palette = std::array<uint8_t, 768>;
@@ -21,4 +21,4 @@ void WriteIndexedPng(const std::filesystem::path& file, uint32_t width, uint32_t
 void WriteRgbPng(const std::filesystem::path& file, uint32_t width, uint32_t height,
                  std::span<const uint8_t> rgb);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 std::string ProgressBar(double fraction, size_t width) {
   const auto filled = static_cast<size_t>(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(width));
   return "[" + std::string(filled, '#') + std::string(width - filled, '-') + "]";
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

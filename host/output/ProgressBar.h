@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 // "[#######-----------]": `width` cells between the brackets, filled for `fraction` (0 to 1) of them.
 std::string ProgressBar(double fraction, size_t width);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

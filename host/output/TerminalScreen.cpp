@@ -5,7 +5,7 @@
 
 #include "machine/Cp437.h"
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 namespace {
 
 
@@ -88,4 +88,4 @@ std::string TerminalText(std::span<const uint8_t, 4000> cells, unsigned cursorRo
   return out;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

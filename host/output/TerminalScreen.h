@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 // The UTF-8 form of a CP437 character as the display draws it (01h is a smiling face, not a control).
 std::string Cp437ToUtf8(uint8_t character);
@@ -24,4 +24,4 @@ TextStyle ChooseTextStyle(bool plainAsked, bool toTerminal, const char* noColor)
 std::string TerminalText(std::span<const uint8_t, 4000> cells, unsigned cursorRow, unsigned cursorColumn,
                          TextStyle style);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -15,7 +15,7 @@
 #include "machine/GusCard.h"
 #include "platform/Files.h"
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 namespace {
 constexpr size_t kFlushFrames = 16384;
@@ -33,7 +33,7 @@ std::string WriteError(SNDFILE* sound) {
 }
 
 int OpenStdout(bool& copyAtEnd) {
-  if (StdoutWasClosed()) throw std::runtime_error("cannot write to stdout: it was closed");
+  if (process::StdoutWasClosed()) throw std::runtime_error("cannot write to stdout: it was closed");
   // libsndfile writes the header last, so it needs to seek: a pipe, a terminal or a file opened for
   // appending (`>>`, where every write lands at the end) gets a temporary file, copied to it once
   // complete.
@@ -97,8 +97,8 @@ void WavWriter::Open() {
   if (!Plain()) sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   if (!Plain() && format_.rate != 0 && format_.rate != rate_) {
     try {
-      resampler_.emplace(rate_, format_.rate, Resampler::Samples::kFloat32, Resampler::Samples::kFloat32,
-                         Resampler::Quality::kHigh);
+      resampler_.emplace(rate_, format_.rate, sound::Resampler::Samples::kFloat32, sound::Resampler::Samples::kFloat32,
+                         sound::Resampler::Quality::kHigh);
     } catch (const std::runtime_error& e) {
       Fail(e.what());
     }
@@ -178,7 +178,7 @@ void WavWriter::Flush(bool all) {
   const float* in = converted_.data();
   size_t left = frames;
   while (left > 0 && error_.empty()) {
-    Resampler::Step step;
+    sound::Resampler::Step step;
     try {
       step = resampler_->Process(in, left, resampled_.data(), resampled_.size() / 2);
     } catch (const std::runtime_error& e) {
@@ -251,4 +251,4 @@ void WavWriter::Finish() {
   }
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

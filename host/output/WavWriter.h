@@ -18,7 +18,7 @@ namespace virdanix::machine {
 class GusCard;
 }
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 
 struct WavFormat {
   int rate = 0;               // resampled to this rate (libsoxr); 0 keeps the card's
@@ -75,7 +75,7 @@ class WavWriter : public machine::FrameSink {
   int descriptor_ = -1;
   int stdoutCopy_ = -1;  // stdout is a pipe: the file is made in a temporary file and copied at the end
   sf_private_tag* sound_ = nullptr;
-  std::optional<Resampler> resampler_;
+  std::optional<sound::Resampler> resampler_;
   std::vector<float> converted_;
   std::vector<float> resampled_;
   int rate_ = 0;
@@ -90,4 +90,4 @@ class WavWriter : public machine::FrameSink {
   std::string error_;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

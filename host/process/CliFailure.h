@@ -4,7 +4,9 @@
 
 #include <string>
 
-namespace virdanix::host {
+#include "host/process/EchoedText.h"
+
+namespace virdanix::host::process {
 
 // For an option that names a file or folder: an empty name names none, and would otherwise fail late
 // (or be read as the current folder) instead of as the usage error it is.
@@ -13,7 +15,7 @@ inline const CLI::Validator kNamesAFile(
     "", "names a file");
 
 inline std::string CliFailureLine(const CLI::App* app, const CLI::Error& error) {
-  return app->get_name() + ": " + error.what() + " (see --help)\n";
+  return app->get_name() + ": " + EscapedText(error.what()) + " (see --help)\n";
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -1,6 +1,6 @@
 #include "host/process/EchoedText.h"
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 std::string CutLongWords(std::string_view text) {
   std::string cut;
@@ -30,4 +30,4 @@ std::string EscapedText(std::string_view text) {
   return escaped;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

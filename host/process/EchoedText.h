@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 inline constexpr size_t kLongestEchoedWord = 64;
 
@@ -16,4 +16,4 @@ std::string CutLongWords(std::string_view text);
 // written as \xHH, so that it can neither move the terminal's cursor nor split the message.
 std::string EscapedText(std::string_view text);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -2,7 +2,7 @@
 // How every program of the project ends, as its exit code; each program's --help lists the ones it uses.
 #include <csignal>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitNoDisplay = 1;   // virdanix: no window can be opened
@@ -15,4 +15,4 @@ inline constexpr int kExitFailed = 4;      // an output could not be written
 // 131 for Ctrl+\ in the live player.
 constexpr int ExitForSignal(int signal) { return 128 + signal; }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

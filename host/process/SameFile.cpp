@@ -4,7 +4,7 @@
 
 #include "host/process/EchoedText.h"
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat first {}, second {};
@@ -43,4 +43,4 @@ std::optional<std::string> ClashingFiles(const std::vector<RunFile>& files) {
   return std::nullopt;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 // By device and inode where both exist (hard links, links, names that differ in spelling), else by
 // the path each names once links, "." and ".." are resolved (an output not made yet).
@@ -23,4 +23,4 @@ struct RunFile {
 // none. Names are escaped for the terminal.
 std::optional<std::string> ClashingFiles(const std::vector<RunFile>& files);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

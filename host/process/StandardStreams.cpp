@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 namespace {
 bool gStdoutClosed = false;
 }  // namespace
@@ -43,4 +43,4 @@ void OpenClosedStandardStreams() {
 
 bool StdoutWasClosed() { return gStdoutClosed; }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -3,11 +3,11 @@
 // the first files it opens, and its messages would land in them. Each program calls this first thing
 // in main: a closed one is opened on /dev/null, and output meant for a closed stdout is known lost.
 // On Windows stdin and stdout are also made binary.
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 void OpenClosedStandardStreams();
 
 // Whether stdout was closed when the program started: what it was to receive is lost, a failure to say.
 bool StdoutWasClosed();
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -5,7 +5,7 @@
 
 #include "host/process/StandardStreams.h"
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 std::string StdoutFailure(std::ostream& out, const std::string& what) {
   if (StdoutWasClosed()) return "cannot write " + what + " to stdout: it was closed";
@@ -20,4 +20,4 @@ std::string StdoutFailure(std::ostream& out, const std::string& what) {
   return "cannot write " + what + " to stdout" + (error != 0 ? std::string(": ") + std::strerror(error) : "");
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -4,10 +4,10 @@
 #include <ostream>
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 // Flushes `out`; when that or an earlier write failed, the line that says so ("cannot write WHAT to
 // stdout"), otherwise an empty string.
 std::string StdoutFailure(std::ostream& out, const std::string& what);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

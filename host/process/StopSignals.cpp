@@ -4,7 +4,7 @@
 #include <windows.h>
 #endif
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 namespace {
 
 std::atomic<bool> gRequested{false};
@@ -107,4 +107,4 @@ const char* StopSignals::Name(int signal) {
   }
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <csignal>
 
-namespace virdanix::host {
+namespace virdanix::host::process {
 
 #ifdef _WIN32
 inline constexpr int kHangUpSignal = 1;  // Windows has no SIGHUP: the number it has elsewhere
@@ -46,4 +46,4 @@ class StopSignals {
 #endif
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::process

@@ -7,14 +7,14 @@
 
 #include "host/output/Crc32.h"
 #include "host/output/PngWriter.h"
-#include "host/setup/FrameLine.h"
+#include "host/run/FrameLine.h"
 #include "machine/Vga.h"
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 
 using machine::Vga;
 
-FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFrames)
+FrameRecorder::FrameRecorder(const std::filesystem::path& dir, run::FrameList pngFrames)
     : tsvPath_(dir / "frames.tsv"), tsvOutput_(tsvPath_), pngDir_(dir / "frames"), pngFrames_(std::move(pngFrames)) {
   tsv_ = tsvOutput_.Stream();
   if (!pngFrames_.IsEmpty()) {
@@ -25,19 +25,19 @@ FrameRecorder::FrameRecorder(const std::filesystem::path& dir, FrameList pngFram
 }
 
 void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
-  const FrameFacts facts = FactsOf(vga, frame, picture_, Crc32);
+  const run::FrameFacts facts = run::FactsOf(vga, frame, picture_, output::Crc32);
   if (pngFrames_.Contains(frame)) {
     const std::filesystem::path png = FramePngPath(pngDir_, frame);
     if (facts.textMode) {
       picture_.resize(size_t{Vga::kTextPixelWidth} * Vga::kTextPixelHeight * 3);
       vga.RenderTextRgb(picture_, frame);
-      WriteRgbPng(png, Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
+      output::WriteRgbPng(png, Vga::kTextPixelWidth, Vga::kTextPixelHeight, picture_);
     } else {  // the indices FactsOf rendered
-      WriteIndexedPng(png, Vga::kIndexedWidth, Vga::kIndexedHeight, picture_, WidenDac(vga.Dac()));
+      output::WriteIndexedPng(png, Vga::kIndexedWidth, Vga::kIndexedHeight, picture_, output::WidenDac(vga.Dac()));
     }
   }
   lastFrame_ = frame;
-  const std::string line = FrameLine(facts);
+  const std::string line = run::FrameLine(facts);
   if (std::fwrite(line.data(), 1, line.size(), tsv_) != line.size()) tsvFailed_ = true;
 }
 
@@ -66,4 +66,4 @@ std::filesystem::path FramePngPath(const std::filesystem::path& framesDir, uint3
   return framesDir / name;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "host/output/OutputFile.h"
-#include "host/setup/FrameList.h"
+#include "host/run/FrameList.h"
 
 namespace virdanix::machine {
 class Vga;
 }
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 
 class FrameRecorder {
  public:
   // Writes DIR/frames.tsv and, when any frame is listed, DIR/frames/NNNNNN.png. Throws
   // std::runtime_error naming what cannot be written.
-  FrameRecorder(const std::filesystem::path& dir, FrameList pngFrames);
+  FrameRecorder(const std::filesystem::path& dir, run::FrameList pngFrames);
 
   void Record(const machine::Vga& vga, uint32_t frame);
 
@@ -33,9 +33,9 @@ class FrameRecorder {
 
  private:
   std::filesystem::path tsvPath_;
-  OutputFile tsvOutput_;
+  output::OutputFile tsvOutput_;
   std::filesystem::path pngDir_;
-  FrameList pngFrames_;
+  run::FrameList pngFrames_;
   std::FILE* tsv_ = nullptr;  // tsvOutput_'s
   bool tsvFailed_ = false;
   std::vector<uint8_t> picture_;
@@ -45,4 +45,4 @@ class FrameRecorder {
 // DIR/frames/NNNNNN.png: the frame number in 6 digits (more when it needs more).
 std::filesystem::path FramePngPath(const std::filesystem::path& framesDir, uint32_t frame);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

@@ -4,7 +4,7 @@
 
 #include "host/inspect/InspectorTable.h"
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 
 InspectorRecorder::InspectorRecorder(const std::filesystem::path& dir, machine::Pc& pc)
     : path_(dir / "inspector.tsv"), output_(path_), inspector_(pc) {
@@ -26,4 +26,4 @@ void InspectorRecorder::Finish() {
   output_.Commit();
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

@@ -8,7 +8,7 @@
 #include "host/inspect/Inspector.h"
 #include "host/output/OutputFile.h"
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 
 class InspectorRecorder {
  public:
@@ -26,10 +26,10 @@ class InspectorRecorder {
   void Write(const std::string& line);
 
   std::filesystem::path path_;
-  OutputFile output_;
+  output::OutputFile output_;
   std::FILE* tsv_ = nullptr;  // output_'s
   bool failed_ = false;
   inspect::Inspector inspector_;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

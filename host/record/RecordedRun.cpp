@@ -14,19 +14,19 @@
 #include "host/process/StopSignals.h"
 #include "host/process/Stdout.h"
 #include "host/record/FrameRecorder.h"
-#include "host/setup/RunEnd.h"
-#include "host/setup/ScriptedRun.h"
+#include "host/run/RunEnd.h"
+#include "host/run/ScriptedRun.h"
 #include "machine/Dos.h"
 #include "machine/Pc.h"
 #include "machine/Time.h"
 #include "machine/Vga.h"
 #include "machine/VirtualTimeHost.h"
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 namespace {
 
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  OutputFile output(file);
+  output::OutputFile output(file);
   if (std::fwrite(bytes.data(), 1, bytes.size(), output.Stream()) != bytes.size()) {
     throw std::runtime_error("cannot write " + file.string());
   }
@@ -41,8 +41,8 @@ struct StoppedBySignal {
 
 // The longest the run can last: its audio.wav is RF64 when that may pass the 4 GiB of plain WAV, and
 // plain WAV again when the run ends sooner (libsndfile rewrites the header on closing).
-double LongestSeconds(const Options& options) {
-  const uint64_t dots = machine::Vga::RetraceStartDots(LastFrameOfRun(options.keys, options.until) + 1);
+double LongestSeconds(const run::ShowOptions& options) {
+  const uint64_t dots = machine::Vga::RetraceStartDots(run::LastFrameOfRun(options.keys, options.until) + 1);
   return static_cast<double>(dots) / static_cast<double>(machine::kDotHz);
 }
 
@@ -58,11 +58,11 @@ std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
 
 }  // namespace
 
-RecordFolder::RecordFolder(const Options& options, machine::Pc& pc)
+RecordFolder::RecordFolder(const run::ShowOptions& options, machine::Pc& pc)
     : pc_(pc),
       dir_(MadeFolder(*options.recordDir)),
       frames_(dir_, options.pngFrames),
-      wav_(dir_ / "audio.wav", pc.gus(), WavFormat{.expectedSeconds = LongestSeconds(options)}) {
+      wav_(dir_ / "audio.wav", pc.gus(), output::WavFormat{.expectedSeconds = LongestSeconds(options)}) {
   if (options.cardTrace) cardTrace_.emplace(pc, *options.cardTrace);
   if (options.inspector) inspector_.emplace(dir_, pc);
 }
@@ -76,7 +76,7 @@ std::string WhatTheFolderKeeps(const std::filesystem::path& dir) {
   std::error_code error;
   bool run = !std::filesystem::is_empty(dir / "frames", error) && !error;
   for (const char* name : kRunFiles) run = run || std::filesystem::exists(dir / name, error);
-  return EscapedText(dir.string()) + (run ? " keeps the earlier run" : " is left without a run");
+  return process::EscapedText(dir.string()) + (run ? " keeps the earlier run" : " is left without a run");
 }
 
 RecordFolder::~RecordFolder() {
@@ -98,7 +98,7 @@ void RecordFolder::Finish() {
   frames_.RemovePngs(false);
 }
 
-int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
+int RunRecorded(const run::ShowOptions& options, const std::filesystem::path& dataDir, std::ostream& out,
                 std::ostream& err) {
   try {
     machine::VirtualTimeHost host;
@@ -107,50 +107,52 @@ int RunRecorded(const Options& options, const std::filesystem::path& dataDir, st
     RecordFolder folder(options, pc);
     pc.timeline().SetSink(&folder.Sound());
 
-    ScriptedRunResult result;
+    run::ScriptedRunResult result;
     int stoppedBy = 0;
     try {
-      result = RunScripted(pc, host, options.keys.events, LastFrameOfRun(options.keys, options.until), [&](uint32_t frame) {
+      const auto atRetrace = [&](uint32_t frame) {
         folder.Record(frame);
         result.frames = frame;
-        if (StopSignals::Requested()) throw StoppedBySignal{StopSignals::Signal()};
-      }, folder.Watch());
+        if (process::StopSignals::Requested()) throw StoppedBySignal{process::StopSignals::Signal()};
+      };
+      result = run::RunScripted(pc, host, options.keys.events, run::LastFrameOfRun(options.keys, options.until),
+                                atRetrace, folder.Watch());
     } catch (const StoppedBySignal& stopped) {
       stoppedBy = stopped.signal;
     }
 
     pc.timeline().SetSink(nullptr);
     folder.Finish();
-    if (const auto note = EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
+    if (const auto note = run::EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
     if (stoppedBy != 0) {
-      err << "virdanix: stopped by " << StopSignals::Name(stoppedBy) << " at frame " << result.frames << ": "
-          << EscapedText(options.recordDir->string()) << " holds the run up to there\n";
-      return ExitForSignal(stoppedBy);
+      err << "virdanix: stopped by " << process::StopSignals::Name(stoppedBy) << " at frame " << result.frames << ": "
+          << process::EscapedText(options.recordDir->string()) << " holds the run up to there\n";
+      return process::ExitForSignal(stoppedBy);
     }
     return EndOfRun(result, options, pc.vga(), out, err);
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << EscapedText(e.what()) << "; " << WhatTheFolderKeeps(*options.recordDir) << "\n";
-    return kExitFailed;
+    err << "virdanix: " << process::EscapedText(e.what()) << "; " << WhatTheFolderKeeps(*options.recordDir) << "\n";
+    return process::kExitFailed;
   }
 }
 
-int EndOfRun(const ScriptedRunResult& result, const Options& options, const machine::Vga& vga, std::ostream& out,
+int EndOfRun(const run::ScriptedRunResult& result, const run::ShowOptions& options, const machine::Vga& vga, std::ostream& out,
              std::ostream& err) {
   if (!result.ended) {
-    err << "virdanix: " << StoppedLine(result, options.until) << "\n";
-    return kExitStopped;
+    err << "virdanix: " << run::StoppedLine(result, options.until) << "\n";
+    return process::kExitStopped;
   }
-  PrintEndScreen(vga, options.plain ? TextStyle::kPlain : TextStyle::kColour, out);
-  if (const std::string failure = StdoutFailure(out, "the end screen"); !failure.empty()) {
+  PrintEndScreen(vga, options.plain ? output::TextStyle::kPlain : output::TextStyle::kColour, out);
+  if (const std::string failure = process::StdoutFailure(out, "the end screen"); !failure.empty()) {
     err << "virdanix: " << failure << "\n";
-    return kExitFailed;
+    return process::kExitFailed;
   }
   return result.code;
 }
 
-void PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out) {
-  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+void PrintEndScreen(const machine::Vga& vga, output::TextStyle style, std::ostream& out) {
+  out << output::TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
                       style);
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

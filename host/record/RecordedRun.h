@@ -10,23 +10,24 @@
 #include "host/output/WavWriter.h"
 #include "host/record/FrameRecorder.h"
 #include "host/record/InspectorRecorder.h"
-#include "host/setup/ScriptedRun.h"
-#include "host/start/CommandLine.h"
+#include "host/run/ScriptedRun.h"
+#include "host/run/ShowOptions.h"
 
 namespace virdanix::machine {
 class Pc;
 class Vga;
 }
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 
 // What a recorded run writes into DIR: DIR/frames.tsv, DIR/console.txt, DIR/audio.wav, the chosen
-// DIR/frames/NNNNNN.png, the card trace and, with --inspector, DIR/inspector.tsv. Nothing is put in place before Finish().
+// DIR/frames/NNNNNN.png, the card trace and, with --inspector, DIR/inspector.tsv. Nothing is put in
+// place before Finish().
 class RecordFolder {
  public:
   // Makes DIR; the card's output goes to the WAV writer, Sound(), which the caller makes the
   // timeline's sink. Throws std::runtime_error naming what cannot be made.
-  RecordFolder(const Options& options, machine::Pc& pc);
+  RecordFolder(const run::ShowOptions& options, machine::Pc& pc);
   // Without a Finish() that succeeded, DIR is left without a run: neither this one's PNGs nor the
   // files of an earlier one that --force was to replace, so that no mix of two runs looks like one.
   ~RecordFolder();
@@ -45,28 +46,28 @@ class RecordFolder {
   machine::Pc& pc_;
   std::filesystem::path dir_;
   FrameRecorder frames_;
-  WavWriter wav_;
-  std::optional<CardTrace> cardTrace_;
+  output::WavWriter wav_;
+  std::optional<output::CardTrace> cardTrace_;
   std::optional<InspectorRecorder> inspector_;
   bool finished_ = false;
 };
 
 // Writes the files of RecordFolder; prints the end screen on `out`; returns the program's return
 // code, or kExitStopped, kExitFailed or ExitForSignal of host/process/ExitCodes.h.
-int RunRecorded(const Options& options, const std::filesystem::path& dataDir, std::ostream& out,
+int RunRecorded(const run::ShowOptions& options, const std::filesystem::path& dataDir, std::ostream& out,
                 std::ostream& err);
 
 // How a run in virtual time ends, once its files are complete: the line that says why the program had
 // not ended (kExitStopped), or the end screen on `out` and the program's return code (kExitFailed when
 // stdout cannot take it).
-int EndOfRun(const ScriptedRunResult& result, const Options& options, const machine::Vga& vga, std::ostream& out,
-             std::ostream& err);
+int EndOfRun(const run::ScriptedRunResult& result, const run::ShowOptions& options, const machine::Vga& vga,
+             std::ostream& out, std::ostream& err);
 
 // After a run that failed or was not finished: "DIR is left without a run", or "DIR keeps the earlier
 // run" when what failed came before anything of an earlier one was removed.
 std::string WhatTheFolderKeeps(const std::filesystem::path& dir);
 
 // The end screen as the terminal shows it, on `out`: in colour or as plain text.
-void PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out);
+void PrintEndScreen(const machine::Vga& vga, output::TextStyle style, std::ostream& out);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

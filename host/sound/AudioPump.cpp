@@ -9,7 +9,7 @@
 #include "machine/GusCard.h"
 #include "machine/Pc.h"
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 
 AudioPump::AudioPump(machine::Pc& pc, double outputRate)
     : pc_(pc), outputRate_(outputRate), input_(2 * kInputFrames) {
@@ -97,4 +97,4 @@ void AudioPump::Fill(int16_t* out, size_t frames) {
   }
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -13,7 +13,7 @@ namespace virdanix::machine {
 class Pc;
 }
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 
 class AudioPump : public machine::FrameSink {
  public:
@@ -51,4 +51,4 @@ class AudioPump : public machine::FrameSink {
   uint64_t silentFrames_ = 0;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -15,7 +15,7 @@
 #include "machine/Timeline.h"
 #include "platform/Files.h"
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 
 namespace {
 constexpr int kFallbackRate = 48000;
@@ -193,4 +193,4 @@ void LiveAudio::RunWallClock() {
   }
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -17,7 +17,7 @@ namespace virdanix::machine {
 class Pc;
 }
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 
 class AudioPump;
 struct SdlAudio;
@@ -88,4 +88,4 @@ class LiveAudio {
   bool stopping_ = false;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

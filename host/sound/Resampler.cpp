@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 namespace {
 
 soxr_datatype_t DataType(Resampler::Samples samples) {
@@ -36,4 +36,4 @@ Resampler::Step Resampler::Process(const void* input, size_t inputFrames, void* 
   return step;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -5,7 +5,7 @@
 
 struct soxr;
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 
 class Resampler {
  public:
@@ -31,4 +31,4 @@ class Resampler {
   soxr* soxr_ = nullptr;
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 
 namespace {
 #ifdef _WIN32
@@ -79,4 +79,4 @@ const SdlAudio* SdlAudio::Load(std::string& why) {
   return loaded.calls.InitSubSystem != nullptr ? &loaded.calls : nullptr;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 
 struct SdlAudio {
   decltype(&SDL_InitSubSystem) InitSubSystem;
@@ -24,4 +24,4 @@ struct SdlAudio {
   static const SdlAudio* Load(std::string& why);
 };
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -8,20 +8,20 @@
 #include "host/process/CliFailure.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/EchoedText.h"
-#include "host/setup/Keys.h"
+#include "host/keys/Keys.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 namespace {
 
 constexpr const char* kVersion = VIRDANIX_VERSION;
 
-constexpr WindowSize kSmallestSize{64, 48};
-constexpr WindowSize kLargestWindow{16384, 16384};
+constexpr scaling::Size kSmallestSize{64, 48};
+constexpr scaling::Size kLargestWindow{16384, 16384};
 // Beyond this the encoder's frames in flight take gigabytes of memory.
-constexpr WindowSize kLargestVideo{2880, 2160};
+constexpr scaling::Size kLargestVideo{2880, 2160};
 
-std::optional<WindowSize> ParseSize(const std::string& text) {
-  WindowSize size;
+std::optional<scaling::Size> ParseSize(const std::string& text) {
+  scaling::Size size;
   const char* const end = text.data() + text.size();
   const auto [afterWidth, widthError] = std::from_chars(text.data(), end, size.width);
   if (widthError != std::errc{} || afterWidth == end || *afterWidth != 'x') return std::nullopt;
@@ -30,12 +30,12 @@ std::optional<WindowSize> ParseSize(const std::string& text) {
   return size;
 }
 
-std::string SizeText(WindowSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+std::string SizeText(scaling::Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 // What is wrong with `text` as a size of `option`, nothing when it is one.
 std::optional<std::string> SizeProblem(const std::string& option, const std::string& text,
-                                       const std::optional<WindowSize>& size, WindowSize largest, bool video) {
-  const std::string said = "virdanix: " + option + " '" + CutLongWords(text) + "': ";
+                                       const std::optional<scaling::Size>& size, scaling::Size largest, bool video) {
+  const std::string said = "virdanix: " + option + " '" + process::EscapedText(process::CutLongWords(text)) + "': ";
   if (!size) return said + "expected WIDTHxHEIGHT, such as " + (video ? "1280x960" : "640x480");
   if (size->width < kSmallestSize.width || size->height < kSmallestSize.height || size->width > largest.width ||
       size->height > largest.height) {
@@ -50,7 +50,7 @@ std::optional<std::string> SizeProblem(const std::string& option, const std::str
 std::string KeyHelp() {
   std::string help = "Key names for --keys (case does not matter):\n ";
   size_t lineLength = 1;
-  for (const NamedKey& named : NamedKeys()) {
+  for (const keys::NamedKey& named : keys::NamedKeys()) {
     if (lineLength + 1 + named.name.size() > 78) {
       help += "\n ";
       lineLength = 1;
@@ -69,7 +69,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "virdanix: a small PC intro on an emulated PC.\n"
       "Without --record it opens a window and plays the show with sound; Escape ends it.",
       "virdanix"};
-  app.failure_message([](const CLI::App* failed, const CLI::Error& e) { return CutLongWords(CliFailureLine(failed, e)); });
+  app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
+    return process::CutLongWords(process::CliFailureLine(failed, e));
+  });
   app.allow_windows_style_options(false);  // on Windows too, /x is a path, never an option
   app.set_version_flag("--version", std::string("virdanix ") + kVersion);
   app.footer(
@@ -107,7 +109,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* recordOption =
       app.add_option("--record", record, "Record a run in virtual time into DIR, with no window or sound device")
           ->type_name("DIR")
-          ->check(kNamesAFile);
+          ->check(process::kNamesAFile);
   CLI::Option* keysOption =
       app.add_option("--keys", keys, "Key script of the recorded run or video (names below)")->type_name("SCRIPT");
   CLI::Option* pngOption =
@@ -116,17 +118,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* untilOption =
       app.add_option("--until", until, "Stop a recorded run that has not ended by frame N (exit code 3)")
           ->type_name("N")
-          ->check(CLI::Range(uint32_t{1}, kLastFrame).description(""));
+          ->check(CLI::Range(uint32_t{1}, keys::kLastFrame).description(""));
   CLI::Option* cardTraceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card port access to FILE")
           ->type_name("FILE")
-          ->check(kNamesAFile);
+          ->check(process::kNamesAFile);
   CLI::Option* dataOption = app.add_option("--data", data,
                                            "Folder that holds virdanix.001 to .003, the program's current "
                                            "directory (default: here when they are here, else where the "
                                            "build or the install put them)")
                                 ->type_name("DIR")
-                                ->check(kNamesAFile);
+                                ->check(process::kNamesAFile);
   CLI::Option* windowOption =
       app.add_option("--window", window, "Open the window at this size, e.g. 640x480, from 64x48 (default: as large as fits)")
           ->type_name("WxH");
@@ -145,7 +147,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* videoOption =
       app.add_option("--video", video, "Make a video of a run in virtual time: FILE.mp4, .mkv or .webm")
           ->type_name("FILE")
-          ->check(kNamesAFile);
+          ->check(process::kNamesAFile);
   CLI::Option* videoSizeOption =
       app.add_option("--video-size", videoSize, "Size of the video's picture, 4:3, from 64x48 to 2880x2160 (default: 1280x960)")
           ->type_name("WxH");
@@ -154,7 +156,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::Option* shotsOption =
       app.add_option("--shots", shots, "Folder for the window's screenshots (default: the current one)")
           ->type_name("DIR")
-          ->check(kNamesAFile);
+          ->check(process::kNamesAFile);
   bool inspector = false;
   app.add_flag("--inspector", inspector,
                "The inspector: open in the window (Tab); beside the picture in a --video (its width added); DIR/inspector.tsv with --record");
@@ -175,28 +177,28 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     return result;
   } catch (const CLI::ParseError& e) {
     app.exit(e, out, err);
-    result.exitCode = kExitUsage;
+    result.exitCode = process::kExitUsage;
     return result;
   }
 
-  Options& options = result.options;
+  run::ShowOptions& options = result.options;
   options.videoLossless = lossless;
   options.force = force;
   options.inspector = inspector;
   for (CLI::Option* option : {keysOption, untilOption}) {
     if (*option && !*recordOption && !*videoOption) {
       err << "virdanix: " << option->get_name() << " needs --record or --video\n";
-      result.exitCode = kExitUsage;
+      result.exitCode = process::kExitUsage;
       return result;
     }
   }
   try {
     if (*recordOption) options.recordDir = record;
-    options.keys = ReadKeyScript(keys);
-    if (*pngOption) options.pngFrames = FrameList::Parse(pngFrames);
+    options.keys = keys::ReadKeyScript(keys);
+    if (*pngOption) options.pngFrames = run::FrameList::Parse(pngFrames);
   } catch (const std::runtime_error& e) {
-    err << "virdanix: " << e.what() << "\n";
-    result.exitCode = kExitUsage;
+    err << "virdanix: " << process::EscapedText(e.what()) << "\n";
+    result.exitCode = process::kExitUsage;
     return result;
   }
   options.plain = plain;
@@ -219,9 +221,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   }
   if (problem) {
     err << *problem << "\n";
-    result.exitCode = kExitUsage;
+    result.exitCode = process::kExitUsage;
   }
   return result;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

@@ -6,7 +6,7 @@
 
 #include "platform/Program.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 namespace {
 
 constexpr std::array<const char*, 3> kDataFiles = {"virdanix.001", "virdanix.002", "virdanix.003"};
@@ -55,4 +55,4 @@ std::optional<std::string> DataDirNote(const std::filesystem::path& current, con
   return note + " (--data names the folder to use)";
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

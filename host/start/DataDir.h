@@ -5,13 +5,15 @@
 #include <span>
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 
-// True when the folder holds all three data files.
+// The show opens its three data files by name from the DOS current directory, so a folder serves it
+// only when it holds all three.
 bool HoldsDataFiles(const std::filesystem::path& folder);
 
-// The folder the user named, else the first candidate that holds the data files, else the fallback
-// (where the show then names the files it misses).
+// A folder the user named is taken as it is, so that the show itself names what it misses there;
+// the candidates come in the order they are preferred, and the fallback is where a show that finds
+// its files nowhere says which it misses.
 std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& named,
                                     std::span<const std::filesystem::path> candidates,
                                     const std::filesystem::path& fallback);
@@ -23,8 +25,8 @@ std::optional<std::filesystem::path> ProgramFolder();
 // built beside it wherever that tree was put.
 std::filesystem::path BesideProgram(const std::filesystem::path& relative);
 
-// When the current folder holds some of the data files but the show takes them from another folder,
-// a line that says which folder is used and why; otherwise nothing, as there is nothing to wonder about.
+// A user who sees some of the data files in the current folder would wonder why they are not used:
+// the line that says which folder is used and why, only then.
 std::optional<std::string> DataDirNote(const std::filesystem::path& current, const std::filesystem::path& chosen);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

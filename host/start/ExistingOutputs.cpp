@@ -6,7 +6,7 @@
 #include "host/process/EchoedText.h"
 #include "host/process/SameFile.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,18 +24,18 @@ bool IsFileToReplace(const fs::path& path) {
 
 }  // namespace
 
-std::optional<std::string> ExistingOutput(const Options& options) {
+std::optional<std::string> ExistingOutput(const run::ShowOptions& options) {
   if (options.force) return std::nullopt;
   if (options.video && IsFileToReplace(*options.video)) {
-    return EscapedText(options.video->string()) + " exists; --force replaces it";
+    return process::EscapedText(options.video->string()) + " exists; --force replaces it";
   }
   if (options.cardTrace && IsFileToReplace(*options.cardTrace)) {
-    return EscapedText(options.cardTrace->string()) + " exists; --force replaces it";
+    return process::EscapedText(options.cardTrace->string()) + " exists; --force replaces it";
   }
   if (options.recordDir) {
     for (const char* name : {"frames.tsv", "audio.wav", "console.txt", "frames"}) {
       if (Exists(*options.recordDir / name)) {
-        return EscapedText(options.recordDir->string()) + " holds an earlier run (" + name +
+        return process::EscapedText(options.recordDir->string()) + " holds an earlier run (" + name +
                "); --force replaces it";
       }
     }
@@ -43,8 +43,8 @@ std::optional<std::string> ExistingOutput(const Options& options) {
   return std::nullopt;
 }
 
-std::optional<std::string> ClashingOutput(const Options& options, const std::filesystem::path& dataDir) {
-  std::vector<RunFile> files;
+std::optional<std::string> ClashingOutput(const run::ShowOptions& options, const std::filesystem::path& dataDir) {
+  std::vector<process::RunFile> files;
   std::error_code error;
   // Every data file the emulated DOS could open, whatever the case of its name.
   for (const fs::directory_entry& entry : fs::directory_iterator(dataDir, error)) {
@@ -59,7 +59,7 @@ std::optional<std::string> ClashingOutput(const Options& options, const std::fil
       files.push_back({"the recorded run's", *options.recordDir / name, true});
     }
   }
-  return ClashingFiles(files);
+  return process::ClashingFiles(files);
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

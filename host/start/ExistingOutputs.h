@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "host/start/CommandLine.h"
+#include "host/run/ShowOptions.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 
 // The line that says what exists (without the program's name), nothing when the run may write.
-std::optional<std::string> ExistingOutput(const Options& options);
+std::optional<std::string> ExistingOutput(const run::ShowOptions& options);
 
 // The line that names an output that is a data file in `dataDir` or another output, nothing when
 // every output is a file of its own.
-std::optional<std::string> ClashingOutput(const Options& options, const std::filesystem::path& dataDir);
+std::optional<std::string> ClashingOutput(const run::ShowOptions& options, const std::filesystem::path& dataDir);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

@@ -12,7 +12,7 @@
 #include "platform/Files.h"
 #include "music/Music.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 namespace {
 
 constexpr const char* kModuleName = "virdanix.003";
@@ -76,7 +76,7 @@ std::optional<std::string> WhatTheLoaderLeftOut(const std::filesystem::path& dat
 
 }  // namespace
 
-std::optional<std::string> CheckModuleFile(const std::filesystem::path& dataDir) {
+std::optional<std::string> ShowModuleProblem(const std::filesystem::path& dataDir) {
   const std::optional<std::filesystem::path> entry = FindEntry(dataDir);
   if (!entry) return std::string(kModuleName) + " is missing from " + dataDir.string() + ": the show will have no music";
   if (const std::optional<std::string> wrong = WhatIsWrongWithTheFile(*entry)) {
@@ -86,4 +86,4 @@ std::optional<std::string> CheckModuleFile(const std::filesystem::path& dataDir)
   return std::nullopt;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 
 // What is wrong with the module file of the data folder and what the show will lack, in one line
 // without the program's name; nothing when the module loads whole.
-std::optional<std::string> CheckModuleFile(const std::filesystem::path& dataDir);
+std::optional<std::string> ShowModuleProblem(const std::filesystem::path& dataDir);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

@@ -12,11 +12,26 @@
 #include "host/start/ExistingOutputs.h"
 #include "host/start/ModuleCheck.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 
-ShowStart StartShow(host::Options options) {
+namespace {
+
+// Whether the script's first Y or N is N, the answer the show takes.
+bool AnswersNoSoundCard(const keys::KeyScript& keys) {
+  const keys::PcKey yes = *keys::FindKey("Y");
+  const keys::PcKey no = *keys::FindKey("N");
+  for (const keys::KeyEvent& event : keys.events) {
+    if (event.down && (event.key == yes || event.key == no)) return event.key == no;
+  }
+  return false;
+}
+
+}  // namespace
+
+ShowStart StartShow(run::ShowOptions options) {
   using namespace virdanix::host;
-  options.plain = ChooseTextStyle(options.plain, isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")) == TextStyle::kPlain;
+  options.plain = output::ChooseTextStyle(options.plain, isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")) ==
+                  output::TextStyle::kPlain;
 
   std::error_code error;
   // Both taken from where the program is, so that an installed tree can be put under any prefix;
@@ -29,9 +44,9 @@ ShowStart StartShow(host::Options options) {
   const std::filesystem::path dataDir =
       ChooseDataDir(options.dataDir, candidates, std::filesystem::is_directory(built, error) ? built : installed);
   if (!std::filesystem::is_directory(dataDir, error)) {
-    std::cerr << "virdanix: the data folder " << EscapedText(dataDir.string()) << " does not exist (see --data)\n";
+    std::cerr << "virdanix: the data folder " << process::EscapedText(dataDir.string()) << " does not exist (see --data)\n";
     ShowStart failed;
-    failed.exitCode = kExitUsage;
+    failed.exitCode = process::kExitUsage;
     return failed;
   }
   if (!options.dataDir) {
@@ -40,20 +55,24 @@ ShowStart StartShow(host::Options options) {
   if (const auto clash = ClashingOutput(options, dataDir)) {
     std::cerr << "virdanix: " << *clash << "\n";
     ShowStart refused;
-    refused.exitCode = kExitUsage;
+    refused.exitCode = process::kExitUsage;
     return refused;
   }
   if (const auto existing = ExistingOutput(options)) {
     std::cerr << "virdanix: " << *existing << "\n";
     ShowStart refused;
-    refused.exitCode = kExitUsage;
+    refused.exitCode = process::kExitUsage;
     return refused;
   }
-  if (const auto problem = CheckModuleFile(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
+  // A key script that answers the sound-card question with N runs the show without music: the module
+  // is never loaded, and nothing about it is worth a line.
+  if (!AnswersNoSoundCard(options.keys)) {
+    if (const auto problem = ShowModuleProblem(dataDir)) std::cerr << "virdanix: " << *problem << "\n";
+  }
   ShowStart start;
   start.options = options;
   start.dataDir = dataDir;
   return start;
 }
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

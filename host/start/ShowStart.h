@@ -6,14 +6,14 @@
 
 #include "host/start/CommandLine.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 
 struct ShowStart {
   std::optional<int> exitCode;  // set when the program ends here
-  host::Options options;
+  run::ShowOptions options;
   std::filesystem::path dataDir;
 };
 
-ShowStart StartShow(host::Options options);
+ShowStart StartShow(run::ShowOptions options);
 
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "host/output/PngWriter.h"
-#include "host/setup/Scaling.h"
+#include "host/scaling/Scaling.h"
 #include "machine/Vga.h"
 
 namespace virdanix::host::video {
@@ -62,7 +62,7 @@ void PictureScaler::IndexText(const Vga& vga, uint64_t frame) {
 void PictureScaler::IndexPlanar(const Vga& vga) {
   indices_.resize(size_t{Vga::kIndexedWidth} * Vga::kIndexedHeight);
   vga.RenderIndexed(indices_);
-  const Rgb8Palette palette = WidenDac(vga.Dac());
+  const output::Rgb8Palette palette = output::WidenDac(vga.Dac());
   for (size_t i = 0; i < colours_.size(); ++i) {
     colours_[i] = uint32_t{palette[3 * i]} << 16 | uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
   }
@@ -73,7 +73,8 @@ void PictureScaler::Draw(std::optional<SmoothPicture>& screen, std::optional<Smo
                          int sourceHeight, AVFrame& out) {
   other.reset();
   if (!screen) {
-    const ScalePlan plan = PlanScaling(sourceWidth, sourceHeight, width_, height_, kLargestEnlargement);
+    const scaling::ScalePlan plan =
+        scaling::PlanScaling(sourceWidth, sourceHeight, width_, height_, kLargestEnlargement);
     // The whole frame: a video's size is 4:3 and has no bars.
     screen.emplace(sourceWidth, sourceHeight, plan.factorX, plan.factorY, width_, height_, format_);
   }

@@ -14,11 +14,9 @@ extern "C" {
 #include <span>
 #include <vector>
 
-#include "host/setup/PaletteRows.h"
+#include "host/scaling/PaletteRows.h"
 
 namespace virdanix::host::video {
-
-using host::Columns;
 
 class SmoothPicture {
  public:
@@ -33,26 +31,26 @@ class SmoothPicture {
  private:
   // One pixel of the output along an axis: the weights of `count` neighbouring source pixels from `first`.
   static constexpr size_t kMostTaps = 8;
-  struct Tap {
+  struct Kernel {
     size_t first = 0;
     size_t count = 0;
     std::array<float, kMostTaps> weights{};
   };
-  static std::vector<Tap> Taps(int source, int factor, int target);
-  Columns Reached(const Tap& row) const;
-  void SmoothAcross(size_t row, Columns columns);
-  void SmoothDown(const Tap& row, Columns columns, float* out) const;
-  void PutYuvRows(const float* upper, const float* lower, int y, Columns columns, AVFrame& out) const;
-  void PutBgrRow(const float* row, int y, Columns columns, AVFrame& out) const;
+  static std::vector<Kernel> Kernels(int source, int factor, int target);
+  scaling::Columns Reached(const Kernel& row) const;
+  void SmoothAcross(size_t row, scaling::Columns columns);
+  void SmoothDown(const Kernel& row, scaling::Columns columns, float* out) const;
+  void PutYuvRows(const float* upper, const float* lower, int y, scaling::Columns columns, AVFrame& out) const;
+  void PutBgrRow(const float* row, int y, scaling::Columns columns, AVFrame& out) const;
 
-  PaletteRows source_;
+  scaling::PaletteRows source_;
   size_t width_;
   AVPixelFormat format_;
   std::array<float, 9> channels_;  // each smoothed channel as a sum of red, green and blue
-  std::vector<Tap> columns_;
-  std::vector<Tap> rows_;
-  std::vector<Columns> outputColumns_;  // for each source column, the output columns it reaches
-  std::vector<Columns> acrossChanged_;  // for each source row, the output columns changed this time
+  std::vector<Kernel> columns_;
+  std::vector<Kernel> rows_;
+  std::vector<scaling::Columns> outputColumns_;  // for each source column, the output columns it reaches
+  std::vector<scaling::Columns> acrossChanged_;  // for each source row, the output columns changed this time
   std::vector<float> across_;     // each source row smoothed across: three planes of width_
   std::vector<float> converted_;  // a source row in the three channels
   std::vector<float> upper_;   // two output rows in three planes

@@ -23,8 +23,8 @@ void SoundTrack::Start() {
   const auto silent = static_cast<machine::Uint128>(silentTicks_) * kSoundRate;
   EmitSilence(static_cast<uint64_t>((silent + machine::kTicksPerSecond / 2) / machine::kTicksPerSecond));
   const double inputRate = static_cast<double>(std::lround(card_.OutputRate()));
-  resampler_.emplace(inputRate, kSoundRate, Resampler::Samples::kInt16, Resampler::Samples::kFloat32,
-                     Resampler::Quality::kVeryHigh);
+  resampler_.emplace(inputRate, kSoundRate, sound::Resampler::Samples::kInt16, sound::Resampler::Samples::kFloat32,
+                     sound::Resampler::Quality::kVeryHigh);
 }
 
 void SoundTrack::PutFrames(const machine::StereoFrame* frames, size_t count) {
@@ -44,8 +44,8 @@ void SoundTrack::Resample(const int16_t* frames, size_t count) {
   size_t used = 0;
   do {
     resampled_.resize(2 * (count + 1024));
-    const Resampler::Step step = resampler_->Process(frames == nullptr ? nullptr : frames + 2 * used, count - used,
-                                                     resampled_.data(), resampled_.size() / 2);
+    const sound::Resampler::Step step = resampler_->Process(frames == nullptr ? nullptr : frames + 2 * used,
+                                                            count - used, resampled_.data(), resampled_.size() / 2);
     used += step.used;
     Emit(resampled_.data(), step.made);
     if (frames == nullptr && step.made == 0) break;

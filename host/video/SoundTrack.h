@@ -48,7 +48,7 @@ class SoundTrack : public machine::FrameSink {
   const machine::GusCard& card_;
   uint64_t leadLeft_;
   Output output_;
-  std::optional<Resampler> resampler_;
+  std::optional<sound::Resampler> resampler_;
   machine::Ticks silentTicks_ = 0;  // rendered before the card first ran
   uint64_t emitted_ = 0;
   std::optional<uint64_t> fadeStart_;

@@ -23,7 +23,7 @@ VideoFormat ChooseVideoFormat(const std::filesystem::path& file, bool lossless) 
   std::string extension = file.extension().string();
   std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lossless && extension != ".mkv") {
-    throw VideoFormatError("--video-lossless needs a .mkv file, not " + EscapedText(file.string()));
+    throw VideoFormatError("--video-lossless needs a .mkv file, not " + process::EscapedText(file.string()));
   }
   if (extension == ".mp4") return {"mp4", H264(), Aac(), false};
   if (extension == ".mkv" && !lossless) return {"matroska", H264(), Aac(), false};
@@ -36,7 +36,8 @@ VideoFormat ChooseVideoFormat(const std::filesystem::path& file, bool lossless) 
             {"libopus", "Opus", {}, 160000},
             false};
   }
-  throw VideoFormatError("--video " + EscapedText(file.string()) + ": the name must end in .mp4, .mkv or .webm");
+  throw VideoFormatError("--video " + process::EscapedText(file.string()) +
+                         ": the name must end in .mp4, .mkv or .webm");
 }
 
 }  // namespace virdanix::host::video

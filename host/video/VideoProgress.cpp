@@ -13,7 +13,7 @@ namespace virdanix::host::video {
 namespace {
 
 constexpr double kFramesPerSecond = static_cast<double>(machine::kDotHz) / machine::Vga::kDotsPerFrame;
-constexpr PcKey kEscape{0x01, false};
+constexpr keys::PcKey kEscape{0x01, false};
 
 std::string Duration(double seconds) {
   const auto whole = static_cast<long long>(std::ceil(std::max(0.0, seconds)));
@@ -28,9 +28,10 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-std::optional<uint64_t> ExpectedPictures(const std::vector<KeyEvent>& keys, std::optional<uint32_t> until,
+std::optional<uint64_t> ExpectedPictures(const std::vector<keys::KeyEvent>& keys, std::optional<uint32_t> until,
                                          uint32_t endScreenFrames) {
-  const auto lastPress = std::find_if(keys.rbegin(), keys.rend(), [](const KeyEvent& event) { return event.down; });
+  const auto lastPress =
+      std::find_if(keys.rbegin(), keys.rend(), [](const keys::KeyEvent& event) { return event.down; });
   if (lastPress != keys.rend() && lastPress->key == kEscape && (!until || lastPress->frame < *until)) {
     return uint64_t{lastPress->frame} + endScreenFrames;
   }
@@ -45,7 +46,7 @@ std::string ProgressText(uint64_t frames, std::optional<uint64_t> total, double 
   if (total) {
     // The end of the show comes a few frames after Escape, so the count can pass the estimate.
     const uint64_t expected = std::max(*total, frames);
-    line = ProgressBar(static_cast<double>(frames) / static_cast<double>(std::max<uint64_t>(expected, 1)), 30) + " ";
+    line = output::ProgressBar(static_cast<double>(frames) / static_cast<double>(std::max<uint64_t>(expected, 1)), 30) + " ";
     std::snprintf(text, sizeof text, "frame %llu of %llu, %.0f frames/s (%.2fx real time), ",
                   static_cast<unsigned long long>(frames), static_cast<unsigned long long>(expected), framesPerSecond,
                   realTime);

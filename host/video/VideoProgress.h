@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/setup/KeyScript.h"
+#include "host/keys/KeyScript.h"
 
 namespace virdanix::host::video {
 
 // How many pictures a video will hold, where the run says so: up to --until, or to the end screen after
 // a script whose last key is Escape (which ends the show when pressed).
-std::optional<uint64_t> ExpectedPictures(const std::vector<KeyEvent>& keys, std::optional<uint32_t> until,
+std::optional<uint64_t> ExpectedPictures(const std::vector<keys::KeyEvent>& keys, std::optional<uint32_t> until,
                                          uint32_t endScreenFrames);
 
 // The line for `frames` done of `total` (when known) at `framesPerSecond`, without the bar's redraw codes.

@@ -13,8 +13,8 @@
 #include "host/process/StopSignals.h"
 #include "host/process/Stdout.h"
 #include "host/record/RecordedRun.h"
-#include "host/setup/RunEnd.h"
-#include "host/setup/ScriptedRun.h"
+#include "host/run/RunEnd.h"
+#include "host/run/ScriptedRun.h"
 #include "host/video/PanelPicture.h"
 #include "host/video/PictureScaler.h"
 #include "host/video/VideoProgress.h"
@@ -60,23 +60,25 @@ uint64_t SoundSamplesBefore(uint64_t frame) {
 
 }  // namespace
 
-int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
+int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataDir, std::ostream& out,
+             std::ostream& err) {
   const std::filesystem::path& file = *options.video;
   VideoFormat format;
   try {
     format = ChooseVideoFormat(file, options.videoLossless);
   } catch (const VideoFormatError& e) {
-    err << "virdanix: " << e.what() << "\n";
-    return kExitUsage;
+    err << "virdanix: " << process::EscapedText(e.what()) << "\n";
+    return process::kExitUsage;
   }
   const int width = options.videoSize ? options.videoSize->width : kDefaultWidth;
   const int height = options.videoSize ? options.videoSize->height : kDefaultHeight;
 
   uint64_t frames = 0;  // pictures in the video so far
-  VideoProgress progress(err, isatty(STDERR_FILENO) != 0,
-                         ExpectedPictures(options.keys.events, LastFrameOfRun(options.keys, options.until), kEndScreenFrames));
+  VideoProgress progress(
+      err, isatty(STDERR_FILENO) != 0,
+      ExpectedPictures(options.keys.events, run::LastFrameOfRun(options.keys, options.until), kEndScreenFrames));
   try {
-    OutputFile output(file);
+    output::OutputFile output(file);
     // With the inspector, the panel's width is added to the picture's.
     const int panelWidth = options.inspector ? PanelPicture::WidthFor(height) : 0;
     VideoEncoder encoder(output.WritePath(), file, format, width + panelWidth, height);
@@ -86,8 +88,8 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     host.Attach(pc);
     std::optional<PanelPicture> panel;
     if (options.inspector) panel.emplace(pc, width, height, encoder.PixelFormat());
-    std::optional<RecordFolder> folder;
-    std::optional<CardTrace> cardTrace;
+    std::optional<record::RecordFolder> folder;
+    std::optional<output::CardTrace> cardTrace;
     if (options.recordDir) {
       folder.emplace(options, pc);
     } else if (options.cardTrace) {
@@ -101,15 +103,15 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     pc.timeline().SetSink(both ? static_cast<machine::FrameSink*>(&*both) : &sound);
 
     const auto addPicture = [&](uint64_t retrace) {
-      if (StopSignals::Requested()) throw StoppedBySignal{frames, StopSignals::Signal()};
+      if (process::StopSignals::Requested()) throw StoppedBySignal{frames, process::StopSignals::Signal()};
       scaler.Scale(pc.vga(), retrace, encoder.Picture());
       if (panel) panel->Draw(retrace, encoder.Picture());
       encoder.AddPicture();
       frames = retrace;
       progress.Update(frames);
     };
-    const ScriptedRunResult result =
-        RunScripted(pc, host, options.keys.events, LastFrameOfRun(options.keys, options.until), [&](uint32_t retrace) {
+    const run::ScriptedRunResult result =
+        run::RunScripted(pc, host, options.keys.events, run::LastFrameOfRun(options.keys, options.until), [&](uint32_t retrace) {
       if (folder) folder->Record(retrace);
       addPicture(retrace);
     }, [&, folderWatch = folder ? folder->Watch() : shell::ProgramWatch{},
@@ -137,20 +139,20 @@ int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::
     output.Commit();
     progress.Done();
 
-    if (const auto note = EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
-    return EndOfRun(result, options, pc.vga(), out, err);
+    if (const auto note = run::EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
+    return record::EndOfRun(result, options, pc.vga(), out, err);
   } catch (const StoppedBySignal& stop) {
     progress.Done();
-    err << "virdanix: stopped by " << StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
-        << EscapedText(file.string()) << " was not made (its unfinished " << EscapedText(file.string())
-        << ".part is removed)" << (options.recordDir ? "; " + WhatTheFolderKeeps(*options.recordDir) : std::string())
+    err << "virdanix: stopped by " << process::StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
+        << process::EscapedText(file.string()) << " was not made (its unfinished " << process::EscapedText(file.string())
+        << ".part is removed)" << (options.recordDir ? "; " + record::WhatTheFolderKeeps(*options.recordDir) : std::string())
         << "\n";
-    return ExitForSignal(stop.signal);
+    return process::ExitForSignal(stop.signal);
   } catch (const std::runtime_error& e) {
     progress.Done();
-    err << "virdanix: " << EscapedText(e.what()) << "; " << EscapedText(file.string()) << " was not made"
-        << (options.recordDir ? "; " + WhatTheFolderKeeps(*options.recordDir) : std::string()) << "\n";
-    return kExitFailed;
+    err << "virdanix: " << process::EscapedText(e.what()) << "; " << process::EscapedText(file.string()) << " was not made"
+        << (options.recordDir ? "; " + record::WhatTheFolderKeeps(*options.recordDir) : std::string()) << "\n";
+    return process::kExitFailed;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-#include "host/start/CommandLine.h"
+#include "host/run/ShowOptions.h"
 
 namespace virdanix::host::video {
 
@@ -15,6 +15,7 @@ inline constexpr uint32_t kEndScreenFrames = 211;
 // Writes FILE under a temporary name and puts it in place when complete; prints the end screen on
 // `out`; returns the program's return code, or kExitStopped (--until), kExitFailed, kExitUsage (a
 // file name that makes no video) or ExitForSignal of host/process/ExitCodes.h.
-int RunVideo(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err);
+int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataDir, std::ostream& out,
+             std::ostream& err);
 
 }  // namespace virdanix::host::video

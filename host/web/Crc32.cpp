@@ -2,8 +2,7 @@
 
 #include <array>
 
-namespace virdanix::host {
-namespace web {
+namespace virdanix::host::web {
 namespace {
 
 // Eight tables, so that eight bytes are folded in at a time ("slicing by 8"): the recorded frames
@@ -42,5 +41,4 @@ uint32_t Crc32Update(uint32_t crc, std::span<const uint8_t> bytes) {
 
 uint32_t Crc32(std::span<const uint8_t> bytes) { return Crc32Update(0, bytes); }
 
-}  // namespace web
-}  // namespace virdanix::host
+}  // namespace virdanix::host::web

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/setup/FrameLine.h"
-#include "host/setup/KeyScript.h"
-#include "host/setup/RunEnd.h"
-#include "host/setup/ScriptedRun.h"
+#include "host/run/FrameLine.h"
+#include "host/keys/KeyScript.h"
+#include "host/run/RunEnd.h"
+#include "host/run/ScriptedRun.h"
 #include "host/web/AudioChecksum.h"
 #include "host/web/Crc32.h"
 #include "host/web/WebHost.h"
@@ -52,10 +52,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int virdanix_show(int frameLines) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script) {
   static std::string text;
   text.clear();
-  host::KeyScript keys;
+  host::keys::KeyScript keys;
   try {
-    keys = host::ReadKeyScript(script);
-  } catch (const host::KeyScriptError& e) {
+    keys = host::keys::ReadKeyScript(script);
+  } catch (const host::keys::KeyScriptError& e) {
     text = std::string("virdanix: ") + e.what() + "\n";
     return text.c_str();
   }
@@ -65,18 +65,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script
   host::web::AudioChecksum audio(pc.gus());
   pc.timeline().SetSink(&audio);
   std::vector<uint8_t> picture;
-  const host::ScriptedRunResult result = host::RunScripted(
-      pc, virtualTime, keys.events, host::LastFrameOfRun(keys, std::nullopt),
-      [&](uint32_t frame) { text += host::FrameLine(host::FactsOf(pc.vga(), frame, picture, host::web::Crc32)); });
+  const host::run::ScriptedRunResult result = host::run::RunScripted(
+      pc, virtualTime, keys.events, host::run::LastFrameOfRun(keys, std::nullopt), [&](uint32_t frame) {
+        text += host::run::FrameLine(host::run::FactsOf(pc.vga(), frame, picture, host::web::Crc32));
+      });
   pc.timeline().SetSink(nullptr);
   char tail[64];
   std::snprintf(tail, sizeof tail, "audio\t%08x\t%llu\n", audio.Crc(), static_cast<unsigned long long>(audio.Frames()));
   text += tail;
-  if (const auto note = host::EarlyEscapeNote(keys, result)) text += "virdanix: " + *note + "\n";
+  if (const auto note = host::run::EarlyEscapeNote(keys, result)) text += "virdanix: " + *note + "\n";
   if (result.ended) {
     text += "end\t" + std::to_string(result.code) + "\n";
   } else {
-    text += "virdanix: " + host::StoppedLine(result, std::nullopt, "add @N to the script to run on until frame N") + "\n";
+    text += "virdanix: " + host::run::StoppedLine(result, std::nullopt, "add @N to the script to run on until frame N") + "\n";
   }
   return text.c_str();
 }

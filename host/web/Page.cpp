@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// Each call goes to the object web/page.js sets up; the page's side does the DOM and Web Audio work.
+// Each call goes to the object page/page.js sets up; the page's side does the DOM and Web Audio work.
 // clang-format off
 EM_JS(double, virdanix_page_clock, (), { return virdanixPage.clock(); });
 EM_JS(int, virdanix_page_canvas_width, (), { return virdanixPage.fitCanvas().width; });
@@ -40,7 +40,7 @@ namespace virdanix::host::web {
 
 double PageClockMilliseconds() { return virdanix_page_clock(); }
 
-CanvasSize PageCanvasSize() { return {virdanix_page_canvas_width(), virdanix_page_canvas_height()}; }
+scaling::Size PageCanvasSize() { return {virdanix_page_canvas_width(), virdanix_page_canvas_height()}; }
 
 void PagePresent(uint32_t frame, const uint32_t* rgba, int width, int height, int factorX, int factorY, int targetX,
                  int targetY, int targetWidth, int targetHeight) {

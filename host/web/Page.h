@@ -1,21 +1,18 @@
 #pragma once
-// What the web host asks of the page around it (web/page.js): the canvas, the keys, the sound.
+// What the web host asks of the page around it (host/web/page/page.js): the canvas, the keys, the sound.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace virdanix::host::web {
+#include "host/scaling/Scaling.h"
 
-struct CanvasSize {
-  int width = 0;
-  int height = 0;
-};
+namespace virdanix::host::web {
 
 // The page's clock in milliseconds. It stands still while the page is hidden, and so does the show.
 double PageClockMilliseconds();
 
 // The canvas's size in device pixels.
-CanvasSize PageCanvasSize();
+scaling::Size PageCanvasSize();
 
 // Draws the picture of retrace `frame`, `width` x `height` pixels of red, green, blue and alpha in memory
 // order: enlarged by whole numbers (factorX, factorY) without smoothing, then smoothed into the target

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "host/setup/FrameLine.h"
-#include "host/setup/KeysAsked.h"
-#include "host/setup/Scaling.h"
+#include "host/run/FrameLine.h"
+#include "host/keys/KeysAsked.h"
+#include "host/scaling/Scaling.h"
 #include "machine/Cp437.h"
 #include "host/web/Crc32.h"
 #include "host/web/Page.h"
@@ -56,13 +56,13 @@ void WebHost::WaitForEvent() {
   }
   sound_->Advance(machine::TicksFromDots(page));
   // At a retrace the frame is drawn, as the program has left it for that retrace.
-  const PacedVideoClock::Wake woke = clock_.WakeAt(page);
+  const clock::PacedVideoClock::Wake woke = clock_.WakeAt(page);
   if (!woke.retrace) return;
   const auto frame = static_cast<uint32_t>((woke.edge - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1);
   if (woke.inTime) {
     frames_ = frame;
     Present(false);
-    if (frameLines_) PageFrameLine(FrameLine(FactsOf(pc_->vga(), frame, picture_, Crc32)));
+    if (frameLines_) PageFrameLine(run::FrameLine(run::FactsOf(pc_->vga(), frame, picture_, Crc32)));
   }
   TakeKeys();
   GiveKeys(frame);
@@ -78,8 +78,8 @@ void WebHost::Present(bool always) {
   const bool text = vga.IsTextMode();
   const int width = text ? Vga::kTextPixelWidth : Vga::kIndexedWidth;
   const int height = text ? Vga::kTextPixelHeight : Vga::kIndexedHeight;
-  const CanvasSize canvas = PageCanvasSize();
-  const ScalePlan plan = PlanScaling(width, height, canvas.width, canvas.height, kLargestCanvas);
+  const scaling::Size canvas = PageCanvasSize();
+  const scaling::ScalePlan plan = scaling::PlanScaling(width, height, canvas.width, canvas.height, kLargestCanvas);
   const bool moved = std::exchange(plan_, plan) != plan;
   const size_t pixels = size_t{static_cast<unsigned>(width)} * static_cast<unsigned>(height);
   bool changed = false;
@@ -156,20 +156,20 @@ void WebHost::TakeKeys() {
   char name[16];
   bool down = false;
   while (PageTakeKey(name, sizeof name, down)) {
-    if (const auto key = FindKey(name)) keys_.push_back({name, *key, down});
+    if (const auto key = keys::FindKey(name)) keys_.push_back({name, *key, down});
   }
 }
 
 // Keys reach the PC as a retrace begins, where a key script presses them: a show played by hand
 // passes through the frames of the recorded run whose script has its keys at the same frames.
 void WebHost::GiveKeys(uint32_t frame) {
-  std::vector<PcKey> pressed;
+  std::vector<keys::PcKey> pressed;
   while (!keys_.empty()) {
     const KeyChange& change = keys_.front();
     // A key pressed and released at one retrace would be up again before the program looks: its
     // release, and whatever follows, waits for the next.
     if (!change.down && std::find(pressed.begin(), pressed.end(), change.key) != pressed.end()) break;
-    for (uint8_t byte : KeyBytes(change.key, change.down)) pc_->keyboard().PushByte(byte);
+    for (uint8_t byte : keys::KeyBytes(change.key, change.down)) pc_->keyboard().PushByte(byte);
     if (change.down) pressed.push_back(change.key);
     PageKeyGiven(change.name.c_str(), change.down, frame);
     keys_.pop_front();
@@ -177,10 +177,10 @@ void WebHost::GiveKeys(uint32_t frame) {
 }
 
 void WebHost::TellKeysAsked() {
-  std::string keys;
-  for (const std::string& name : KeysAsked(pc_->vga())) keys += (keys.empty() ? "" : " ") + name;
-  if (keys != asked_) {
-    asked_ = keys;
+  std::string names;
+  for (const std::string& name : keys::KeysAsked(pc_->vga())) names += (names.empty() ? "" : " ") + name;
+  if (names != asked_) {
+    asked_ = names;
     PageAsks(asked_);
   }
 }

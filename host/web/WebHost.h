@@ -14,10 +14,10 @@
 #include "host/inspect/PanelImage.h"
 #include "host/inspect/PanelLayout.h"
 
-#include "host/setup/Keys.h"
-#include "host/setup/PacedVideoClock.h"
-#include "host/setup/Scaling.h"
-#include "host/setup/ScreenChange.h"
+#include "host/keys/Keys.h"
+#include "host/clock/PacedVideoClock.h"
+#include "host/scaling/Scaling.h"
+#include "host/scaling/ScreenChange.h"
 #include "host/web/WebSound.h"
 #include "machine/Host.h"
 
@@ -60,17 +60,17 @@ class WebHost : public machine::Host {
   WebSound* sound_ = nullptr;
   const bool frameLines_;
   const double startMilliseconds_;
-  PacedVideoClock clock_;
+  clock::PacedVideoClock clock_;
   uint64_t frames_ = 0;      // the retrace last drawn
-  ScreenChange changes_;
-  ScalePlan plan_;
+  scaling::ScreenChange changes_;
+  scaling::ScalePlan plan_;
   std::vector<uint8_t> drawn_;  // as the VGA draws it: palette indices, or RGB in text mode
   std::array<uint32_t, 256> colours_{};
   std::vector<uint32_t> rgba_;  // as the canvas takes it
   std::vector<uint8_t> picture_;  // for the frame lines
   struct KeyChange {
     std::string name;
-    PcKey key;
+    keys::PcKey key;
     bool down = false;
   };
   std::deque<KeyChange> keys_;  // taken from the page, for the next retrace

@@ -24,8 +24,10 @@ struct Heard : machine::FrameSink, machine::GusObserver {
   void PutFrames(const machine::StereoFrame* frames, size_t count) override {
     samples.insert(samples.end(), frames, frames + count);
   }
-  void OnRegisterAccess(const machine::GusRegisterAccess& access) override { trace += host::CardTrace::Line(0, access); }
-  void OnMixControlWrite(uint8_t value) override { trace += host::CardTrace::MixLine(0, value); }
+  void OnRegisterAccess(const machine::GusRegisterAccess& access) override {
+    trace += host::output::CardTrace::Line(0, access);
+  }
+  void OnMixControlWrite(uint8_t value) override { trace += host::output::CardTrace::MixLine(0, value); }
   int Peak() const {
     int peak = 0;
     for (const machine::StereoFrame& f : samples) peak = std::max({peak, std::abs(int{f.left}), std::abs(int{f.right})});

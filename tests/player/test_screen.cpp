@@ -14,7 +14,7 @@
 namespace virdanix::player {
 namespace {
 
-using notation::CellText;
+using host::notation::CellText;
 
 // A song at position 3 (pattern 5), row 17, whose row 17 holds C-2 01 A08 on channel 1.
 ScreenState Sample() {

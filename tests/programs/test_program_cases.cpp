@@ -101,6 +101,9 @@ TEST_F(ProgramCases, DataFilesAndCommandLinesAreAnsweredWithOneLineAndTheRightCo
   const Case cases[] = {
       {"module missing", remove("virdanix.003"), "--until 20", 3, "virdanix.003 is missing from .*: the show will have no music",
        allOutputs, {}},
+      // Answered N, the show loads no music: nothing is said about the module.
+      {"module missing, no sound card answered", remove("virdanix.003"), "--keys N --until 300", 3,
+       "^virdanix: stopped at frame 300", allOutputs, {}},
       {"module empty", [](const fs::path& d) { Truncate(d / "virdanix.003", 0); }, "--until 20", 3,
        "virdanix.003 is empty: the show will have no music", allOutputs, {}},
       {"module cut short", [](const fs::path& d) { Truncate(d / "virdanix.003", 3000); }, "--until 20", 3,
@@ -210,6 +213,9 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
        {"out/audio.wav.part", "out/frames.tsv.part"}},
       {"video", "\"$0\" --video show.mp4 --keys \"Y 2\" --until 6000000", "show.mp4.part",
        "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made", {}, {"show.mp4", "show.mp4.part"}},
+      {"video with a recorded run", "\"$0\" --video show.mp4 --record out --keys \"Y 2\" --until 6000000", "show.mp4.part",
+       "^virdanix: stopped by SIG[A-Z]+ at frame [0-9]+: show.mp4 was not made .*; out is left without a run\n", {},
+       {"show.mp4", "out/frames.tsv"}},
       {"rendering", "\"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003", "out.wav.part",
        "^virdanix-play: stopped at [0-9:]+ of [0-9:]+; out.wav holds what was rendered", {"out.wav"}, {"out.wav.part"}},
   };
@@ -229,6 +235,15 @@ TEST_F(ProgramCases, AStopSignalEndsEveryProgramTheSameWay) {
       fs::remove(root_ / "out.wav");
     }
   }
+}
+
+// Waiting for a FIFO's writer is a wait a stop signal ends, as any other.
+TEST_F(ProgramCases, AStopSignalEndsTheWaitForAPlaylistFromAFifo) {
+  const Outcome outcome =
+      Run(root_, "mkfifo list && { env --default-signal=INT \"$2\" --info --playlist list & run=$!; for i in $(seq 300); do "
+                 "ls -l /proc/$run/fd 2>/dev/null | grep -q /list\\$ && break; sleep 0.1; done; kill -INT $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run; }");
+  EXPECT_EQ(outcome.code, 130) << outcome.err;
+  EXPECT_EQ(outcome.err, "virdanix-play: stopped while reading the playlist list\n");
 }
 
 // A stop signal that a program was started with ignored (`nohup`, a script's background job) stays
@@ -355,6 +370,26 @@ TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
       {"a WAV appended to an empty file",
        "\"$2\" -q --seconds 1 --wav - " VIRDANIX_DATA_DIR "/virdanix.003 >>a.wav && [ \"$(od -An -tu4 -j40 -N4 a.wav)\" -eq $(($(stat -c %s a.wav) - 44)) ]",
        0, "^$", {"a.wav"}, {}},
+      // A FIFO or a device never blocks a run where no signal can end it, nor is read without limit.
+      {"a FIFO without a reader as the WAV", "mkfifo f && \"$2\" -q --seconds 1 --wav f " VIRDANIX_DATA_DIR "/virdanix.003", 4,
+       "^virdanix-play: cannot write f: it is a FIFO that no program reads$", {}, {}},
+      {"a FIFO without a reader as the card trace", "mkfifo f && \"$0\" --record out --until 10 --card-trace f", 4,
+       "^virdanix: cannot write f: it is a FIFO that no program reads; out is left without a run$", {}, {"out/frames.tsv"}},
+      {"a device as a playlist", "\"$2\" --info --playlist /dev/zero", 1,
+       "^virdanix-play: the playlist /dev/zero is a device, not a text file of module names$", {}, {}},
+      {"a playlist from a pipe names files of the current folder", "cp " VIRDANIX_DATA_DIR "/virdanix.003 a.mod && echo a.mod | \"$2\" --info --playlist /dev/stdin",
+       0, "^$", {}, {}},
+      // What the messages say is so: the folder of a run that failed holds no run, and --force leaves
+      // no PNG of the earlier run beside the new one's.
+      {"a recorded run beyond the file-size limit",
+       "\"$0\" --record out --until 10 2>/dev/null; (ulimit -f 100; \"$0\" --record out --until 600 --force)", 4,
+       "^virdanix: cannot write out/audio.wav: File too large; out is left without a run$", {},
+       {"out/frames.tsv", "out/console.txt", "out/audio.wav"}},
+      {"an earlier run's PNGs replaced",
+       "\"$0\" --record out --until 20 --png-frames all 2>/dev/null; \"$0\" --record out --until 10 --png-frames 1-5 --force", 3,
+       "^virdanix: stopped at frame 10", {"out/frames/000005.png"}, {"out/frames/000006.png", "out/frames/000020.png"}},
+      {"--info with --wav", "\"$2\" --info --wav w.wav " VIRDANIX_DATA_DIR "/virdanix.003", 2, "^virdanix-play: --info excludes --wav", {}, {"w.wav"}},
+      {"--loop with --wav", "\"$2\" --loop --wav w.wav " VIRDANIX_DATA_DIR "/virdanix.003", 2, "^virdanix-play: --wav excludes --loop", {}, {"w.wav"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,6 +443,44 @@ TEST_F(ProgramCases, AnOverlongArgumentIsCutInTheMessage) {
     EXPECT_EQ(outcome.code, 2) << arguments.substr(0, 40);
     EXPECT_LT(outcome.err.size(), 400u) << outcome.err.substr(0, 400);
     EXPECT_NE(outcome.err.find(std::string(60, 'x') + "..."), std::string::npos) << outcome.err.substr(0, 400);
+  }
+}
+
+// A name the user gives may hold a terminal's escape sequences: every message that quotes one, on
+// stderr or stdout, shows its control bytes as \xHH instead of letting them move the cursor.
+TEST_F(ProgramCases, EveryMessageThatQuotesANameEscapesItsControlBytes) {
+  // $n is a name with ESC [2J (clear the screen) in it, $m a module under such a name.
+  const std::string setup = "n=$(printf \"e\\033[2Jx\"); m=\"$n.mod\"; cp " VIRDANIX_DATA_DIR "/virdanix.003 \"$m\"; ";
+  const char* const commands[] = {
+      "\"$2\" --info \"$m\"",
+      "\"$2\" \"$m\" --seconds 1 --wav o.wav --force",
+      "\"$2\" \"$m\" --seconds 1 --wav \"$n.wav\" -v --force",
+      "touch \"$n.wav\"; \"$2\" \"$m\" --seconds 1 --wav \"$n.wav\"",
+      "\"$2\" \"$m\" --subsong 9 --wav o.wav --force",
+      "\"$2\" \"$m\" --wav \"$n/\"",
+      "\"$2\" \"$m\" --wav \"$m\" --force",
+      "\"$2\" \"$m\" --wav \"$n.wav\" --card-trace \"$n.wav\"",
+      "\"$2\" \"$m\" --\"$n\"",
+      "\"$2\" --info --playlist \"$n\"",
+      "\"$0\" --record out --keys \"$n\"",
+      "\"$0\" --record out --png-frames \"$n\"",
+      "\"$0\" --window \"$n\"",
+      "\"$0\" --data \"$n\"",
+      "\"$0\" --until \"$n\"",
+      "\"$0\" --\"$n\"",
+      "\"$0\" --record \"$n\" --until 10 --card-trace \"$n/y/x\"",
+      "mkdir \"$n\"; cp " VIRDANIX_DATA_DIR "/* \"$n\"; \"$0\" --data \"$n\" --record out --card-trace \"$n/virdanix.003\" --force",
+      "\"$0\" --video \"$n.mp4\" --until 10 --card-trace \"$n.mp4\"",
+      "touch \"$n.mp4\"; \"$0\" --video \"$n.mp4\" --until 10",
+  };
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const fs::path folder = root_ / "case";
+    fs::create_directories(folder);
+    const Outcome outcome = Run(folder, "ulimit -t 60; " + setup + command + " 1>&2");
+    EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err, "");
+    fs::remove_all(folder);
   }
 }
 

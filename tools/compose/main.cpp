@@ -47,7 +47,7 @@ void PrintSummary(const Song& song, const std::vector<ModuleInstrument>& instrum
 
 int main(int argc, char** argv) {
   CLI::App app{"Builds the music module from its instrument definitions and its score.", "virdanix-compose"};
-  app.failure_message(virdanix::host::CliFailureLine);
+  app.failure_message(virdanix::host::process::CliFailureLine);
   std::filesystem::path instrumentsPath, scorePath, outPath;
   bool summary = false;
   app.add_option("--instruments", instrumentsPath, "instrument definitions")->required();

@@ -33,7 +33,7 @@ void WritePng(const std::string& path, const RgbaImage& image) {
   for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
     rgb.insert(rgb.end(), {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]});
   }
-  host::WriteRgbPng(path, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), rgb);
+  host::output::WriteRgbPng(path, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), rgb);
 }
 
 }  // namespace virdanix::tools::visuals

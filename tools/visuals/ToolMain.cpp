@@ -9,7 +9,7 @@
 namespace virdanix::tools::visuals {
 
 int RunTool(CLI::App& app, const std::function<int()>& run, int argc, char** argv) {
-  app.failure_message(host::CliFailureLine);
+  app.failure_message(host::process::CliFailureLine);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

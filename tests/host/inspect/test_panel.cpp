@@ -8,7 +8,7 @@
 #include "host/inspect/PanelLayout.h"
 #include "machine/TextFont.h"
 
-namespace virdanix::inspect {
+namespace virdanix::host::inspect {
 namespace {
 
 Snapshot Fixed() {
@@ -115,4 +115,4 @@ TEST(Panel, DrawsAgainOnlyWhatChanged) {
 }
 
 }  // namespace
-}  // namespace virdanix::inspect
+}  // namespace virdanix::host::inspect

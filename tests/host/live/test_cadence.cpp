@@ -8,7 +8,7 @@
 #include "machine/Time.h"
 #include "machine/Vga.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 using machine::Vga;
@@ -45,4 +45,4 @@ TEST(Cadence, TheNewestFrameAtEveryRefreshSpreadsDropsAndRepeatsEvenly) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

@@ -26,7 +26,7 @@
 #include "shell/Keyboard.h"
 #include "tests/host/live/IgnoreSdlAllocations.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 // The live host on SDL's offscreen video driver and software renderer: a real window and renderer that
@@ -59,7 +59,7 @@ class LiveHostTest : public ::testing::Test {
     [[maybe_unused]] const IgnoreSdlAllocations ignore;
     presenter_.reset();
     window_.reset();
-    window_.emplace(WindowOptions{Size{320, 240}, vsync, std::nullopt});
+    window_.emplace(WindowOptions{scaling::Size{320, 240}, vsync, std::nullopt});
     if (host_) presenter_.emplace(*window_, *host_, err_, false);
   }
 
@@ -127,11 +127,11 @@ TEST_F(LiveHostTest, HostKeysReachTheKeyboardAsSet1Bytes) {
 
 // A key changes at most once between two retraces; what comes after a held change waits with it.
 TEST_F(LiveHostTest, ASecondChangeOfAKeyAndWhatFollowsItWaitForARetrace) {
-  constexpr PcKey kY{0x15, false};
-  constexpr PcKey k1{0x02, false};
+  constexpr keys::PcKey kY{0x15, false};
+  constexpr keys::PcKey k1{0x02, false};
   constexpr int kRetrace = -1;
   const struct {
-    std::vector<std::pair<PcKey, bool>> changes;
+    std::vector<std::pair<keys::PcKey, bool>> changes;
     std::vector<int> delivered;  // bytes, and where the clock went into a retrace
   } cases[] = {
       {{{kY, true}, {kY, false}, {k1, true}, {k1, false}}, {0x15, kRetrace, 0x95, 0x02, kRetrace, 0x82}},
@@ -336,4 +336,4 @@ TEST_F(LiveHostTest, WithVsyncEveryRetraceReachesTheProgramOnTime) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/setup/PlanarScaler.h"
-#include "host/setup/Scaling.h"
+#include "host/live/PlanarScaler.h"
+#include "host/scaling/Scaling.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 constexpr int kWidth = 320;
@@ -23,7 +23,7 @@ struct Picture {
 };
 
 // What SDL's software renderer draws from the picture enlarged by whole numbers, scaled smoothly.
-std::vector<uint32_t> SdlDraws(const Picture& picture, const ScalePlan& plan) {
+std::vector<uint32_t> SdlDraws(const Picture& picture, const scaling::ScalePlan& plan) {
   const int enlargedWidth = kWidth * plan.factorX;
   const int enlargedHeight = kHeight * plan.factorY;
   SDL_Surface* enlarged = SDL_CreateRGBSurfaceWithFormat(0, enlargedWidth, enlargedHeight, 32, SDL_PIXELFORMAT_RGB888);
@@ -49,7 +49,7 @@ std::vector<uint32_t> SdlDraws(const Picture& picture, const ScalePlan& plan) {
   return pixels;
 }
 
-void ExpectSameRows(const PlanarScaler& scaler, const std::vector<uint32_t>& expected, const ScalePlan& plan) {
+void ExpectSameRows(const PlanarScaler& scaler, const std::vector<uint32_t>& expected, const scaling::ScalePlan& plan) {
   const int width = plan.target.width;
   for (int y = 0; y < plan.target.height; ++y) {
     const uint32_t* row = scaler.Row(y);
@@ -81,7 +81,7 @@ TEST(PlanarScaler, DrawsWhatSdlDrawsFromTheEnlargedPictureAndRedrawsWhatChanges)
                  {2560, 1920}, {320, 240}, {500, 375}, {641, 481}, {1366, 768}};
   for (const auto& window : windows) {
     SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
-    const ScalePlan plan = PlanScaling(kWidth, kHeight, window.width, window.height, 16384);
+    const scaling::ScalePlan plan = scaling::PlanScaling(kWidth, kHeight, window.width, window.height, 16384);
     PlanarScaler scaler(kWidth, kHeight, plan);
     const std::vector<RowBand> all{{0, plan.target.height}};
     EXPECT_EQ(scaler.Draw(first.indices, first.colours), all);
@@ -112,4 +112,4 @@ TEST(PlanarScaler, DrawsWhatSdlDrawsFromTheEnlargedPictureAndRedrawsWhatChanges)
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

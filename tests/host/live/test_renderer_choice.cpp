@@ -4,7 +4,7 @@
 
 #include "host/live/RendererChoice.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 TEST(RendererChoice, AnOpenGlDrawnByTheCpuGivesWayToTheSoftwareRendererUnlessAskedFor) {
@@ -38,4 +38,4 @@ TEST(RendererChoice, AnOpenGlDrawnByTheCpuGivesWayToTheSoftwareRendererUnlessAsk
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

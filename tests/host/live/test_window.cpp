@@ -12,7 +12,7 @@
 #include "host/live/Window.h"
 #include "tests/host/live/IgnoreSdlAllocations.h"
 
-namespace virdanix::host {
+namespace virdanix::host::live {
 namespace {
 
 constexpr std::array<uint8_t, 3> kInk{0xFF, 0xFF, 0x55};
@@ -33,7 +33,7 @@ class WindowTest : public ::testing::Test {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     [[maybe_unused]] const IgnoreSdlAllocations ignore;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-    window_.emplace(WindowOptions{Size{1280, 960}, false, std::nullopt});
+    window_.emplace(WindowOptions{scaling::Size{1280, 960}, false, std::nullopt});
   }
   void TearDown() override {
     [[maybe_unused]] const IgnoreSdlAllocations ignore;
@@ -122,4 +122,4 @@ TEST_F(WindowTest, ATwoColourScreenKeepsEdgesOnePixelWideAt1280x960) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::live

@@ -13,7 +13,7 @@
 #include "machine/Timeline.h"
 #include "tests/host/AudioFixture.h"
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 namespace {
 
 using namespace testing;
@@ -85,4 +85,4 @@ TEST(CardTrace, FileThatCannotBeCreatedIsNamedInTheError) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,4 +132,4 @@ TEST_F(OutputFileTest, AFifoWithoutAReaderIsRefusedAtOnce) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -13,7 +13,7 @@
 
 #include "host/output/PngWriter.h"
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 namespace {
 
 struct Decoded {
@@ -156,4 +156,4 @@ TEST_F(PngWriter, FailuresNameTheFileAndLeaveNoPartialPicture) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -5,7 +5,7 @@
 
 #include "host/output/TerminalScreen.h"
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 namespace {
 
 class Screen {
@@ -105,4 +105,4 @@ TEST(TerminalScreen, ColoursOnlyForATerminalThatWantsThem) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

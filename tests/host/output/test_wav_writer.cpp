@@ -17,7 +17,7 @@
 #include "machine/Timeline.h"
 #include "tests/host/AudioFixture.h"
 
-namespace virdanix::host {
+namespace virdanix::host::output {
 namespace {
 
 using namespace testing;
@@ -192,4 +192,4 @@ TEST_F(WavWriterTest, FileThatCannotBeCreatedIsNamedInTheError) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::output

@@ -15,14 +15,14 @@
 #include "host/output/CardTrace.h"
 #include "host/output/Crc32.h"
 #include "host/record/RecordedRun.h"
-#include "host/setup/FrameLine.h"
-#include "host/setup/KeyScript.h"
-#include "host/setup/ScriptedRun.h"
+#include "host/run/FrameLine.h"
+#include "host/keys/KeyScript.h"
+#include "host/run/ScriptedRun.h"
 #include "machine/Pc.h"
 #include "machine/Vga.h"
 #include "machine/VirtualTimeHost.h"
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 namespace {
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -104,22 +104,22 @@ TEST_F(InspectorRun, TheSnapshotAtChosenFramesHoldsWhatTheCardTraceAndTheFramesS
       {2000, inspect::Phase::kPageHold, 3},
   }};
   std::map<uint32_t, inspect::Snapshot> snapshots;
-  std::map<uint32_t, FrameFacts> frames;
+  std::map<uint32_t, run::FrameFacts> frames;
   {
     machine::VirtualTimeHost host;
     machine::Pc pc(host, VIRDANIX_DATA_DIR);
     host.Attach(pc);
-    CardTrace trace(pc, dir_ / "card.trace");
+    output::CardTrace trace(pc, dir_ / "card.trace");
     inspect::Inspector inspector(pc);
     std::vector<uint8_t> picture;
-    RunScripted(
-        pc, host, ReadKeyScript("Y 2").events, chosen.back().frame,
+    run::RunScripted(
+        pc, host, keys::ReadKeyScript("Y 2").events, chosen.back().frame,
         [&](uint32_t frame) {
           const inspect::Snapshot& snapshot = inspector.Take(frame);
           for (const Chosen& c : chosen) {
             if (c.frame != frame) continue;
             snapshots[frame] = snapshot;
-            frames[frame] = FactsOf(pc.vga(), frame, picture, Crc32);
+            frames[frame] = run::FactsOf(pc.vga(), frame, picture, output::Crc32);
           }
         },
         inspector.Watch());
@@ -130,7 +130,7 @@ TEST_F(InspectorRun, TheSnapshotAtChosenFramesHoldsWhatTheCardTraceAndTheFramesS
   for (const Chosen& c : chosen) {
     SCOPED_TRACE("frame " + std::to_string(c.frame));
     const inspect::Snapshot& s = snapshots.at(c.frame);
-    const FrameFacts& f = frames.at(c.frame);
+    const run::FrameFacts& f = frames.at(c.frame);
     EXPECT_EQ(s.frame, c.frame);
     EXPECT_EQ(s.phase, c.phase) << inspect::PhaseName(s.phase);
     EXPECT_EQ(s.fade.textPage, c.page);
@@ -138,7 +138,7 @@ TEST_F(InspectorRun, TheSnapshotAtChosenFramesHoldsWhatTheCardTraceAndTheFramesS
     EXPECT_EQ(s.vga.textMode, f.textMode);
     EXPECT_EQ(s.vga.startAddress, f.startAddress);
     EXPECT_EQ(s.vga.shownPage, f.startAddress == 0 ? 0 : 1);
-    EXPECT_EQ(Crc32(s.vga.dac), f.dacCrc);
+    EXPECT_EQ(output::Crc32(s.vga.dac), f.dacCrc);
 
     // The trace places an access by the timer interrupts before it, which count from the fast rate
     // on: what the card was given before that is all at T 0, in no frame of its own.
@@ -169,10 +169,10 @@ TEST_F(InspectorRun, TheSnapshotAtChosenFramesHoldsWhatTheCardTraceAndTheFramesS
 }
 
 TEST_F(InspectorRun, EveryLineOfInspectorTsvAgreesWithTheCardTraceAndFramesTsvAndChangesNoOtherFile) {
-  Options options;
+  run::ShowOptions options;
   options.recordDir = dir_ / "run";
   options.cardTrace = dir_ / "card.trace";
-  options.keys = ReadKeyScript("Y 2 @1500 Esc");
+  options.keys = keys::ReadKeyScript("Y 2 @1500 Esc");
   options.inspector = true;
   std::ostringstream out, err;
   ASSERT_EQ(RunRecorded(options, VIRDANIX_DATA_DIR, out, err), 0) << err.str();
@@ -244,4 +244,4 @@ TEST(InspectorPitch, FrequenciesAsNotesAndCents) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

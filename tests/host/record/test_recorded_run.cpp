@@ -9,9 +9,9 @@
 
 #include "host/process/ExitCodes.h"
 #include "host/record/RecordedRun.h"
-#include "host/setup/KeyScript.h"
+#include "host/keys/KeyScript.h"
 
-namespace virdanix::host {
+namespace virdanix::host::record {
 namespace {
 
 std::string Read(const std::filesystem::path& file) {
@@ -50,11 +50,11 @@ class RecordedRun : public ::testing::Test {
 
   RunOutcome Record(const std::string& name, const std::string& keys, std::optional<uint32_t> until,
              const std::string& pngFrames = "") {
-    Options options;
+    run::ShowOptions options;
     options.recordDir = root_ / name;
-    options.keys = ReadKeyScript(keys);
+    options.keys = keys::ReadKeyScript(keys);
     options.until = until;
-    if (!pngFrames.empty()) options.pngFrames = FrameList::Parse(pngFrames);
+    if (!pngFrames.empty()) options.pngFrames = run::FrameList::Parse(pngFrames);
     std::ostringstream out, err;
     RunOutcome run;
     run.code = RunRecorded(options, VIRDANIX_DATA_DIR, out, err);
@@ -133,7 +133,7 @@ TEST_F(RecordedRun, ARunThatHasNotEndedStopsAtUntilOrAfterItsScript) {
   for (const auto& c : cases) {
     std::filesystem::remove_all(root_ / "until");
     const RunOutcome run = Record("until", c.keys, c.until);
-    EXPECT_EQ(run.code, kExitStopped) << c.keys;
+    EXPECT_EQ(run.code, process::kExitStopped) << c.keys;
     EXPECT_EQ(run.err, c.says);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(Read(root_ / "until" / "frames.tsv")).size(), c.frames) << c.keys;
@@ -163,9 +163,9 @@ TEST_F(RecordedRun, AnUnwritableFolderIsReportedAndFails) {
   std::filesystem::create_directories(root_);
   std::ofstream(root_ / "file") << "x";
   const RunOutcome run = Record("file/sub", "N @10 Esc", 100);
-  EXPECT_EQ(run.code, kExitFailed);
+  EXPECT_EQ(run.code, process::kExitFailed);
   EXPECT_NE(run.err.find("file/sub"), std::string::npos) << run.err;
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::record

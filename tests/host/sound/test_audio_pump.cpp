@@ -17,7 +17,7 @@
 #include "machine/Timeline.h"
 #include "tests/host/AudioFixture.h"
 
-namespace virdanix::host {
+namespace virdanix::host::sound {
 namespace {
 
 using namespace testing;
@@ -124,4 +124,4 @@ TEST(LiveAudio, ADeviceThatGoesAwayLeavesTheShowRunningSilent) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::sound

@@ -8,7 +8,7 @@
 #include "host/start/CommandLine.h"
 #include "host/start/DataDir.h"
 
-namespace virdanix::host {
+namespace virdanix::host::start {
 namespace {
 
 struct Parsed {
@@ -86,7 +86,7 @@ TEST(CommandLine, ARecordedRunTakesItsOptions) {
   const Parsed parsed = Parse({"--record", "out", "--keys", "N @300 Esc", "--png-frames", "1,100-120", "--until",
                                "400", "--card-trace", "trace.txt", "--data", "here"});
   ASSERT_FALSE(parsed.commandLine.exitCode) << parsed.err;
-  const Options& options = parsed.commandLine.options;
+  const run::ShowOptions& options = parsed.commandLine.options;
   EXPECT_EQ(options.recordDir, std::filesystem::path("out"));
   EXPECT_EQ(options.keys.events.size(), 4u);
   EXPECT_TRUE(options.pngFrames.Contains(110));
@@ -100,7 +100,7 @@ TEST(CommandLine, AVideoTakesItsOptionsAlongsideARecordedRun) {
   const Parsed parsed = Parse({"--video", "show.mkv", "--video-size", "640x480", "--video-lossless", "--keys",
                                "Y 2 @900 Esc", "--until", "2000", "--record", "out"});
   ASSERT_FALSE(parsed.commandLine.exitCode) << parsed.err;
-  const Options& options = parsed.commandLine.options;
+  const run::ShowOptions& options = parsed.commandLine.options;
   EXPECT_EQ(options.video, std::filesystem::path("show.mkv"));
   ASSERT_TRUE(options.videoSize);
   EXPECT_EQ(options.videoSize->width, 640);
@@ -125,7 +125,7 @@ TEST(CommandLine, ALiveRunTakesAWindowSize) {
 TEST(CommandLine, ALiveRunTakesHowToShowItsFrames) {
   const Parsed parsed = Parse({"--vsync", "off", "--refresh", "70", "-v", "--plain"});
   ASSERT_FALSE(parsed.commandLine.exitCode) << parsed.err;
-  const Options& options = parsed.commandLine.options;
+  const run::ShowOptions& options = parsed.commandLine.options;
   EXPECT_FALSE(options.vsync);
   EXPECT_EQ(options.refresh, 70);
   EXPECT_TRUE(options.verbose);
@@ -147,4 +147,4 @@ TEST(DataDir, TheNamedFolderWinsThenTheFirstThatHoldsTheFiles) {
 }
 
 }  // namespace
-}  // namespace virdanix::host
+}  // namespace virdanix::host::start

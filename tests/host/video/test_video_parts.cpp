@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/process/ExitCodes.h"
+#include "host/record/RecordedRun.h"
+#include "host/keys/KeyScript.h"
+#include "host/video/SoundTrack.h"
+#include "host/video/VideoEncoder.h"
+#include "host/video/VideoFormat.h"
+#include "host/video/VideoRun.h"
+#include "machine/GusCard.h"
+
+namespace virdanix::host::video {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A card out of reset at 14 voices (44100 frames a second), as a program leaves it.
+void StartCard(machine::GusCard& card) {
+  card.Out8(0x323, 0x4C);
+  card.Out8(0x325, 0x01);
+}
+
+TEST(SoundTrack, HeldCardIsSilenceThenTheCardAt48000HzFadedAndCutToLength) {
+  machine::GusCard card;
+  std::vector<float> out;
+  SoundTrack track(card, 480, [&](const float* samples, size_t frames) { out.insert(out.end(), samples, samples + 2 * frames); });
+  const std::vector<machine::StereoFrame> loud(4410, machine::StereoFrame{16384, -16384});
+  track.PutFrames(loud.data(), loud.size());  // 0.1 s of the held card: silence
+  StartCard(card);
+  track.FadeOut(24000, 48000);
+  for (int i = 0; i < 20; ++i) track.PutFrames(loud.data(), loud.size());  // 2 s of a steady level
+  track.Finish(120000);
+
+  ASSERT_EQ(out.size(), 2u * 120000);
+  const auto left = [&](size_t frame) { return out[2 * frame]; };
+  const auto right = [&](size_t frame) { return out[2 * frame + 1]; };
+  // 0.1 s of silence less the lead left out, then the card's level.
+  EXPECT_EQ(left(4000), 0.0f);
+  EXPECT_NEAR(left(20000), 0.5f, 0.01f);
+  EXPECT_NEAR(right(20000), -0.5f, 0.01f);
+  // Half way through the fade, half the level; silent at and after its end.
+  EXPECT_NEAR(left(48000), 0.25f, 0.01f);
+  EXPECT_EQ(left(72000), 0.0f);
+  EXPECT_EQ(left(90000), 0.0f);
+  EXPECT_EQ(left(119999), 0.0f);
+}
+
+TEST(SoundTrack, CardThatNeverRunsGivesSilenceOfTheWholeLength) {
+  machine::GusCard card;
+  std::vector<float> out;
+  SoundTrack track(card, 480, [&](const float* samples, size_t frames) { out.insert(out.end(), samples, samples + 2 * frames); });
+  const std::vector<machine::StereoFrame> loud(4410, machine::StereoFrame{16384, 16384});
+  track.PutFrames(loud.data(), loud.size());
+  track.Finish(9600);
+  ASSERT_EQ(out.size(), 2u * 9600);
+  for (float sample : out) ASSERT_EQ(sample, 0.0f);
+}
+
+TEST(VideoFormat, ExtensionChoosesContainerAndEncoders) {
+  struct Case {
+    const char* file;
+    bool lossless;
+    const char* container;
+    const char* picture;
+    const char* sound;
+  };
+  const Case cases[] = {
+      {"show.mp4", false, "mp4", "libx264", "aac"},
+      {"SHOW.MP4", false, "mp4", "libx264", "aac"},
+      {"show.mkv", false, "matroska", "libx264", "aac"},
+      {"show.mkv", true, "matroska", "ffv1", "flac"},
+      {"show.webm", false, "webm", "libvpx-vp9", "libopus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const VideoFormat format = ChooseVideoFormat(c.file, c.lossless);
+    EXPECT_EQ(format.container, c.container);
+    EXPECT_EQ(format.picture.encoder, c.picture);
+    EXPECT_EQ(format.sound.encoder, c.sound);
+  }
+}
+
+TEST(VideoFormat, NameThatMakesNoVideoIsABadCommandLine) {
+  struct Case {
+    const char* file;
+    bool lossless;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"show.avi", false, ".mp4, .mkv or .webm"},
+      {"show", false, ".mp4, .mkv or .webm"},
+      {"show.mp4", true, "--video-lossless needs a .mkv file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    run::ShowOptions options;
+    options.video = fs::path(::testing::TempDir()) / c.file;
+    options.videoLossless = c.lossless;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunVideo(options, VIRDANIX_DATA_DIR, out, err), 2);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(*options.video));
+  }
+}
+
+TEST(VideoEncoder, EncoderThisFfmpegLacksIsNamed) {
+  VideoFormat format = ChooseVideoFormat("show.mp4", false);
+  format.picture.encoder = "no-such-encoder";
+  format.picture.codec = "Imaginary";
+  const fs::path file = fs::path(::testing::TempDir()) / "lacking.mp4";
+  try {
+    VideoEncoder encoder(file, "show.mp4", format, 320, 240);
+    FAIL() << "an encoder that does not exist was opened";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("no Imaginary encoder (no-such-encoder)"), std::string::npos) << e.what();
+  }
+  fs::remove(file);
+}
+
+std::string Probe(const std::string& arguments) {
+  std::string output;
+  FILE* pipe = popen(("ffprobe -v error -of csv=p=0 " + arguments).c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 256> line{};
+  while (fgets(line.data(), static_cast<int>(line.size()), pipe) != nullptr) output += line.data();
+  pclose(pipe);
+  return output;
+}
+
+// Each container with its codecs, from a short run that --until stops: the video is complete up to
+// there, the run says it was stopped, and the first sound a player gives comes with the first picture.
+TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
+  struct Case {
+    const char* file;
+    bool lossless;
+    const char* picture;
+    const char* sound;
+  };
+  const Case cases[] = {
+      {"short.mp4", false, "h264", "aac"},
+      {"short.mkv", true, "ffv1", "flac"},
+      {"short.webm", false, "vp9", "opus"},
+  };
+  const fs::path dir = fs::path(::testing::TempDir()) / "video_containers";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    run::ShowOptions options;
+    options.video = dir / c.file;
+    options.videoLossless = c.lossless;
+    options.videoSize = scaling::Size{320, 240};
+    options.keys = keys::ReadKeyScript("Y 2");
+    options.until = 300;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunVideo(options, VIRDANIX_DATA_DIR, out, err), process::kExitStopped);
+    EXPECT_NE(err.str().find("stopped at frame 300"), std::string::npos) << err.str();
+    const std::string quoted = "'" + options.video->string() + "'";
+    EXPECT_EQ(Probe("-show_entries stream=codec_name,width,height " + quoted),
+              std::string(c.picture) + ",320,240\n" + c.sound + "\n");
+    EXPECT_EQ(Probe("-select_streams v -count_frames -show_entries stream=nb_read_frames " + quoted), "300\n");
+    // The times of the first picture and of the first sound decoded (after what the decoder drops).
+    const auto firstTime = [&](const char* stream) {
+      const std::string times = Probe(std::string("-select_streams ") + stream +
+                                      " -read_intervals %+1 -show_frames -show_entries frame=pts_time " + quoted);
+      return times.empty() ? -1.0 : std::stod(times);
+    };
+    EXPECT_NEAR(firstTime("a"), firstTime("v"), 0.001);
+  }
+  fs::remove_all(dir);
+}
+
+// With the inspector the panel stands at the picture's right, its width added to the picture's, and
+// the picture is the one the video has without it.
+TEST(VideoRun, TheInspectorsPanelStandsBesideThePictureItLeavesAsItIs) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "video_inspector";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<std::string> lastPictures;
+  for (const bool inspector : {false, true}) {
+    run::ShowOptions options;
+    options.video = dir / (inspector ? "with.mkv" : "without.mkv");
+    options.videoLossless = true;
+    options.videoSize = scaling::Size{320, 240};
+    options.keys = keys::ReadKeyScript("Y 2");
+    options.until = 400;
+    options.inspector = inspector;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunVideo(options, VIRDANIX_DATA_DIR, out, err), process::kExitStopped) << err.str();
+    const std::string quoted = "'" + options.video->string() + "'";
+    EXPECT_EQ(Probe("-show_entries stream=width,height -select_streams v " + quoted), inspector ? "768,240\n" : "320,240\n");
+    const fs::path picture = dir / (inspector ? "with.rgb" : "without.rgb");
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -sseof -0.1 -i " + quoted + " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" +
+                           picture.string() + "'").c_str()), 0);
+    std::ifstream in(picture, std::ios::binary);
+    lastPictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string& without = lastPictures[0];
+  const std::string& with = lastPictures[1];
+  ASSERT_EQ(without.size(), 320u * 240 * 3);
+  ASSERT_EQ(with.size(), 768u * 240 * 3);
+  std::set<std::string> panelColours;
+  for (size_t y = 0; y < 240; ++y) {
+    ASSERT_EQ(with.substr(y * 768 * 3, 320 * 3), without.substr(y * 320 * 3, 320 * 3)) << "row " << y;
+    for (size_t x = 320; x < 768; ++x) panelColours.insert(with.substr((y * 768 + x) * 3, 3));
+  }
+  EXPECT_GE(panelColours.size(), 5u);  // paper, and text in its colours
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace virdanix::host::video
