@@ -99,7 +99,12 @@ soxr() {
 }
 
 libdeflate() {
-  cmake_library "$(unpack "$(pin libdeflate)")" -DLIBDEFLATE_BUILD_SHARED_LIB=OFF -DLIBDEFLATE_BUILD_GZIP=OFF
+  # Version 1.14 has only its Makefile, which names the static library for MinGW libdeflatestatic.lib;
+  # it is all the programs link, under the name they look for.
+  local src; src="$(unpack "$(pin libdeflate)")"
+  (cd "$src" && build make -j "$jobs" libdeflatestatic.lib >/dev/null &&
+    install -D -m 644 libdeflatestatic.lib "$prefix/lib/libdeflate.a" &&
+    install -D -m 644 libdeflate.h "$prefix/include/libdeflate.h")
 }
 
 x264() {
