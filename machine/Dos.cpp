@@ -29,12 +29,24 @@ bool IsNameChar(char c) {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool SameDosName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
-}  // namespace
+std::optional<std::filesystem::path> FindDosFile(const std::filesystem::path& folder, std::string_view name) {
+  std::error_code error;
+  std::optional<std::filesystem::path> found;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    const std::string fileName = path.filename().string();
+    if (!SameDosName(fileName, name) || !it->is_regular_file(error)) continue;
+    if (!found || fileName < found->filename().string()) found = path;
+  }
+  return found;
+}
 
 Dos::Dos(Pc& pc, Bios& bios, std::filesystem::path currentDirectory)
     : pc_(pc), bios_(bios), directory_(std::move(currentDirectory)) {}
@@ -80,25 +92,12 @@ bool Dos::IsPlainFileName(std::string_view name) {
          std::all_of(extension.begin(), extension.end(), IsNameChar);
 }
 
-std::optional<std::filesystem::path> Dos::Resolve(std::string_view name) const {
-  std::error_code error;
-  std::optional<std::filesystem::path> found;
-  for (std::filesystem::directory_iterator it(directory_, error), end; !error && it != end; it.increment(error)) {
-    const std::filesystem::path& path = it->path();
-    const std::string fileName = path.filename().string();
-    if (!EqualIgnoringCase(fileName, name) || !it->is_regular_file(error)) continue;
-    // Names that differ only in case: the same one is taken every run.
-    if (!found || fileName < found->filename().string()) found = path;
-  }
-  return found;
-}
-
 DosResult Dos::Open(std::string_view name, uint8_t accessMode) {
   name = name.substr(0, name.find('\0'));
   if ((accessMode & 0x07) > 2) return {true, kInvalidAccess};
   if ((accessMode & 0x07) != 0) return {true, kAccessDenied};
   if (!IsPlainFileName(name)) return {true, kFileNotFound};
-  const std::optional<std::filesystem::path> path = Resolve(name);
+  const std::optional<std::filesystem::path> path = FindDosFile(directory_, name);
   if (!path) return {true, kFileNotFound};
   if (files_.size() >= kMaxOpenFiles) return {true, kTooManyOpenFiles};
   // The name was a regular file when it was looked up; what is opened is checked again, without

@@ -17,6 +17,14 @@
 
 namespace virdanix::machine {
 
+// DOS matches file names ignoring case (A-Z only, as DOS folds them).
+bool SameDosName(std::string_view a, std::string_view b);
+
+// The regular file of `folder` that DOS opens for `name`. Of names that differ only in case the
+// smallest is taken, so that every run takes the same one; a host that looks at the file before the
+// run asks here, so that it looks at the one the program will read.
+std::optional<std::filesystem::path> FindDosFile(const std::filesystem::path& folder, std::string_view name);
+
 class Bios;
 
 class Dos {
@@ -66,7 +74,6 @@ class Dos {
 
   void ToConsole(uint8_t byte);
   OpenFile* Find(uint16_t handle);
-  std::optional<std::filesystem::path> Resolve(std::string_view name) const;
 
   Pc& pc_;
   Bios& bios_;

@@ -37,6 +37,30 @@ struct ChannelState {
   uint16_t trigger = TriggerNone;
   uint16_t voiceMode = 0;
   uint16_t sampleOffset = 0;
+
+  // Tracker rules only: what the 4-channel tracker keeps per channel beside the fields above, which
+  // keep their meaning (`period` the channel's period, `frequency` and `volume` what the voice is given).
+  struct Tracker {
+    uint16_t note = 0;          // the cell's period on the row read last, 0 for none
+    uint16_t volume = 0;        // the channel's volume, 0 to 64; tremolo sounds around it
+    uint16_t start = 0;         // where a note starts, bytes from `sampleStart` (moved on by effect 9)
+    uint16_t length = 0;        // bytes a note plays from `start` before it loops or ends
+    uint16_t wantedPeriod = 0;  // tone portamento target, 0 once reached
+    bool portaDown = false;     // the target is a smaller period
+    uint8_t vibratoCommand = 0; // remembered speed (high nibble) and depth
+    uint8_t tremoloCommand = 0;
+    uint8_t tremoloPos = 0;
+    uint8_t waveControl = 0;    // vibrato waveform in bits 0-2, tremolo's in bits 4-6
+    uint8_t glissFunk = 0;      // glissando in the low nibble, invert-loop speed in the high one
+    uint8_t funkCount = 0;
+    uint16_t funkPos = 0;       // byte of the loop the invert loop flips next, from the loop start
+    uint8_t offsetMemory = 0;
+    uint8_t loopRow = 0;
+    uint8_t loopCount = 0;
+    uint8_t voiceInstrument = 0;  // the instrument whose sample the voice has been given
+    uint8_t pan = 0;              // 0 left to 15 right, from effect 8 or E8
+    bool panChanged = false;
+  } tracker{};
 };
 
 }  // namespace virdanix::music

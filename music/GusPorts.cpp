@@ -41,6 +41,12 @@ void GusPorts::PokeDram(uint32_t address, uint8_t value) {
   pc_.Out8(Port(gus::kDramDataPort), value);
 }
 
+uint8_t GusPorts::PeekDram(uint32_t address) {
+  WriteWord(gus::kDramAddressLow, static_cast<uint16_t>(address & 0xFFFFu));
+  WriteByte(gus::kDramAddressHigh, static_cast<uint8_t>((address >> 16) & 0xFFu));
+  return pc_.In8(Port(gus::kDramDataPort));
+}
+
 void GusPorts::WriteMixControl(uint8_t value) { pc_.Out8(Port(gus::kMixControlPort), value); }
 
 void GusPorts::ReadIrqStatus() { static_cast<void>(pc_.In8(Port(gus::kIrqStatusPort))); }

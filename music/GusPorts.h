@@ -59,6 +59,7 @@ class GusPorts {
 
   // One byte into card memory, the full address written before it.
   void PokeDram(uint32_t address, uint8_t value);
+  uint8_t PeekDram(uint32_t address);
 
   void WriteMixControl(uint8_t value);
   void ReadIrqStatus();

@@ -17,7 +17,7 @@ struct Instrument {
 
 inline constexpr uint8_t kInstrumentCount = 31;
 inline constexpr uint8_t kOrderCount = 128;
-inline constexpr uint8_t kMaxChannels = 8;
+inline constexpr uint8_t kMaxChannels = 32;  // the card's voices; the intro's own modules have up to 8
 inline constexpr uint16_t kRowsPerPattern = 64;
 inline constexpr uint16_t kCellBytes = 4;
 
@@ -37,6 +37,10 @@ struct ModuleInfo {
   std::optional<uint16_t> PatternMemory;  // segment of the DOS block; absent until loaded
   std::array<Instrument, kInstrumentCount> Instruments{};
   uint16_t LoaderStatus = 0;
+  // Tracker rules: a module of more or fewer than 4 channels, or with notes beyond the Amiga's three
+  // octaves, was written with a PC tracker and plays by its rules (wider periods, panning, the tempo
+  // at once); any other by the 4-channel Amiga tracker's.
+  bool PcTracker = false;
 
   // Instrument number i (1 to 31) is entry i - 1. Numbers beyond the tables, which only a damaged
   // cell can give, are instruments without sample data, like the unused ones of a 15-instrument file.

@@ -1,8 +1,13 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <string_view>
+#include <vector>
 
+#include "machine/Time.h"
+#include "music/ModuleSignatures.h"
 #include "music/Music.h"
+#include "music/VolumeTables.h"
 
 namespace virdanix::music {
 
@@ -20,6 +25,8 @@ constexpr uint16_t kMaxDosRead = 0xFFFF;
 constexpr uint32_t kDramBytes = 1u << 20;
 constexpr uint32_t kMaxSampleBytes = 0xFFFF;  // `SampleLength` holds 16 bits
 
+constexpr uint16_t kSetUpVoices = 20;  // the voices `InitSoundCard` makes active
+
 constexpr char ModuleSignatures[] = "M.K.FLT46CHN8CHNOCTA";
 
 struct SignatureRow {
@@ -31,6 +38,9 @@ constexpr std::array<SignatureRow, 5> kSignatureRows = {{{4, 64}, {4, 64}, {6, 4
 constexpr std::array<uint8_t, 4> kPans4 = {2, 13, 13, 2};
 constexpr std::array<uint8_t, 6> kPans6 = {2, 13, 13, 13, 2, 2};
 constexpr std::array<uint8_t, 8> kPans8 = {2, 7, 13, 13, 13, 6, 2, 2};
+
+// The Amiga's channels: 0 and 3 of every four on the left, 1 and 2 on the right, fully apart.
+uint8_t AmigaPan(uint16_t channel) { return ((channel + 1) & 2u) != 0 ? 15 : 0; }
 
 std::span<const uint8_t> PanTable(uint16_t channelCount) {
   if (channelCount == 8) return kPans8;
@@ -63,7 +73,17 @@ void Music::LoadModule(std::string_view fileName) {
 
   uint16_t songOffset = kShortSongOffset;
   module.ThirtyOneInstruments = 0;
-  for (size_t s = 0; s < kSignatureRows.size(); ++s) {
+  bool flt8 = false;
+  if (state_.rules == ReplayRules::kTracker) {
+    const TrackerSignature signature = TrackerSignatureOf(&HeaderBuffer[kSignatureOffset]);
+    if (signature.channelCount != 0) {
+      module.ChannelCount = signature.channelCount;
+      module.ThirtyOneInstruments = 1;
+      songOffset = kLongSongOffset;
+      flt8 = signature.flt8;
+    }
+  }
+  for (size_t s = 0; s < kSignatureRows.size() && state_.rules == ReplayRules::kIntro; ++s) {
     if (std::memcmp(&HeaderBuffer[kSignatureOffset], &ModuleSignatures[4 * s], 4) == 0) {
       module.ChannelCount = kSignatureRows[s].channelCount;
       module.VolumeScale = kSignatureRows[s].volumeScale;
@@ -80,6 +100,10 @@ void Music::LoadModule(std::string_view fileName) {
   module.SongLength = HeaderBuffer[songOffset];
   module.RestartPosition = HeaderBuffer[songOffset + 1];
   std::copy_n(&HeaderBuffer[songOffset + 2], kOrderCount, module.OrderTable.begin());
+  // FLT8's orders name the first of each pair of 4-channel patterns.
+  if (flt8) {
+    for (uint8_t& order : module.OrderTable) order = static_cast<uint8_t>(order / 2);
+  }
 
   // 1 + 255 must not wrap to no patterns at all.
   const uint32_t patternCount = 1u + *std::max_element(module.OrderTable.begin(), module.OrderTable.end());
@@ -90,11 +114,27 @@ void Music::LoadModule(std::string_view fileName) {
   } else {
     module.PatternMemory = block.ax;
     ReadPatterns(ModuleHandle, block.ax, size);
+    if (flt8) InterleaveFlt8(block.ax, size);
+    if (state_.rules == ReplayRules::kTracker) ScanForPcTracker();
     LoadSamples(ModuleHandle);
     module.LoaderStatus = LoaderLoaded;
   }
+  if (state_.rules == ReplayRules::kTracker && module.ChannelCount > kSetUpVoices) UseMoreVoices();
   WritePans();
   pc_.DosClose(ModuleHandle);
+}
+
+// More channels than the card was set up with: as many voices as channels, at the lower mix rate
+// that many voices give, with the pitch table for that rate.
+void Music::UseMoreVoices() {
+  const uint16_t count = state_.module.ChannelCount;
+  ports_.WriteByte(gus::kActiveVoices, static_cast<uint8_t>(0xC0 | (count - 1)));
+  for (uint16_t voice = kSetUpVoices; voice < count; ++voice) {
+    ports_.SelectVoice(static_cast<uint8_t>(voice));
+    ports_.WriteByte(gus::kRampRate, 0x3F);
+    ports_.WriteWord(gus::kVolume, kSilence);
+  }
+  state_.TrackerFreqTable = BuildTrackerFreqTable(static_cast<double>(machine::kGusClockHz) / count);
 }
 
 void Music::ReadHeader(uint16_t handle, uint16_t count) {
@@ -196,15 +236,62 @@ void Music::UploadSample(uint16_t sampleBuffer, const Instrument& instrument) {
     ports_.PokeDram(address, value);
     address = (address + 1) & 0xFFFFFFu;
   }
-  // The card interpolates towards the byte after the last one.
-  ports_.PokeDram(address, value);
+  // The card interpolates towards the byte after the last one. Under tracker rules a sample that does
+  // not loop is followed by silence instead, which a stopped voice rests on: no level is left behind.
+  const bool oneShot = instrument.LoopLength <= 2;
+  ports_.PokeDram(address, state_.rules == ReplayRules::kTracker && oneShot ? 0 : value);
 }
 
 void Music::WritePans() {
+  if (state_.rules == ReplayRules::kTracker) {
+    for (uint8_t n = 0; n < state_.module.ChannelCount; ++n) {
+      ports_.SelectVoice(n);
+      ports_.WriteByte(gus::kPan, AmigaPan(n));
+      state_.channels[n].tracker.pan = AmigaPan(n);
+    }
+    return;
+  }
   const std::span<const uint8_t> pans = PanTable(state_.module.ChannelCount);
   for (uint8_t n = 0; n < state_.module.ChannelCount; ++n) {
     ports_.SelectVoice(n);
     ports_.WriteByte(gus::kPan, pans[n]);
+  }
+}
+
+// FLT8 stores pattern q's channels 0 to 3 as 4-channel pattern 2q and channels 4 to 7 as 2q + 1;
+// the replay reads 8-channel rows.
+void Music::InterleaveFlt8(uint16_t segment, uint32_t size) {
+  std::vector<uint8_t> stored(size);
+  for (uint32_t k = 0; k < size; ++k) stored[k] = pc_.Read8(At(segment, k));
+  constexpr uint32_t kHalfPattern = kRowsPerPattern * 4 * kCellBytes;
+  constexpr uint32_t kHalfRow = 4 * kCellBytes;
+  for (uint32_t k = 0; k < size; ++k) {
+    const uint32_t pattern = k / (2 * kHalfPattern);
+    const uint32_t row = (k / (2 * kHalfRow)) % kRowsPerPattern;
+    const uint32_t half = (k / kHalfRow) % 2;
+    const uint32_t from = (2 * pattern + half) * kHalfPattern + row * kHalfRow + k % kHalfRow;
+    pc_.Write8(At(segment, k), stored[from]);
+  }
+}
+
+// A module of more or fewer than 4 channels, or with a note beyond the Amiga tracker's three octaves
+// (allowing for the periods of its finetunes), was written with a PC tracker.
+void Music::ScanForPcTracker() {
+  ModuleInfo& module = state_.module;
+  module.PcTracker = module.ChannelCount != 4;
+  if (module.PcTracker || !module.PatternMemory) return;
+  const uint8_t songLength = std::min(module.SongLength, kOrderCount);
+  for (uint8_t position = 0; position < songLength && !module.PcTracker; ++position) {
+    const uint32_t first = uint32_t{module.OrderTable[position]} * kRowsPerPattern * module.ChannelCount * kCellBytes;
+    for (uint32_t cell = 0; cell < kRowsPerPattern * module.ChannelCount; ++cell) {
+      const uint32_t at = first + cell * kCellBytes;
+      const auto period = static_cast<uint16_t>(((pc_.Read8(At(*module.PatternMemory, at)) << 8) |
+                                                 pc_.Read8(At(*module.PatternMemory, at + 1))) & 0x0FFF);
+      if (period != 0 && (period < FinetunePeriodTable[7][kNoteCount - 1] || period > FinetunePeriodTable[8][0])) {
+        module.PcTracker = true;
+        break;
+      }
+    }
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include "machine/Pc.h"
 #include "music/GusPorts.h"
+#include "music/ReplayRules.h"
 #include "music/ReplayState.h"
+#include "music/RowProcessing.h"
 
 namespace virdanix::music {
 
@@ -21,9 +23,9 @@ struct LoadWarnings {
 class Music {
  public:
   // gusBasePort is the program's `GusBasePort`, read when the card is addressed.
-  Music(machine::Pc& pc, const uint16_t& gusBasePort);
+  Music(machine::Pc& pc, const uint16_t& gusBasePort, ReplayRules rules = ReplayRules::kIntro);
   // A temporary would be gone before the first port access.
-  Music(machine::Pc& pc, const uint16_t&& gusBasePort) = delete;
+  Music(machine::Pc& pc, const uint16_t&& gusBasePort, ReplayRules rules = ReplayRules::kIntro) = delete;
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;
 
@@ -59,6 +61,13 @@ class Music {
   void UploadSample(uint16_t sampleBuffer, const Instrument& instrument);
   void WritePans();
   void PlaceVoice(ChannelState& c);
+  void TrackerTick();
+  void NoteRowRead();
+  Cell ReadCell(uint16_t n);
+  void TrackerVoiceExtras(ChannelState& c);
+  void ScanForPcTracker();
+  void InterleaveFlt8(uint16_t segment, uint32_t size);
+  void UseMoreVoices();
 
   machine::Pc& pc_;
   GusPorts ports_;

@@ -2,6 +2,7 @@
 // Periods, notes and the card's frequency values: the tables every pitch of the replay goes through.
 #include <array>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 
 namespace virdanix::music {
@@ -69,6 +70,61 @@ constexpr PeriodFreqTableType BuildPeriodFreqTable() {
     table[p] = static_cast<uint16_t>(v);
   }
   return table;
+}
+
+// Tracker rules: the card's frequency value for any period the tracker can write (12 bits), from the
+// PAL Amiga's clock, rounded to the card's step (the register's bit 0 is not used).
+inline constexpr double kPalPaulaHz = 3546894.6;
+inline constexpr uint16_t kTrackerPeriodMask = 0x0FFF;
+using TrackerFreqTableType = std::array<uint16_t, kTrackerPeriodMask + 1>;
+
+inline TrackerFreqTableType BuildTrackerFreqTable(double cardRate) {
+  TrackerFreqTableType table{};
+  for (uint32_t p = 1; p < table.size(); ++p) {
+    const double step = std::round(512.0 * kPalPaulaHz / (p * cardRate));
+    table[p] = static_cast<uint16_t>(static_cast<uint16_t>(std::min(step, 32767.0)) << 1);
+  }
+  return table;
+}
+
+// The 4-channel tracker keeps its 16 finetune rows back to back with a 0 after each row's 36 notes,
+// and arpeggios index past a row's end into the next: a note above B-3 sounds period 0 (silence at
+// the sample's level), the next ones the low notes of the following finetune.
+constexpr uint16_t TrackerPeriodAt(uint16_t finetune, unsigned index) {
+  constexpr unsigned kRowLength = kNoteCount + 1;
+  const unsigned flat = finetune * kRowLength + index;
+  const unsigned row = flat / kRowLength;
+  const unsigned column = flat % kRowLength;
+  return row < FinetunePeriodTable.size() && column < kNoteCount ? FinetunePeriodTable[row][column] : 0;
+}
+
+// The note of a period in a finetune row: the first whose period is not above it (36 when none is).
+constexpr unsigned TrackerNoteIndex(uint16_t finetune, uint16_t period) {
+  unsigned i = 0;
+  while (i < kNoteCount && period < FinetunePeriodTable[finetune][i]) ++i;
+  return i;
+}
+
+// PC trackers play notes beyond the three octaves: C-0 (four times C-1's period) up to B-6, each
+// octave half the period of the one below, rounded as they round.
+inline constexpr unsigned kWideOctaves = 7;
+inline constexpr unsigned kWideNotes = kWideOctaves * 12;
+inline constexpr unsigned kWideC1 = 12;  // C-1, the table's first note, in the wide range
+constexpr uint16_t WidePeriod(uint16_t finetune, unsigned note) {
+  if (note >= kWideNotes) return 0;
+  const PeriodRow& row = FinetunePeriodTable[finetune];
+  if (note < kWideC1) return static_cast<uint16_t>(row[note] * 2);
+  if (note < kWideC1 + kNoteCount) return row[note - kWideC1];
+  const unsigned shift = (note - kWideC1) / 12 - 2;  // octaves above the table's top one
+  const uint32_t top = row[24 + note % 12];
+  return static_cast<uint16_t>((top + (1u << (shift - 1))) >> shift);
+}
+
+// The wide note of a period: the highest whose period is not below it.
+constexpr unsigned WideNoteIndex(uint16_t finetune, uint16_t period) {
+  unsigned i = 0;
+  while (i + 1 < kWideNotes && period < WidePeriod(finetune, i)) ++i;
+  return i;
 }
 
 }  // namespace virdanix::music

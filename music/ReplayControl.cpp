@@ -1,5 +1,6 @@
 #include "music/Music.h"
 #include "music/RowEffects.h"
+#include "music/TrackerEffects.h"
 
 namespace virdanix::music {
 
@@ -11,6 +12,7 @@ constexpr uint16_t kPitCounter0Port = 0x40;
 constexpr uint8_t kCounter0Mode3LowHigh = 0x36;
 constexpr uint16_t kReplayDivisor = 1193;  // about 1000 interrupts a second
 constexpr uint16_t kStartTickRate = 50;
+constexpr uint16_t kStartTempo = 125;  // BPM: 50 ticks a second
 constexpr uint8_t kActiveVoices = 20;
 }  // namespace
 
@@ -30,8 +32,9 @@ void Music::StartReplay() {
   pc_.Out8(kPitCounter0Port, static_cast<uint8_t>(kReplayDivisor & 0xFF));
   pc_.Out8(kPitCounter0Port, static_cast<uint8_t>(kReplayDivisor >> 8));
 
-  clock.TickStep = TickStepForRate(kStartTickRate);
-  clock.TickAccumulator = 0;
+  clock.TickStep = state_.rules == ReplayRules::kIntro ? TickStepForRate(kStartTickRate) : TrackerTickStep(kStartTempo);
+  // The intro waits a tick's length for its first row; a player of tracker rules starts at once.
+  clock.TickAccumulator = state_.rules == ReplayRules::kIntro ? 0 : 0u - clock.TickStep;
   clock.MsSinceTick = 20;  // keeps both voice stages quiet until the first tick
   ports_.WriteMixControl(1);
   pc_.EnableInterrupts();

@@ -1,12 +1,16 @@
 #pragma once
 // Everything tick work reads and writes: the module, the song and clock variables, the channels.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "machine/Pc.h"
 #include "music/ChannelState.h"
 #include "music/ModuleInfo.h"
 #include "music/PeriodTables.h"
+#include "music/ReplayRules.h"
+#include "music/VolumeTables.h"
 
 namespace virdanix::music {
 
@@ -22,6 +26,20 @@ struct SongVariables {
   uint32_t patternsStarted = 0;
   uint32_t orderWraps = 0;
   uint16_t lastPlayedPosition = 0;
+  uint32_t rowsRead = 0;
+  uint16_t lastRow = 0;          // row number read last
+  uint16_t lastRowPosition = 0;  // and its order position
+  uint32_t patternBase = 0;   // first byte of the pattern playing
+  uint32_t loopJumps = 0;     // pattern loops gone back, for players that tell a loop from a repeat
+  uint16_t loopJumpRow = 0;   // the row the last one went back to
+
+  // Tracker rules only: the row reader's flow, as the 4-channel tracker keeps it.
+  uint16_t tick = 0;              // ticks since the row was read, 0 on its own tick
+  uint8_t patternDelay = 0;       // rows of delay asked for on the row being read
+  uint8_t patternDelayLeft = 0;   // repeats of the row still to come
+  bool loopBack = false;          // a pattern loop goes back to `BreakRow` of this pattern
+  bool positionChange = false;    // a jump or break: the next row comes from the next position
+  uint8_t pendingTempo = 0;       // a tempo set on a row, taken on the row's next tick
 };
 
 struct ReplayClock {
@@ -33,13 +51,24 @@ struct ReplayClock {
 };
 
 struct ReplayState {
+  ReplayRules rules = ReplayRules::kIntro;
   ModuleInfo module;
   SongVariables song;
   ReplayClock clock;
   std::array<ChannelState, kMaxChannels> channels{};
   PeriodFreqTableType PeriodFreqTable{};
+  TrackerFreqTableType TrackerFreqTable{};
+  std::vector<uint32_t> invertAt;  // tracker rules: card addresses whose byte the invert loop flips next
 
-  uint16_t FrequencyOf(uint16_t period) const { return PeriodFreqTable[period]; }
+  uint16_t FrequencyOf(uint16_t period) const {
+    if (rules == ReplayRules::kIntro) return PeriodFreqTable[period];
+    return TrackerFreqTable[period & kTrackerPeriodMask];
+  }
+  // The card's volume value for a channel's volume.
+  uint16_t CardVolumeOf(uint16_t v) const {
+    if (rules == ReplayRules::kIntro) return CardVolume(v, module.VolumeScale);
+    return TrackerVolumeTable()[std::min(v, kTrackerFullVolume)];
+  }
 };
 
 }  // namespace virdanix::music

@@ -48,6 +48,7 @@ void StartNextPattern(ReplayState& state) {
   ++song.patternsStarted;
   const uint32_t rowBytes = static_cast<uint32_t>(module.ChannelCount) * kCellBytes;
   song.RowPointer = module.OrderTable[song.OrderPosition] * kRowsPerPattern * rowBytes;
+  song.patternBase = song.RowPointer;
   song.PatternRow = song.BreakRow;
   song.RowPointer += song.BreakRow * rowBytes;
   song.BreakRow = 0;

@@ -1,3 +1,4 @@
+#include "machine/Time.h"
 #include "music/Music.h"
 #include "music/VolumeTables.h"
 
@@ -10,6 +11,9 @@ constexpr uint8_t kActiveVoices = 20;
 
 void Music::InitSoundCard() {
   state_.PeriodFreqTable = BuildPeriodFreqTable();
+  if (state_.rules == ReplayRules::kTracker) {
+    state_.TrackerFreqTable = BuildTrackerFreqTable(static_cast<double>(machine::kGusClockHz) / kActiveVoices);
+  }
 
   ports_.WriteByte(gus::kReset, 0);
   ports_.GusDelay();

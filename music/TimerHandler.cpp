@@ -1,6 +1,8 @@
 #include "music/Music.h"
 #include "music/RowProcessing.h"
 #include "music/TickEffects.h"
+#include "music/TrackerEffects.h"
+#include "music/TrackerRows.h"
 
 namespace virdanix::music {
 
@@ -37,6 +39,10 @@ void Music::TimerHandler() {
 
 void Music::ReplayTick() {
   state_.clock.MsSinceTick = 0;
+  if (state_.rules == ReplayRules::kTracker) {
+    TrackerTick();
+    return;
+  }
   SongVariables& song = state_.song;
   song.TickCountdown = static_cast<uint16_t>(song.TickCountdown - 1);
   if (song.TickCountdown == 0) {
@@ -53,17 +59,59 @@ void Music::ReadRow() {
   // Without a loaded module there is nothing to read: the replay runs on, silent.
   if (!module.PatternMemory) return;
   if (song.PatternRow >= kRowsPerPattern) StartNextPattern(state_);
-  for (uint16_t n = 0; n < module.ChannelCount; ++n) {
-    Cell cell{};
-    for (uint32_t b = 0; b < kCellBytes; ++b) {
-      const uint32_t at = song.RowPointer + kCellBytes * n + b;
-      cell[b] = pc_.Read8({static_cast<uint16_t>(*module.PatternMemory + (at >> 4)),
-                           static_cast<uint16_t>(at & 0xFu)});
-    }
-    DecodeCell(state_, state_.channels[n], cell);
-  }
+  NoteRowRead();
+  for (uint16_t n = 0; n < module.ChannelCount; ++n) DecodeCell(state_, state_.channels[n], ReadCell(n));
   song.PatternRow = static_cast<uint16_t>(song.PatternRow + 1);
   song.RowPointer += static_cast<uint32_t>(module.ChannelCount) * kCellBytes;
+}
+
+void Music::NoteRowRead() {
+  SongVariables& song = state_.song;
+  ++song.rowsRead;
+  song.lastRow = song.PatternRow;
+  song.lastRowPosition = song.lastPlayedPosition;
+}
+
+Cell Music::ReadCell(uint16_t n) {
+  const ModuleInfo& module = state_.module;
+  Cell cell{};
+  for (uint32_t b = 0; b < kCellBytes; ++b) {
+    const uint32_t at = state_.song.RowPointer + kCellBytes * n + b;
+    cell[b] = pc_.Read8({static_cast<uint16_t>(*module.PatternMemory + (at >> 4)), static_cast<uint16_t>(at & 0xFu)});
+  }
+  return cell;
+}
+
+// The tracker's tick: a new row (or a delayed row's repeat) when the row's ticks are up, else effects.
+void Music::TrackerTick() {
+  SongVariables& song = state_.song;
+  const ModuleInfo& module = state_.module;
+  for (uint16_t n = 0; n < module.ChannelCount; ++n) state_.channels[n].lastVolume = state_.channels[n].volume;
+  if (song.pendingTempo != 0) {
+    state_.clock.TickStep = TrackerTickStep(song.pendingTempo);
+    song.pendingTempo = 0;
+  }
+  song.TickCountdown = static_cast<uint16_t>(song.TickCountdown - 1);
+  if (song.TickCountdown != 0) {
+    ++song.tick;
+    TrackerEffectTick(state_);
+    return;
+  }
+  song.TickCountdown = song.Speed;
+  song.tick = 0;
+  if (!module.PatternMemory) return;
+  if (song.patternDelayLeft != 0) {
+    TrackerEffectTick(state_);
+  } else {
+    if (song.PatternRow >= kRowsPerPattern) StartNextPattern(state_);
+    NoteRowRead();
+    for (uint16_t n = 0; n < module.ChannelCount; ++n) {
+      ChannelState& c = state_.channels[n];
+      TrackerPlayCell(state_, c, ReadCell(n));
+      c.volume = c.tracker.volume;
+    }
+  }
+  TrackerEndRow(state_);
 }
 
 }  // namespace virdanix::music

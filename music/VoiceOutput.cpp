@@ -33,7 +33,7 @@ void Music::SilenceStage() {
     ChannelState& c = state_.channels[n];
     ports_.SelectVoice(static_cast<uint8_t>(n));
     if (!JumpsThisTick(c)) continue;
-    const uint16_t a = CardVolume(c.lastVolume, state_.module.VolumeScale);
+    const uint16_t a = state_.CardVolumeOf(c.lastVolume);
     c.lastVolume = 0;
     RampVolume(a, kSilence);
   }
@@ -79,15 +79,25 @@ void Music::PlaceVoice(ChannelState& c) {
   }
 }
 
+// Tracker rules: a pan the channel asked for, and the bytes the invert loop flips in the card's memory.
+void Music::TrackerVoiceExtras(ChannelState& c) {
+  if (c.tracker.panChanged) {
+    c.tracker.panChanged = false;
+    ports_.WriteByte(gus::kPan, c.tracker.pan);
+  }
+  for (const uint32_t address : state_.invertAt) ports_.PokeDram(address, static_cast<uint8_t>(~ports_.PeekDram(address)));
+  state_.invertAt.clear();
+}
+
 void Music::UpdateStage() {
-  const uint16_t volumeScale = state_.module.VolumeScale;
   for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
     ChannelState& c = state_.channels[n];
     ports_.SelectVoice(static_cast<uint8_t>(n));
     PlaceVoice(c);
-    const uint16_t oldVolume = CardVolume(c.lastVolume, volumeScale);
+    if (state_.rules == ReplayRules::kTracker) TrackerVoiceExtras(c);
+    const uint16_t oldVolume = state_.CardVolumeOf(c.lastVolume);
     // An instrument without sample data has nothing to play: it stays silent whatever its volume.
-    const uint16_t newVolume = CardVolume(c.sampleEnd == 0 ? 0 : c.volume, volumeScale);
+    const uint16_t newVolume = state_.CardVolumeOf(c.sampleEnd == 0 ? 0 : c.volume);
     if ((oldVolume >> 8) == (newVolume >> 8)) {
       ports_.WriteByte(gus::kRampControl, kRampStop);
       ports_.WriteWord(gus::kVolume, newVolume);

@@ -1,6 +1,7 @@
 #pragma once
 // Volumes 0 to 63 in the card's logarithmic format.
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace virdanix::music {
@@ -21,6 +22,33 @@ inline constexpr uint16_t kSilence = GusVolumeTable[0];
 // v x volumeScale / 64, rounded half up: 6-channel modules play at three quarters.
 constexpr uint16_t CardVolume(uint16_t v, uint16_t volumeScale) {
   return GusVolumeTable[(static_cast<uint32_t>(v) * volumeScale + 32u) / 64u];
+}
+
+// Tracker rules: the trackers' volumes 0 to 64 scale the sample linearly (volume 1 is 36 dB below
+// 64). Each is the card's logarithmic value nearest that gain, with 64 at the intro's loudest, so that
+// the player is as loud under both rules; 0 is the intro's silence level, which ramps stay fast to.
+inline constexpr uint16_t kTrackerFullVolume = 64;
+
+inline const std::array<uint16_t, kTrackerFullVolume + 1>& TrackerVolumeTable() {
+  static const std::array<uint16_t, kTrackerFullVolume + 1> table = [] {
+    std::array<uint16_t, kTrackerFullVolume + 1> volumes{};
+    const uint16_t full = GusVolumeTable.back();
+    // The card's gain: 2^(exponent - 16) x (256 + mantissa) / 256, in the top 12 bits.
+    const double fullLog2 = (full >> 12) - 16 + std::log2(1.0 + ((full >> 4) & 0xFF) / 256.0);
+    volumes[0] = kSilence;
+    for (uint16_t v = 1; v <= kTrackerFullVolume; ++v) {
+      const double target = fullLog2 + std::log2(v / 64.0);
+      int exponent = static_cast<int>(std::floor(target)) + 16;
+      int mantissa = static_cast<int>(std::lround((std::exp2(target + 16 - exponent) - 1.0) * 256.0));
+      if (mantissa == 256) {
+        ++exponent;
+        mantissa = 0;
+      }
+      volumes[v] = static_cast<uint16_t>((exponent << 12) | (mantissa << 4));
+    }
+    return volumes;
+  }();
+  return table;
 }
 
 }  // namespace virdanix::music

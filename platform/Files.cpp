@@ -12,6 +12,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <poll.h>
 #endif
 
 namespace virdanix::platform {
@@ -22,14 +24,13 @@ int OpenToRead(const std::filesystem::path& path) {
   return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-int OpenToWrite(const std::filesystem::path& path) {
-  return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+int CreateNewFile(const std::filesystem::path& path) {
+  // An existing name, a symbolic link included, fails with EEXIST.
+  return ::_wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
-std::FILE* OpenStream(const std::filesystem::path& path, const char* mode) {
-  const std::string narrow(mode);
-  const std::wstring wide(narrow.begin(), narrow.end());
-  return ::_wfopen(path.c_str(), (wide + L"N").c_str());
+int OpenDeviceToWrite(const std::filesystem::path& path) {
+  return ::_wopen(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 int OpenNamelessFile() {
@@ -51,9 +52,15 @@ ssize_t WriteSome(int descriptor, const void* bytes, size_t count) {
   return ::_write(descriptor, bytes, static_cast<unsigned>(std::min<size_t>(count, 1u << 30)));
 }
 
+int WaitToRead(int, int) { return 1; }
+
 int OpenNullDevice() { return ::_open("NUL", _O_WRONLY | _O_NOINHERIT); }
 
-int DuplicateStdout() { return ::_dup(STDOUT_FILENO); }
+int Duplicate(int descriptor) { return ::_dup(descriptor); }
+
+// The C runtime keeps `>>` to itself and seeks to the end at the open: such a file is seen as one with
+// bytes in it.
+bool OpenedForAppending(int) { return false; }
 
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
@@ -68,14 +75,19 @@ std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
 
 #else
 
-int OpenToRead(const std::filesystem::path& path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
-
-int OpenToWrite(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+int OpenToRead(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-std::FILE* OpenStream(const std::filesystem::path& path, const char* mode) {
-  return std::fopen(path.c_str(), mode);
+int CreateNewFile(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int OpenDeviceToWrite(const std::filesystem::path& path) {
+  // Non-blocking only for the open itself, so that a FIFO without a reader fails there (ENXIO).
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor >= 0) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
 }
 
 int OpenNamelessFile() {
@@ -86,9 +98,16 @@ ssize_t ReadSome(int descriptor, void* bytes, size_t count) { return ::read(desc
 
 ssize_t WriteSome(int descriptor, const void* bytes, size_t count) { return ::write(descriptor, bytes, count); }
 
+int WaitToRead(int descriptor, int milliseconds) {
+  pollfd ready{descriptor, POLLIN, 0};
+  return ::poll(&ready, 1, milliseconds);
+}
+
 int OpenNullDevice() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
 
-int DuplicateStdout() { return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0); }
+int Duplicate(int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }
+
+bool OpenedForAppending(int descriptor) { return (::fcntl(descriptor, F_GETFL) & O_APPEND) != 0; }
 
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();

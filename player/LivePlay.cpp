@@ -84,7 +84,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     // pass starts at once and is measured while it plays.
     if (song.subsong > 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
     WallClockHost host;
-    PlayMachine machine(host, *song.folder);
+    PlayMachine machine(host, *song.folder, song.rules);
     std::optional<host::output::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
     if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
@@ -94,7 +94,7 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     // before a sound is made.
     const bool beginningAsked = options.start || options.position;
     std::optional<SongTimes> times;
-    if (!options.seconds || beginningAsked) times = MeasureSongTimes(*song.folder, song.Bounds());
+    if (!options.seconds || beginningAsked) times = MeasureSongTimes(*song.folder, song.rules, song.Bounds());
     std::optional<SongTimes::Place> begin;
     if (beginningAsked) {
       begin = BeginningAsked(*times, options.start, options.position, song.path.string(), err);

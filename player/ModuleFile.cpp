@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "music/ModuleSignatures.h"
 #include "platform/Files.h"
-#include "platform/FileIdentity.h"
 #include "player/ModuleFormats.h"
 
 namespace virdanix::player {
@@ -30,7 +30,7 @@ struct Signature {
   const char* text;
   unsigned channels;
 };
-// The signatures the replay knows; any other file is read as 15 instruments.
+// The signatures the intro's replay knows; any other file is read as 15 instruments.
 constexpr std::array<Signature, 5> kSignatures = {{{"M.K.", 4}, {"FLT4", 4}, {"6CHN", 6}, {"8CHN", 8}, {"OCTA", 8}}};
 
 uint16_t BigEndianWord(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
@@ -47,6 +47,22 @@ bool PlausibleShortHeader(const uint8_t* head) {
   return std::all_of(song + 2, song + 2 + kOrderEntries, [](uint8_t p) { return p < kOrderEntries; });
 }
 
+// The 15-instrument layout adds up: its patterns and samples make the file's size (a cut-off last
+// sample, or a few bytes after it, allowed for).
+bool ShortLayoutFits(const uint8_t* head, uint64_t fileSize) {
+  const uint8_t* song = head + kRecordsOffset + kRecordBytes * 15;
+  const uint64_t patterns = 1u + *std::max_element(song + 2, song + 2 + kOrderEntries);
+  uint64_t samples = 0;
+  uint64_t last = 0;
+  for (unsigned i = 0; i < 15; ++i) {
+    last = 2ull * BigEndianWord(head + kRecordsOffset + kRecordBytes * i + 22);
+    if (last > 2) samples += last;
+  }
+  const uint64_t expected = kShortHeaderBytes + patterns * 64 * 4 * 4 + samples;
+  constexpr uint64_t kSlack = 1024;
+  return fileSize + last >= expected && fileSize <= expected + kSlack;
+}
+
 // Text as the module keeps it: up to its first zero byte, what is not printable shown as '?'.
 std::string Text(const uint8_t* bytes, size_t size) {
   std::string text;
@@ -59,20 +75,27 @@ std::string Text(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSize, ModuleHeader& header) {
-  const Signature* signature = nullptr;
+std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSize, ModuleHeader& header,
+                           music::ReplayRules rules) {
+  unsigned channels = 0;
   if (headSize >= kLongHeaderBytes) {
-    for (const Signature& s : kSignatures) {
-      if (std::memcmp(head + kSignatureOffset, s.text, 4) == 0) signature = &s;
+    if (rules == music::ReplayRules::kTracker) {
+      channels = music::TrackerSignatureOf(head + kSignatureOffset).channelCount;
+    } else {
+      for (const Signature& s : kSignatures) {
+        if (std::memcmp(head + kSignatureOffset, s.text, 4) == 0) channels = s.channels;
+      }
     }
   }
   size_t headerBytes = kLongHeaderBytes;
-  if (signature != nullptr) {
-    header.format = signature->text;
-    header.channels = signature->channels;
+  if (channels != 0) {
+    header.format = Text(head + kSignatureOffset, 4);
+    header.channels = channels;
     header.instruments = 31;
   } else {
-    const std::string other = OtherFormatOf(head, headSize);
+    const bool shortLayout =
+        headSize >= kShortHeaderBytes && PlausibleShortHeader(head) && ShortLayoutFits(head, fileSize);
+    const std::string other = OtherFormatOf(head, headSize, rules, shortLayout);
     if (!other.empty()) return other;
     if (headSize < kShortHeaderBytes) return "not a module (too short for a module header)";
     if (!PlausibleShortHeader(head)) return "not a module (no known signature, and not a 15-instrument header)";
@@ -108,7 +131,7 @@ std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSi
   return {};
 }
 
-ModuleFile CheckModuleFile(const std::filesystem::path& path) {
+ModuleFile CheckModuleFile(const std::filesystem::path& path, music::ReplayRules rules) {
   const std::string name = path.string();
   // Without O_NONBLOCK a FIFO with no writer would hold the open for ever.
   const int descriptor = platform::OpenToRead(path);
@@ -137,10 +160,9 @@ ModuleFile CheckModuleFile(const std::filesystem::path& path) {
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  ModuleFile file;
-  file.identity = platform::IdentityOf(descriptor).value_or(platform::FileIdentity{});
   ::close(descriptor);
-  const std::string why = WhyNotPlayable(head.data(), got, static_cast<uint64_t>(status.st_size), file.header);
+  ModuleFile file;
+  const std::string why = WhyNotPlayable(head.data(), got, static_cast<uint64_t>(status.st_size), file.header, rules);
   if (!why.empty()) throw std::runtime_error(name + ": " + why);
   return file;
 }

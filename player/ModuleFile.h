@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileIdentity.h"
+#include "music/ReplayRules.h"
 
 namespace virdanix::player {
 
@@ -32,14 +32,14 @@ struct ModuleHeader {
 
 struct ModuleFile {
   ModuleHeader header;
-  platform::FileIdentity identity;
 };
 
 // Throws std::runtime_error with one line naming the file and why when it is not a playable module.
-ModuleFile CheckModuleFile(const std::filesystem::path& path);
+ModuleFile CheckModuleFile(const std::filesystem::path& path, music::ReplayRules rules);
 
 // The same check on bytes already read: `fileSize` is the whole file's, `head` its first bytes (at
 // least the 1084 of a 31-instrument header when the file has them). Empty when playable, else why not.
-std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSize, ModuleHeader& header);
+std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSize, ModuleHeader& header,
+                           music::ReplayRules rules);
 
 }  // namespace virdanix::player

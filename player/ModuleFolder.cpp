@@ -11,17 +11,12 @@ namespace virdanix::player {
 
 namespace {
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 // The DOS layer picks one of several names that differ only in case: then the name is not the file's own.
 bool NameIsUnique(const std::filesystem::path& folder, const std::string& name) {
   std::error_code error;
   int matches = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (EqualIgnoringCase(entry.path().filename().string(), name)) ++matches;
+    if (machine::SameDosName(entry.path().filename().string(), name)) ++matches;
   }
   return matches == 1;
 }

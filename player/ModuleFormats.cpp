@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "music/ModuleSignatures.h"
+
 namespace virdanix::player {
 
 namespace {
@@ -17,7 +19,7 @@ struct Magic {
 
 // Signatures that no MOD file carries where they stand: a title or an instrument name would have to
 // begin with them.
-constexpr std::array<Magic, 30> kMagics = {{
+constexpr std::array<Magic, 27> kMagics = {{
     {0, "Extended Module: ", "an XM module"},
     {0, "IMPM", "an IT module"},
     {44, "SCRM", "an S3M module"},
@@ -32,7 +34,6 @@ constexpr std::array<Magic, 30> kMagics = {{
     {44, "PTMF", "a PTM module"},
     {0, "DBM0", "a DBM module"},
     {0, "ASYLUM Music Format", "an AMF module"},
-    {0, "PSM ", "a PSM module"},
     {0, "PSM\xFE", "a PSM module"},
     {0, "MT20", "an MT2 module"},
     {0, "DMDL", "an MDL module"},
@@ -40,13 +41,11 @@ constexpr std::array<Magic, 30> kMagics = {{
     {0, "AMShdr\x1A", "an AMS module"},
     {0, "Extreme", "an AMS module"},
     {0, "DSMF", "a DSM module"},
-    {8, "DSMF", "a DSM module"},
     {0, "DIGI Booster module", "a DIGI module"},
     {0, "\xC1\x83\x2A\x9E", "a UMX package (a module inside a game's package)"},
     {0, "\x1F\x8B", "a gzip-compressed file"},
     {0, "PK\x03\x04", "a ZIP archive"},
     {0, std::string_view("\xFD" "7zXZ\0", 6), "an xz-compressed file"},
-    {0, "BZh", "a bzip2-compressed file"},
     {0, "PP20", "a PowerPacker-compressed file"},
 }};
 
@@ -71,10 +70,11 @@ bool Is669(const uint8_t* head, size_t size) {
 }
 
 // Signatures at the MOD signature's place of layouts this replay does not read.
-std::string ModVariant(const uint8_t* head, size_t size) {
+std::string ModVariant(const uint8_t* head, size_t size, music::ReplayRules rules) {
   constexpr size_t kAt = 1080;
   if (size < kAt + 4) return {};
   const uint8_t* s = head + kAt;
+  if (rules == music::ReplayRules::kTracker && music::TrackerSignatureOf(s).channelCount != 0) return {};
   char signature[5] = {static_cast<char>(s[0]), static_cast<char>(s[1]), static_cast<char>(s[2]),
                        static_cast<char>(s[3]), '\0'};
   const std::string_view text(signature, 4);
@@ -95,10 +95,30 @@ std::string ModVariant(const uint8_t* head, size_t size) {
   return {};
 }
 
-std::string Format(const uint8_t* head, size_t size) {
+// Signatures that need more than a few letters, which a title could begin with: each is checked with
+// what stands beside it in its own format.
+std::string_view LongFormat(const uint8_t* head, size_t size) {
+  // PSM: "PSM ", the file's size, then "FILE".
+  if (Has(head, size, 0, "PSM ") && Has(head, size, 8, "FILE")) return "a PSM module";
+  // A DSM in a RIFF file.
+  if (Has(head, size, 0, "RIFF") && Has(head, size, 8, "DSMF")) return "a DSM module";
+  // bzip2: "BZh", the block size 1 to 9, and the block's magic (the digits of pi).
+  if (Has(head, size, 0, "BZh") && size > 3 && head[3] >= '1' && head[3] <= '9' &&
+      Has(head, size, 4, "\x31\x41\x59\x26\x53\x59")) {
+    return "a bzip2-compressed file";
+  }
+  return {};
+}
+
+constexpr size_t kTitleBytes = 20;
+
+std::string Format(const uint8_t* head, size_t size, bool titleMayBeMod) {
   for (const Magic& magic : kMagics) {
+    if (titleMayBeMod && magic.offset + magic.bytes.size() <= kTitleBytes) continue;
     if (Has(head, size, magic.offset, magic.bytes)) return magic.format;
   }
+  if (const std::string_view format = LongFormat(head, size); !format.empty()) return std::string(format);
+  if (titleMayBeMod) return {};
   if (size >= 4 && std::memcmp(head, "AMF", 3) == 0 && head[3] >= 10 && head[3] <= 14) return "an AMF module";
   if (size >= 30 && head[28] == 0x1A && head[29] == 2 &&
       (Has(head, size, 20, "!Scream!") || Has(head, size, 20, "BMOD2STM") || Has(head, size, 20, "WUZAMOD!"))) {
@@ -110,12 +130,16 @@ std::string Format(const uint8_t* head, size_t size) {
 
 }  // namespace
 
-std::string OtherFormatOf(const uint8_t* head, size_t size) {
-  const std::string variant = ModVariant(head, size);
+std::string OtherFormatOf(const uint8_t* head, size_t size, music::ReplayRules rules, bool titleMayBeMod) {
+  const std::string variant = ModVariant(head, size, rules);
   if (!variant.empty()) {
-    return variant + "; this player plays MOD modules signed M.K., FLT4, 6CHN, 8CHN or OCTA, or of 15 instruments";
+    if (rules == music::ReplayRules::kTracker) {
+      return variant + "; this player plays MOD modules of up to 32 channels";
+    }
+    return variant + "; by the intro's rules this player plays MOD modules signed M.K., FLT4, 6CHN, 8CHN or OCTA, "
+                     "or of 15 instruments";
   }
-  const std::string format = Format(head, size);
+  const std::string format = Format(head, size, titleMayBeMod);
   return format.empty() ? format : format + "; this player plays MOD modules";
 }
 

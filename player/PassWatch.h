@@ -1,8 +1,8 @@
 #pragma once
 // One pass of a song, as players measure song length: the pass ends when the replay comes back to a
-// row it has already played in this pass. A row is its order position and its row number; this
-// replay has no effect that repeats rows (no pattern loop, no pattern delay), so there is no loop
-// state to tell two visits of one row apart.
+// row it has already played in this pass. A row is its order position and its row number. A delayed
+// row is read once (its repeats are not reads), and the rows a pattern loop goes back to are played
+// again within the pass.
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +29,8 @@ class PassWatch {
   // Every row read since the watch began, whatever the passes.
   const RowSet& Reached() const { return reached_; }
 
-  // The order position and row read last; the position is that of the pattern playing, not the one
-  // a jump on the row has chosen for later.
+  // The order position and row read last; the position is that of the row playing, not the one a
+  // jump or the pattern's end has chosen for later.
   static uint16_t PositionOf(const music::ReplayState& state);
   static uint16_t RowOf(const music::ReplayState& state);
 
@@ -41,8 +41,8 @@ class PassWatch {
  private:
   RowSet played_;
   RowSet reached_;
-  uint32_t patternsStarted_ = 0;
-  uint32_t rowPointer_ = 0;
+  uint32_t rowsRead_ = 0;
+  uint32_t loopJumps_ = 0;
 };
 
 }  // namespace virdanix::player

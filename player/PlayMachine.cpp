@@ -1,5 +1,6 @@
 #include "player/PlayMachine.h"
 
+#include <algorithm>
 #include <mutex>
 #include <ostream>
 
@@ -21,8 +22,8 @@ bool ReadsRowNow(const music::ReplayState& state) {
 }
 }  // namespace
 
-PlayMachine::PlayMachine(machine::Host& host, const ModuleFolder& folder)
-    : pc(host, folder.Folder()), gusBasePort(kGusBasePort), music(pc, gusBasePort), folder_(folder) {}
+PlayMachine::PlayMachine(machine::Host& host, const ModuleFolder& folder, music::ReplayRules rules)
+    : pc(host, folder.Folder()), gusBasePort(kGusBasePort), music(pc, gusBasePort, rules), folder_(folder) {}
 
 bool PlayMachine::Load(const std::string& shownName, std::ostream& err, bool quiet) {
   music.InitSoundCard();
@@ -57,7 +58,9 @@ void PlayMachine::Start(const SubsongBounds& bounds) {
   music.StartReplay();
   const std::lock_guard lock(pc.cpuLock());
   if (bounds.start != 0) JumpTo(bounds.start);
-  start_ = pc.timeline().Now();
+  // The timer takes the replay's rate at the end of the BIOS's count, up to 55 ms later: tracker rules
+  // count the song from the replay's first interrupt, which reads its first row.
+  start_ = music.State().rules == music::ReplayRules::kIntro ? pc.timeline().Now() : pc.pit().NextIrq();
   replayHandler_ = pc.DosGetVector(kTimerVector);
   pc.DosSetVector(kTimerVector, pc.InstallCode([this] {
     if (bounded_) BeforeReplay();
@@ -83,6 +86,10 @@ void PlayMachine::JumpTo(uint16_t position, uint16_t row) {
   song.PatternRow = music::kRowsPerPattern;
   song.BreakRow = row;
   song.TickCountdown = 1;  // the next tick reads the new position's row
+  song.patternDelayLeft = 0;
+  song.patternDelay = 0;
+  song.loopBack = false;
+  song.positionChange = false;
 }
 
 void PlayMachine::Seek(uint16_t position, uint16_t row, const RowSet& before) {
@@ -90,18 +97,19 @@ void PlayMachine::Seek(uint16_t position, uint16_t row, const RowSet& before) {
   watch_.Restart(before);
 }
 
-SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes, const std::function<void(double seconds)>& afterEach) {
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes, double longestPass,
+                          const std::function<void(double seconds)>& afterEach) {
   SongMeasure length;
   length.cardRate = machine.pc.gus().OutputRate();
   length.activeVoices = machine.pc.gus().ActiveVoices();
   machine::Pit& pit = machine.pc.pit();
-  const machine::Ticks start = machine.pc.timeline().Now();
-  const auto longest = static_cast<machine::Ticks>(kLongestPass * machine::kTicksPerSecond) * passes;
+  const machine::Ticks start = std::max(machine.pc.timeline().Now(), machine.StartTime());
+  const auto longest = static_cast<machine::Ticks>(longestPass * machine::kTicksPerSecond) * passes;
   while (machine.PassesEnded() < passes) {
     const machine::Ticks at = pit.NextIrq();
     if (at - start > longest) {
       length.cut = true;
-      length.seconds = kLongestPass * passes;
+      length.seconds = longestPass * passes;
       break;
     }
     pit.TakeIrq();
@@ -112,14 +120,15 @@ SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes, const std::func
   return length;
 }
 
-SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds) {
+SongMeasure MeasurePasses(const ModuleFolder& folder, music::ReplayRules rules, uint32_t passes,
+                          const SubsongBounds& bounds) {
   machine::VirtualTimeHost host;
-  PlayMachine machine(host, folder);
+  PlayMachine machine(host, folder, rules);
   host.Attach(machine.pc);
   std::ostream quiet(nullptr);
   if (!machine.Load("", quiet, true)) return {};
   machine.Start(bounds);
-  return MeasurePasses(machine, passes);
+  return MeasurePasses(machine, passes, kLongestPass);
 }
 
 }  // namespace virdanix::player

@@ -27,7 +27,7 @@ struct SubsongBounds {
 
 class PlayMachine {
  public:
-  PlayMachine(machine::Host& host, const ModuleFolder& folder);
+  PlayMachine(machine::Host& host, const ModuleFolder& folder, music::ReplayRules rules);
 
   // False (after one line on `err` naming `shownName`) when there is nothing to play. Loader warnings
   // go to `err` too unless `quiet`.
@@ -46,6 +46,8 @@ class PlayMachine {
   uint32_t PassesEnded() const { return passesEnded_; }
   const PassWatch& Watch() const { return watch_; }
   double SecondsPlayed() { return static_cast<double>(pc.timeline().Now() - start_) / machine::kTicksPerSecond; }
+  // When the song begins, on the machine's timeline.
+  machine::Ticks StartTime() const { return start_; }
 
   machine::Pc pc;
   const uint16_t gusBasePort;
@@ -74,15 +76,20 @@ struct SongMeasure {
 
 // How long `passes` passes of the module (of the sub-song within `bounds`) last, measured in virtual
 // time on a machine of its own: only the replay's clock runs, the card's output is not rendered.
-SongMeasure MeasurePasses(const ModuleFolder& folder, uint32_t passes, const SubsongBounds& bounds = {});
+SongMeasure MeasurePasses(const ModuleFolder& folder, music::ReplayRules rules, uint32_t passes,
+                          const SubsongBounds& bounds = {});
 
-// The same on `machine`, just started (on a VirtualTimeHost attached to it); `afterEach` looks at the
-// machine after every interrupt, with the seconds from the start.
-SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes,
+// The same on `machine`, just started (on a VirtualTimeHost attached to it), for at most `longest`
+// seconds a pass; `afterEach` looks at the machine after every interrupt, with the seconds from the start.
+SongMeasure MeasurePasses(PlayMachine& machine, uint32_t passes, double longest,
                           const std::function<void(double seconds)>& afterEach = nullptr);
 
 // The longest pass the player plays when no length is given: a safety limit for songs whose rows are
 // so slow that a pass never ends in reasonable time.
 inline constexpr double kLongestPass = 600.0;
+
+// How far the search for sub-songs follows a pass beyond that limit, so that the rows a long pass
+// reaches are not taken for other sub-songs' beginnings.
+inline constexpr double kLongestSearchedPass = 4 * 3600.0;
 
 }  // namespace virdanix::player

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "music/ReplayRules.h"
+
 namespace virdanix::player {
 
 enum class Verbosity { kQuiet, kNormal, kVerbose };
@@ -38,6 +40,7 @@ struct PlayOptions {
   bool force = false;                               // replace existing output files
   Verbosity verbosity = Verbosity::kNormal;
   ScreenParts screen;
+  music::ReplayRules rules = music::ReplayRules::kTracker;
 };
 
 }  // namespace virdanix::player

@@ -72,7 +72,7 @@ int RenderAll(const std::vector<ModuleEntry>& modules, const PlayOptions& option
       return kExitUsage;
     }
     const std::unique_ptr<Song> song =
-        PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options));
+        PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options), options.rules);
     if (!song || !MeasureLength(*song, err, false)) {
       code = std::max(code, kExitUnplayable);
       continue;
@@ -106,7 +106,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
   int direction = 1;  // a file that cannot be played is passed over in the direction the user went
   while (i < modules.size()) {
     const std::unique_ptr<Song> song =
-        PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options));
+        PrepareSong(modules[i].path, PassesAsked(options), options.seconds, err, SubsongOf(modules[i], options), options.rules);
     LiveEnd end = LiveEnd::kFailed;
     if (song && options.cardTrace && !OutputsAllowed({*options.cardTrace}, options.force, err)) return kExitUnplayable;
     terminal.file = static_cast<unsigned>(i + 1);
@@ -215,7 +215,7 @@ int PlayAll(const PlayOptions& options, std::ostream& out, std::ostream& err, co
     int code = 0;
     for (size_t i = 0; i < modules.size(); ++i) {
       const std::unique_ptr<Song> song =
-          PrepareSong(modules[i].path, PassesAsked(options), std::nullopt, err, SubsongOf(modules[i], options));
+          PrepareSong(modules[i].path, PassesAsked(options), std::nullopt, err, SubsongOf(modules[i], options), options.rules);
       if (!song || !MeasureLength(*song, err)) {
         code = kExitUnplayable;
         continue;

@@ -32,7 +32,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
                const std::atomic<bool>& stop) {
   try {
     machine::VirtualTimeHost host;
-    PlayMachine machine(host, *song.folder);
+    PlayMachine machine(host, *song.folder, song.rules);
     host.Attach(machine.pc);
     machine::Timeline& timeline = machine.pc.timeline();
     const double length = options.seconds.value_or(song.length.seconds);
@@ -51,7 +51,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
 
     machine.Start(song.Bounds());
     if (options.start || options.position) {
-      const SongTimes times = MeasureSongTimes(*song.folder, song.Bounds());
+      const SongTimes times = MeasureSongTimes(*song.folder, song.rules, song.Bounds());
       const std::optional<SongTimes::Place> begin =
           BeginningAsked(times, options.start, options.position, song.path.string(), err);
       if (!begin) return host::process::kExitUnplayable;
@@ -60,7 +60,9 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (options.verbosity != Verbosity::kQuiet) {
       err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
     }
-    const machine::Ticks start = timeline.Now();
+    // Seconds asked for are the file's; passes count from the song's first row, after the timer's change
+    // of rate (the file holds that wait too).
+    const machine::Ticks start = options.seconds ? timeline.Now() : machine.StartTime();
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();

@@ -14,11 +14,12 @@
 namespace virdanix::player {
 
 std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::optional<double> seconds,
-                                  std::ostream& err, unsigned subsong) {
+                                  std::ostream& err, unsigned subsong, music::ReplayRules rules) {
   try {
     auto song = std::make_unique<Song>();
     song->path = path;
-    song->file = CheckModuleFile(path);
+    song->rules = rules;
+    song->file = CheckModuleFile(path, rules);
     song->folder = std::make_unique<ModuleFolder>(path);
     song->passes = passes;
     song->subsong = subsong;
@@ -36,7 +37,7 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
   const bool findSubsongs = allSubsongs || song.subsong > 0;
   if (findSubsongs && !song.allSubsongsFound && (allSubsongs || song.subsong >= song.subsongs.size())) {
     const size_t wanted = allSubsongs ? std::numeric_limits<size_t>::max() : size_t{song.subsong} + 1;
-    song.subsongs = FindSubsongs(*song.folder, wanted);
+    song.subsongs = FindSubsongs(*song.folder, song.rules, wanted);
     song.allSubsongsFound = song.subsongs.size() < wanted || allSubsongs;
   }
   if (findSubsongs && song.subsong >= song.subsongs.size()) {
@@ -48,8 +49,14 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
   if (song.lengthAsked) return true;
   const bool found = song.subsong < song.subsongs.size();
   song.length = found && song.passes == 1 ? song.subsongs[song.subsong].length
-                                          : MeasurePasses(*song.folder, song.passes, song.Bounds());
+                                          : MeasurePasses(*song.folder, song.rules, song.passes, song.Bounds());
   return true;
+}
+
+std::string RulesText(const Song& song) {
+  if (song.rules == music::ReplayRules::kIntro) return "the intro's (--replay intro)";
+  return song.file.header.channels == 4 ? "tracker (the 4-channel Amiga tracker's)"
+                                        : "tracker (the PC trackers' for this module)";
 }
 
 std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices, bool allSubsongs) {
@@ -60,6 +67,7 @@ std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices,
   text << "format   " << h.format << ", " << h.channels << " channels, " << h.instruments << " instruments ("
        << h.instrumentsWithData << " with data)\n";
   text << "orders   " << h.songLength << '\n';
+  text << "rules    " << RulesText(song) << '\n';
   if (allSubsongs && song.subsongs.size() > 1) {
     text << "sub-songs " << song.subsongs.size() << '\n';
     for (size_t i = 0; i < song.subsongs.size(); ++i) {

@@ -26,6 +26,7 @@ struct Song {
   SongMeasure length;             // of all the passes asked for, or the seconds asked for
   uint32_t passes = 1;
   bool lengthAsked = false;
+  music::ReplayRules rules = music::ReplayRules::kTracker;
 
   // Where the sub-song played begins; the song's beginning until the sub-songs are found.
   SubsongBounds Bounds() const { return subsong < subsongs.size() ? subsongs[subsong].bounds : SubsongBounds{}; }
@@ -34,7 +35,8 @@ struct Song {
 // Null, after one line on `err` naming the file and why, when it cannot be played. With `seconds`
 // that is the length; without, MeasureLength() finds it. `subsong` counts from 0.
 std::unique_ptr<Song> PrepareSong(const std::filesystem::path& path, uint32_t passes, std::optional<double> seconds,
-                                  std::ostream& err, unsigned subsong = 0);
+                                  std::ostream& err, unsigned subsong = 0,
+                                  music::ReplayRules rules = music::ReplayRules::kTracker);
 
 // Finds the sub-songs, all of them or (for a rendering, which needs no more) up to the one played,
 // and the length of the passes asked for of that one, unless the length was given. Live, it runs

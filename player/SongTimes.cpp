@@ -43,17 +43,17 @@ RowSet SongTimes::Before(double seconds) const {
   return before;
 }
 
-SongTimes MeasureSongTimes(const ModuleFolder& folder, const SubsongBounds& bounds) {
+SongTimes MeasureSongTimes(const ModuleFolder& folder, music::ReplayRules rules, const SubsongBounds& bounds) {
   SongTimes times;
   times.rows.assign(size_t{music::kOrderCount} * music::kRowsPerPattern, SongTimes::Place{0, 0, -1.0});
   machine::VirtualTimeHost host;
-  PlayMachine machine(host, folder);
+  PlayMachine machine(host, folder, rules);
   host.Attach(machine.pc);
   std::ostream quiet(nullptr);
   if (!machine.Load("", quiet, true)) return times;
   machine.Start(bounds);
   // A row begins with the interrupt that reads it.
-  times.pass = MeasurePasses(machine, 1, [&](double seconds) {
+  times.pass = MeasurePasses(machine, 1, kLongestPass, [&](double seconds) {
                  const music::ReplayState& state = machine.music.State();
                  const SongPlace place = PlaceOf(state);
                  SongTimes::Place& row = times.rows[RowIndex(place.orderPosition, place.row)];

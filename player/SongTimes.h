@@ -40,7 +40,7 @@ struct SongTimes {
 void SeekTo(PlayMachine& machine, const SongTimes& times, const SongTimes::Place& to);
 
 // Measured over one pass of the sub-song within `bounds`, in virtual time on a machine of its own.
-SongTimes MeasureSongTimes(const ModuleFolder& folder, const SubsongBounds& bounds);
+SongTimes MeasureSongTimes(const ModuleFolder& folder, music::ReplayRules rules, const SubsongBounds& bounds);
 
 // Where a song asked to begin `start` seconds into its pass, or at order `position`, begins: the row
 // the pass plays then, or the position's first row in it. Empty, after one line on `err` naming

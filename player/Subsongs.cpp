@@ -34,18 +34,20 @@ bool AnyRowHoldsSomething(PlayMachine& machine, const RowSet& rows) {
 
 }  // namespace
 
-std::vector<Subsong> FindSubsongs(const ModuleFolder& folder, size_t most) {
+std::vector<Subsong> FindSubsongs(const ModuleFolder& folder, music::ReplayRules rules, size_t most) {
   std::vector<Subsong> subsongs;
   SubsongBounds bounds;
   while (subsongs.size() < most) {
     // Each pass on a machine of its own, as the sub-song will be played: from the song's defaults.
     machine::VirtualTimeHost host;
-    PlayMachine machine(host, folder);
+    PlayMachine machine(host, folder, rules);
     host.Attach(machine.pc);
     std::ostream quiet(nullptr);
     if (!machine.Load("", quiet, true)) break;
     machine.Start(bounds);
-    const SongMeasure length = MeasurePasses(machine, 1);
+    const SongMeasure length = MeasurePasses(machine, 1, kLongestPass);
+    // The time limit ends the measure, not the pass: the rest of its rows are no other sub-song.
+    if (length.cut) MeasurePasses(machine, 1, kLongestSearchedPass);
     const RowSet& pass = machine.Watch().Reached();
     if (subsongs.empty() || AnyRowHoldsSomething(machine, pass)) subsongs.push_back({bounds, length});
     bounds.others |= pass;

@@ -22,6 +22,7 @@ struct Subsong {
 
 // In order, at most `most` of them (the passes after the last one wanted are not run); at least the
 // main pass, for a module that loads.
-std::vector<Subsong> FindSubsongs(const ModuleFolder& folder, size_t most = std::numeric_limits<size_t>::max());
+std::vector<Subsong> FindSubsongs(const ModuleFolder& folder, music::ReplayRules rules,
+                                  size_t most = std::numeric_limits<size_t>::max());
 
 }  // namespace virdanix::player

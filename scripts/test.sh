@@ -5,17 +5,32 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
+# Every test that did not run, so that the end of the run says how many were skipped and why.
+skips=$(mktemp)
+trap 'rm -f "$skips"' EXIT
+
+# Runs ctest in a build folder with the environment given after it; its skipped tests are noted in
+# $skips, and its status is ctest's.
+run_ctest() {
+  local dir=$1 log status=0
+  shift
+  log=$(mktemp)
+  (cd "$dir" && env "$@" ctest --output-on-failure -j "$jobs") | tee "$log" || status=$?
+  grep -E '\(Skipped\)$' "$log" | sed "s|^|$dir: |" >>"$skips" || true
+  rm -f "$log"
+  return "$status"
+}
 
 echo "== tests (the page among them, built first)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j "$jobs"
 scripts/web.sh --native=build-test
-(cd build-test && ctest --output-on-failure -j "$jobs")
+run_ctest build-test
 
 echo "== tests under AddressSanitizer and UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIRDANIX_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+run_ctest build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 if [ -d fuzz ] && ls fuzz/*/*.cpp >/dev/null 2>&1; then
   echo "== fuzzing, briefly"
@@ -28,4 +43,13 @@ if [ -d fuzz ] && ls fuzz/*/*.cpp >/dev/null 2>&1; then
     "$f" -max_total_time=15 -max_len=65536 -rss_limit_mb=2048 "$corpus" fuzz/corpus/"$(basename "$f")" 2>&1 | tail -n 3
     rm -rf "$corpus"
   done
+fi
+
+# Skipped tests pass nothing: say how many there were (their output above says why each one was).
+count=$(wc -l <"$skips")
+if [ "$count" -gt 0 ]; then
+  echo "== $count tests skipped:"
+  cat "$skips"
+else
+  echo "== no test skipped"
 fi

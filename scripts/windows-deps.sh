@@ -114,8 +114,10 @@ x264() {
 }
 
 opus() {
+  # Its configure adds _FORTIFY_SOURCE unless already defined: with mingw-w64 that needs libssp, which
+  # opus.pc does not name, so every program linking opus would fail.
   local src; src="$(unpack "$(pin opus)")"
-  (cd "$src" && ./configure --host=$triple --prefix="$prefix" --disable-shared --disable-doc \
+  (cd "$src" && CPPFLAGS=-D_FORTIFY_SOURCE=0 ./configure --host=$triple --prefix="$prefix" --disable-shared --disable-doc \
     --disable-extra-programs >/dev/null && build make -j "$jobs" >/dev/null && make install >/dev/null)
 }
 
@@ -137,7 +139,8 @@ ffmpeg() {
     --disable-postproc --disable-everything --enable-w32threads \
     --enable-libx264 --enable-libvpx --enable-libopus \
     --enable-encoder=libx264,aac,ffv1,flac,libvpx_vp9,libopus --enable-muxer=mp4,matroska,webm \
-    --enable-protocol=file,pipe >/dev/null && build make -j "$jobs" >/dev/null && make install >/dev/null)
+    --enable-protocol=file,pipe >/dev/null || { tail -5 ffbuild/config.log >&2; exit 1; }
+    build make -j "$jobs" >/dev/null && make install >/dev/null)
 }
 
 googletest() {

@@ -53,8 +53,9 @@ CLI::Validator FiniteIn(double low, double high) {
 
 PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{
-      "virdanix-play: plays MOD modules (31 instruments with M.K., FLT4, 6CHN, 8CHN or OCTA, or 15\n"
-      "instruments) through the intro's player on the emulated sound card, live or into WAV files.",
+      "virdanix-play: plays MOD modules (31 instruments with M.K., M!K!, FLT4, FLT8, xCHN, xxCH, CD81,\n"
+      "OCTA, FA0x or TDZx, up to 32 channels, or 15 instruments) on the emulated sound card, live or into\n"
+      "WAV files, by the rules of the tracker that wrote them (or the intro's own, --replay intro).",
       "virdanix-play"};
   app.failure_message(host::process::CliFailureLine);
   app.allow_windows_style_options(false);  // on Windows too, /x is a path, never an option
@@ -120,6 +121,13 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
   app.add_option("--gain", options.gainDb, "Output gain in decibels")->type_name("DB")->check(FiniteIn(-60.0, 40.0));
   app.add_flag("--float", options.floatSamples, "Write 32-bit float samples instead of 16-bit");
   app.add_flag("-f,--force", options.force, "Replace output files that exist");
+  std::string replay = "tracker";
+  app.add_option("--replay", replay,
+                 "Rules of the replay: tracker (default: every MOD effect as the tracker that wrote the\n"
+                 "module plays it, PAL pitch, exact tempo) or intro (the intro's own replay, which leaves\n"
+                 "effects 5-8, E3-E8, EE and EF out and keeps its 1000 Hz clock)")
+      ->type_name("RULES")
+      ->check(CLI::IsMember({"tracker", "intro"}));
   CLI::Option* traceOption =
       app.add_option("--card-trace", cardTrace, "Write every sound-card register access to FILE")
           ->type_name("FILE")
@@ -143,9 +151,12 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& success) {
+    result.exitCode = app.exit(success, out, err);
+    return result;
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, out, err);
-    result.exitCode = code == 0 ? 0 : 2;
+    app.exit(error, out, err);
+    result.exitCode = virdanix::host::process::kExitUsage;
     return result;
   }
   if (options.modules.empty() && !*playlistOption) {
@@ -153,6 +164,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
     result.exitCode = virdanix::host::process::kExitUsage;
     return result;
   }
+  options.rules = replay == "intro" ? music::ReplayRules::kIntro : music::ReplayRules::kTracker;
   if (*playlistOption) options.playlist = playlist;
   if (*wavOption) options.wav = wav;
   if (*secondsOption) options.seconds = seconds;

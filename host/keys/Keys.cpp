@@ -11,7 +11,7 @@ constexpr PcKey Plain(uint8_t code) { return PcKey{code, false}; }
 constexpr PcKey Extended(uint8_t code) { return PcKey{code, true}; }
 
 constexpr std::array kNamedKeys{
-    NamedKey{"Esc", Plain(0x01)},        NamedKey{"Enter", Plain(0x1C)},
+    NamedKey{"Esc", kEscape},            NamedKey{"Enter", Plain(0x1C)},
     NamedKey{"Space", Plain(0x39)},      NamedKey{"Tab", Plain(0x0F)},
     NamedKey{"Backspace", Plain(0x0E)},
     NamedKey{"A", Plain(0x1E)},          NamedKey{"B", Plain(0x30)},

@@ -15,6 +15,9 @@ struct PcKey {
   friend bool operator==(const PcKey&, const PcKey&) = default;
 };
 
+// Escape, which ends the show: the hosts press it for a user's quit and look for it in a script.
+inline constexpr PcKey kEscape{0x01, false};
+
 struct NamedKey {
   std::string_view name;
   PcKey key;

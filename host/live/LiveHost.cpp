@@ -16,12 +16,6 @@ namespace virdanix::host::live {
 
 using machine::Vga;
 
-namespace {
-
-constexpr keys::PcKey kEscape{0x01, false};
-
-}  // namespace
-
 LiveHost::LiveHost(const std::atomic<bool>& quitSignal)
     : quitSignal_(quitSignal), startCounter_(SDL_GetPerformanceCounter()), counterHz_(SDL_GetPerformanceFrequency()) {}
 
@@ -145,7 +139,7 @@ void LiveHost::Deliver(keys::PcKey key, bool down) {
 void LiveHost::RequestQuit() {
   const unsigned requests = ++quitRequests_;
   if (requests > 1 || pc_->vga().IsTextMode()) throw RunEndedByUser{};
-  Deliver(kEscape, true);
+  Deliver(keys::kEscape, true);
 }
 
 }  // namespace virdanix::host::live

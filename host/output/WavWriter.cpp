@@ -1,6 +1,5 @@
 #include "host/output/WavWriter.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +36,7 @@ int OpenStdout(bool& copyAtEnd) {
   // libsndfile writes the header last, so it needs to seek: a pipe, a terminal or a file opened for
   // appending (`>>`, where every write lands at the end) gets a temporary file, copied to it once
   // complete.
-  const bool appending = (::fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) != 0;
+  const bool appending = platform::OpenedForAppending(STDOUT_FILENO);
   struct stat file {};
   const off_t offset = appending && ::fstat(STDOUT_FILENO, &file) == 0 ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
   // Written after what a file holds already, the WAV would be one that no reader finds.
@@ -46,7 +45,7 @@ int OpenStdout(bool& copyAtEnd) {
                              " bytes in it already, and a WAV must start at its beginning");
   }
   copyAtEnd = offset < 0 || appending;
-  if (!copyAtEnd) return platform::DuplicateStdout();
+  if (!copyAtEnd) return platform::Duplicate(STDOUT_FILENO);
   return platform::OpenNamelessFile();
 }
 }  // namespace
@@ -61,7 +60,7 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, W
   } else {
     output_.emplace(file_);
     // libsndfile closes what it is given; the OutputFile keeps its own descriptor.
-    descriptor_ = ::fcntl(output_->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    descriptor_ = platform::Duplicate(output_->Descriptor());
     if (descriptor_ < 0) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
   }
   pending_.reserve(2 * kFlushFrames);

@@ -1,5 +1,6 @@
 #pragma once
-// CLI11's complaint about a command line, as one line that names the program like every other message.
+// CLI11's complaint about a command line, as one line that names the program like every other message;
+// CLI11 quotes the user's words whole, so they are escaped and a long one is cut as in every message.
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -15,7 +16,7 @@ inline const CLI::Validator kNamesAFile(
     "", "names a file");
 
 inline std::string CliFailureLine(const CLI::App* app, const CLI::Error& error) {
-  return app->get_name() + ": " + EscapedText(error.what()) + " (see --help)\n";
+  return CutLongWords(app->get_name() + ": " + EscapedText(error.what()) + " (see --help)\n");
 }
 
 }  // namespace virdanix::host::process

@@ -33,12 +33,6 @@ void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& by
   output.Commit();
 }
 
-// A stop signal ends a recorded run after the frame it is in, with what it rendered up to there
-// complete and in place, instead of dying with its files half written.
-struct StoppedBySignal {
-  int signal = 0;
-};
-
 // The longest the run can last: its audio.wav is RF64 when that may pass the 4 GiB of plain WAV, and
 // plain WAV again when the run ends sooner (libsndfile rewrites the header on closing).
 double LongestSeconds(const run::ShowOptions& options) {
@@ -113,11 +107,11 @@ int RunRecorded(const run::ShowOptions& options, const std::filesystem::path& da
       const auto atRetrace = [&](uint32_t frame) {
         folder.Record(frame);
         result.frames = frame;
-        if (process::StopSignals::Requested()) throw StoppedBySignal{process::StopSignals::Signal()};
+        if (process::StopSignals::Requested()) throw run::StoppedBySignal{process::StopSignals::Signal()};
       };
       result = run::RunScripted(pc, host, options.keys.events, run::LastFrameOfRun(options.keys, options.until),
                                 atRetrace, folder.Watch());
-    } catch (const StoppedBySignal& stopped) {
+    } catch (const run::StoppedBySignal& stopped) {
       stoppedBy = stopped.signal;
     }
 

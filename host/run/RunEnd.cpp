@@ -5,8 +5,6 @@
 namespace virdanix::host::run {
 namespace {
 
-constexpr keys::PcKey kEscape{0x01, false};
-
 // The show tests Escape once a frame from its first picture on, so an Esc of the script counts when
 // it is still down at that picture's retrace.
 uint32_t FirstEscapeFrame(const ScriptedRunResult& result) { return result.pictureFrame + 1 - keys::kKeyHoldFrames; }
@@ -30,7 +28,7 @@ std::string StoppedLine(const ScriptedRunResult& result, std::optional<uint32_t>
 
 std::optional<std::string> EarlyEscapeNote(const keys::KeyScript& script, const ScriptedRunResult& result) {
   const auto early = std::find_if(script.events.begin(), script.events.end(), [&](const keys::KeyEvent& event) {
-    return event.key == kEscape && !event.down && result.pictureFrame != 0 && event.frame <= result.pictureFrame;
+    return event.key == keys::kEscape && !event.down && result.pictureFrame != 0 && event.frame <= result.pictureFrame;
   });
   if (early == script.events.end()) return std::nullopt;
   return "the key script's Esc at frame " + std::to_string(early->frame - keys::kKeyHoldFrames) +

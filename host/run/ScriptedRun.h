@@ -23,6 +23,12 @@ struct ScriptedRunResult {
   uint32_t pictureFrame = 0;  // the first retrace with the show's picture up (planar mode), 0 for none
 };
 
+// Thrown out of `atRetrace` when a stop signal asks (process::StopSignals): the run ends after the
+// frame it is in, with its files complete up to there, instead of dying with them half written.
+struct StoppedBySignal {
+  int signal = 0;
+};
+
 // Runs the program on `pc`, whose host is `host`. At each retrace, `atRetrace` sees the frame first,
 // then the keys due at it are pressed; the keys of frame 0 are pressed before the program starts.
 // A run that has not ended by frame `until` stops there. `watch` is told of the program (shell::RunProgram).

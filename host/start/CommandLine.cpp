@@ -69,9 +69,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "virdanix: a small PC intro on an emulated PC.\n"
       "Without --record it opens a window and plays the show with sound; Escape ends it.",
       "virdanix"};
-  app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
-    return process::CutLongWords(process::CliFailureLine(failed, e));
-  });
+  app.failure_message(process::CliFailureLine);
   app.allow_windows_style_options(false);  // on Windows too, /x is a path, never an option
   app.set_version_flag("--version", std::string("virdanix ") + kVersion);
   app.footer(

@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "machine/Dos.h"
 #include "machine/Pc.h"
 #include "machine/VirtualTimeHost.h"
 #include "platform/Files.h"
@@ -17,23 +16,15 @@ namespace {
 
 constexpr const char* kModuleName = "virdanix.003";
 
-bool SameIgnoringCase(const std::string& a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// The entry DOS would take for the name, which it matches ignoring case; a folder or a FIFO counts
-// here too, so that the message can say what is there instead of a file.
+// The file DOS will open for the name; without one, another entry by that name (a folder, a FIFO, a
+// link to nothing), so that the message can say what is there instead of a file.
 std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dataDir) {
+  if (auto file = machine::FindDosFile(dataDir, kModuleName)) return file;
   std::error_code error;
-  std::optional<std::filesystem::path> found;
   for (std::filesystem::directory_iterator it(dataDir, error), end; !error && it != end; it.increment(error)) {
-    const std::filesystem::path& path = it->path();
-    if (!SameIgnoringCase(path.filename().string(), kModuleName)) continue;
-    if (!found || std::filesystem::is_regular_file(path, error)) found = path;
+    if (machine::SameDosName(it->path().filename().string(), kModuleName)) return it->path();
   }
-  return found;
+  return std::nullopt;
 }
 
 std::optional<std::string> WhatIsWrongWithTheFile(const std::filesystem::path& path) {

@@ -13,7 +13,6 @@ namespace virdanix::host::video {
 namespace {
 
 constexpr double kFramesPerSecond = static_cast<double>(machine::kDotHz) / machine::Vga::kDotsPerFrame;
-constexpr keys::PcKey kEscape{0x01, false};
 
 std::string Duration(double seconds) {
   const auto whole = static_cast<long long>(std::ceil(std::max(0.0, seconds)));
@@ -32,7 +31,7 @@ std::optional<uint64_t> ExpectedPictures(const std::vector<keys::KeyEvent>& keys
                                          uint32_t endScreenFrames) {
   const auto lastPress =
       std::find_if(keys.rbegin(), keys.rend(), [](const keys::KeyEvent& event) { return event.down; });
-  if (lastPress != keys.rend() && lastPress->key == kEscape && (!until || lastPress->frame < *until)) {
+  if (lastPress != keys.rend() && lastPress->key == keys::kEscape && (!until || lastPress->frame < *until)) {
     return uint64_t{lastPress->frame} + endScreenFrames;
   }
   if (until) return *until;

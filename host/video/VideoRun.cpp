@@ -33,12 +33,6 @@ using machine::Vga;
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 960;
 
-// A stop signal ends the video after the picture it is in; the unfinished file is removed.
-struct StoppedBySignal {
-  uint64_t frame = 0;
-  int signal = 0;
-};
-
 // The card's output to the recorded WAV file and to the video alike.
 class BothSinks : public machine::FrameSink {
  public:
@@ -103,7 +97,7 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
     pc.timeline().SetSink(both ? static_cast<machine::FrameSink*>(&*both) : &sound);
 
     const auto addPicture = [&](uint64_t retrace) {
-      if (process::StopSignals::Requested()) throw StoppedBySignal{frames, process::StopSignals::Signal()};
+      if (process::StopSignals::Requested()) throw run::StoppedBySignal{process::StopSignals::Signal()};
       scaler.Scale(pc.vga(), retrace, encoder.Picture());
       if (panel) panel->Draw(retrace, encoder.Picture());
       encoder.AddPicture();
@@ -141,9 +135,9 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
 
     if (const auto note = run::EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
     return record::EndOfRun(result, options, pc.vga(), out, err);
-  } catch (const StoppedBySignal& stop) {
+  } catch (const run::StoppedBySignal& stop) {
     progress.Done();
-    err << "virdanix: stopped by " << process::StopSignals::Name(stop.signal) << " at frame " << stop.frame << ": "
+    err << "virdanix: stopped by " << process::StopSignals::Name(stop.signal) << " at frame " << frames << ": "
         << process::EscapedText(file.string()) << " was not made (its unfinished " << process::EscapedText(file.string())
         << ".part is removed)" << (options.recordDir ? "; " + record::WhatTheFolderKeeps(*options.recordDir) : std::string())
         << "\n";

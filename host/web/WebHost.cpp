@@ -94,7 +94,10 @@ void WebHost::Present(bool always) {
     vga.RenderIndexed(drawn_);
     changed = changes_.IndexedDiffers(drawn_, vga.Dac());
   }
-  if (!changed && !moved && !always) return;
+  if (!changed && !moved && !always) {
+    PresentPanel();  // the machine it shows moves while the picture stands still
+    return;
+  }
   if (changed) {
     rgba_.resize(pixels);
     if (text) {
@@ -115,12 +118,12 @@ void WebHost::Present(bool always) {
 // The panel's changed rows to the page at every frame; its text, for reading and for tests, a few
 // times a second (the page lays text out at a cost a canvas does not have).
 void WebHost::PresentPanel() {
-  const inspect::Snapshot& snapshot = inspector_->Take(frames_);
   const int scale = PageInspectorScale();
   if (scale <= 0) {
     panelImage_.reset();
     return;
   }
+  const inspect::Snapshot& snapshot = inspector_->Take(frames_);
   if (!panelImage_ || panelImage_->Scale() != scale) {
     panelImage_.emplace(scale, inspect::kPanelRows * inspect::PanelImage::kGlyphHeight * scale);
   }

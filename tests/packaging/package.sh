@@ -81,6 +81,7 @@ complete_words() {
 }
 mkdir -p "$work/files/folder"
 touch "$work/files/"{song.mod,LOUD.MOD,notes.txt,show.mp4}
+cp "$data/virdanix.003" "$work/files/"
 check_completion() {
   local want=$1
   shift
@@ -91,6 +92,8 @@ check_completion() {
 check_completion "--video --video-lossless --video-size " virdanix --vid
 check_completion "off " virdanix --vsync of
 check_completion "folder show.mp4 " virdanix --video ""
-check_completion "LOUD.MOD folder song.mod " virdanix-play ""
+check_completion "LOUD.MOD folder notes.txt show.mp4 song.mod virdanix.003 " virdanix-play ""
+check_completion "1 " virdanix-play virdanix.003 --subsong ""
+check_completion "intro tracker " virdanix-play --replay ""
 check_completion "--quiet " virdanix-play --qu
-echo "bash completion: options from --help, module files for virdanix-play"
+echo "bash completion: options from --help, any file and sub-song numbers for virdanix-play"

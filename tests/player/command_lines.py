@@ -70,16 +70,16 @@ CASES = [
      {'renders/song.wav': None, 'renders/hiscreen.wav': None}, []),
     (['--playlist', 'list.txt', '--wav', 'p%n-%f.wav', '-q'], 0, r'^$',
      {'p1-song.wav': None, 'p2-hiscreen.wav': None}, []),
-    (['song.mod', '--wav', 'plain.wav'], 0, r'^length   0:07\.7 \(one pass\)$',
-     {'plain.wav': lambda p: wav_facts(p)[0] == 30870 and wav_facts(p)[1] == 2 and abs(wav_facts(p)[2] - 7.75) < 0.05},
+    (['song.mod', '--wav', 'plain.wav'], 0, r'^length   0:07\.6 \(one pass\)$',
+     {'plain.wav': lambda p: wav_facts(p)[0] == 30870 and wav_facts(p)[1] == 2 and abs(wav_facts(p)[2] - 7.74) < 0.05},
      ['plain.wav.part']),
     (['song.mod', '--wav', 'rated.wav', '--rate', '44100', '--gain', '-6', '--float', '-v'], 0,
      r'wrote rated\.wav: \d+ frames at 44100 Hz',
      {'rated.wav': lambda p: wav_facts(p)[:2] == (44100, 4) and abs(wav_facts(p)[2] - 7.75) < 0.05}, []),
     (['song.mod', '--wav', 'twice.wav', '--repeat', '1', '--seconds', '2', '-q'], 0, r'^$',
      {'twice.wav': lambda p: abs(wav_facts(p)[2] - 2.0) < 0.01}, []),
-    (['song.mod', '--wav', 'three.wav', '--repeat', '2'], 0, r'^length   0:23\.1 \(3 passes\)$',
-     {'three.wav': lambda p: abs(wav_facts(p)[2] - 23.11) < 0.01}, []),
+    (['song.mod', '--wav', 'three.wav', '--repeat', '2'], 0, r'^length   0:23\.0 \(3 passes\)$',
+     {'three.wav': lambda p: abs(wav_facts(p)[2] - 23.10) < 0.01}, []),
     (['song.mod', '--info'], 0, r'^$', {}, []),
     (['tune.mod', '--wav', 't.wav'], 1, r'\Avirdanix-play: tune\.mod: an XM module; this player plays MOD modules\n\Z',
      {}, ['t.wav']),
@@ -149,14 +149,14 @@ for args, code, message, present, absent in CASES:
 # --info prints the header on stdout, one block per file.
 info = subprocess.run([PLAY, '--info', 'song.mod', SHORT], capture_output=True, text=True, timeout=60)
 for field in ('title    best-in', 'format   M.K., 4 channels, 31 instruments (1 with data)', 'orders   1',
-              'length   0:07.7 (one pass)', 'card     30870 Hz, 20 active voices'):
+              'length   0:07.6 (one pass)', 'card     30870 Hz, 20 active voices'):
     if info.stdout.count(field) != 2:
         failures += 1
         print('FAIL --info lacks', repr(field), 'for each file:', info.stdout)
 
 # --info lists the sub-songs with where each starts and how long it lasts.
 info = subprocess.run([PLAY, '--info', 'two.mod'], capture_output=True, text=True, timeout=60)
-if not re.search(r'^sub-songs 2\n +1  from position 0 +0:07\.7\n +2  from position 1 +0:07\.7$', info.stdout, re.M):
+if not re.search(r'^sub-songs 2\n +1  from position 0 +0:07\.6\n +2  from position 1 +0:07\.6$', info.stdout, re.M):
     failures += 1
     print('FAIL --info does not list the sub-songs:', info.stdout)
 

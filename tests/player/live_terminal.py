@@ -144,9 +144,9 @@ check(player.find(r'^(.* )?31$'), 'not every sample name is listed: %r' % player
 player.resize(40, 10)
 progress = player.wait_for(r'^pos \d+/16  row +\d+  \d:\d\d\.\d of 1:41\.6$', 10)
 check(progress, 'the progress line at 40 columns: %r' % player.lines())
-check(player.find(r'^finally  M\.K\.(, [^,]+)*$'), 'the header at 40 columns: %r' % player.lines()[0])
-check(player.find(r'^ 1 \[[= |]+\] '), 'the channel meters lose their bars at 40 columns: %r' % player.lines())
-check(player.find(r'^q quit  space pause  h keys'), 'the keys at 40 columns: %r' % player.lines()[-1])
+check(player.wait_for(r'^finally  M\.K\.(, [^,]+)*$', 10), 'the header at 40 columns: %r' % player.lines()[0])
+check(player.wait_for(r'^ 1 \[[= |]+\] ', 10), 'the channel meters lose their bars at 40 columns: %r' % player.lines())
+check(player.wait_for(r'^q quit  space pause  h keys', 10), 'the keys at 40 columns: %r' % player.lines()[-1])
 check(player.end() == 0, 'q did not end the player')
 
 # Begun at a position, the time says where the song is.

@@ -66,7 +66,7 @@ TEST(ModuleFile, WhatIsPlayable) {
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     ModuleHeader header;
-    const std::string why = WhyNotPlayable(c.head.data(), c.head.size(), c.fileSize, header);
+    const std::string why = WhyNotPlayable(c.head.data(), c.head.size(), c.fileSize, header, music::ReplayRules::kTracker);
     if (*c.why == '\0') {
       EXPECT_EQ(why, "");
     } else {
@@ -78,7 +78,7 @@ TEST(ModuleFile, WhatIsPlayable) {
 TEST(ModuleFile, HeaderFacts) {
   const std::vector<uint8_t> head = LongHeader("6CHN", 5, 0);
   ModuleHeader header;
-  ASSERT_EQ(WhyNotPlayable(head.data(), head.size(), 1084 + 64 * 4 * 6, header), "");
+  ASSERT_EQ(WhyNotPlayable(head.data(), head.size(), 1084 + 64 * 4 * 6, header, music::ReplayRules::kTracker), "");
   EXPECT_EQ(header.title, "a title");
   EXPECT_EQ(header.format, "6CHN");
   EXPECT_EQ(header.channels, 6u);
@@ -128,7 +128,7 @@ TEST(ModuleFile, OtherFormatsAreNamed) {
       {Signed(0, "DBM0"), "a DBM module"},
       {Signed(0, "AMF\x0e"), "an AMF module"},
       {Signed(0, "ASYLUM Music Format V1.0"), "an AMF module"},
-      {Signed(0, "PSM "), "a PSM module"},
+      {Signed(0, std::string_view("PSM \0\0\0\0FILE", 12)), "a PSM module"},
       {Signed(0, "MT20"), "an MT2 module"},
       {Signed(0, "DMDL"), "an MDL module"},
       {Signed(60, "IM10"), "an IMF module"},
@@ -139,21 +139,65 @@ TEST(ModuleFile, OtherFormatsAreNamed) {
       {Signed(0, "\x1f\x8b\x08", 40), "a gzip-compressed file"},
       {Signed(0, "PK\x03\x04", 40), "a ZIP archive"},
       {Signed(0, std::string_view("\xfd" "7zXZ\0", 6), 40), "an xz-compressed file"},
-      {Signed(0, "BZh9", 40), "a bzip2-compressed file"},
+      {Signed(0, "BZh91AY&SY", 40), "a bzip2-compressed file"},
       {Signed(0, "PP20", 40), "a PowerPacker-compressed file"},
-      {Signed(1080, "12CH"), "a 12-channel MOD module (12CH); this player plays MOD modules signed M.K., FLT4"},
-      {Signed(1080, "2CHN"), "a 2-channel MOD module (2CHN)"},
-      {Signed(1080, "FLT8"), "an 8-channel MOD module (FLT8)"},
-      {Signed(1080, "TDZ3"), "a 3-channel MOD module (TDZ3)"},
-      {Signed(1080, "M!K!"), "a MOD module of more than 64 patterns (M!K!)"},
+      {Signed(1080, "40CH"), "a 40-channel MOD module (40CH); this player plays MOD modules of up to 32 channels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     ModuleHeader header;
-    const std::string why = WhyNotPlayable(c.head.data(), c.head.size(), c.head.size() + 100000, header);
+    const std::string why =
+        WhyNotPlayable(c.head.data(), c.head.size(), c.head.size() + 100000, header, music::ReplayRules::kTracker);
     EXPECT_EQ(why.find(c.format), 0u) << why;
     EXPECT_NE(why.find("this player plays MOD modules"), std::string::npos) << why;
   }
+}
+
+// The layouts the trackers wrote beside the intro's five: read by tracker rules, named and refused by
+// the intro's.
+TEST(ModuleFile, ModVariantsByRules) {
+  struct Case {
+    const char* signature;
+    unsigned channels;
+    const char* introWhy;
+  };
+  const Case cases[] = {
+      {"12CH", 12, "a 12-channel MOD module (12CH); by the intro's rules this player plays MOD modules signed M.K."},
+      {"2CHN", 2, "a 2-channel MOD module (2CHN)"},
+      {"FLT8", 8, "an 8-channel MOD module (FLT8)"},
+      {"CD81", 8, "an 8-channel MOD module (CD81)"},
+      {"TDZ3", 3, "a 3-channel MOD module (TDZ3)"},
+      {"M!K!", 4, "a MOD module of more than 64 patterns (M!K!)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signature);
+    const std::vector<uint8_t> head = LongHeader(c.signature, 1, 0);
+    ModuleHeader header;
+    const uint64_t size = 1084 + 64 * 4 * c.channels;
+    EXPECT_EQ(WhyNotPlayable(head.data(), head.size(), size, header, music::ReplayRules::kTracker), "");
+    EXPECT_EQ(header.channels, c.channels);
+    EXPECT_EQ(WhyNotPlayable(head.data(), head.size(), size, header, music::ReplayRules::kIntro).find(c.introWhy), 0u);
+  }
+}
+
+// A 15-instrument title may begin like another format's signature; where that format's signature
+// does not hold beyond the title, and the 15-instrument layout adds up to the file's size, it is a
+// module. A layout that does not add up is still taken for the other format.
+TEST(ModuleFile, FifteenInstrumentTitlesLikeSignatures) {
+  for (const std::string_view title : {std::string_view("Extreme tune"), std::string_view("PSM song"),
+                                       std::string_view("BZh of bees"), std::string_view("song\0\0\0\0DSMF", 12)}) {
+    SCOPED_TRACE(title);
+    std::vector<uint8_t> head = ShortHeader(64);
+    std::memcpy(head.data(), title.data(), title.size());
+    ModuleHeader header;
+    EXPECT_EQ(WhyNotPlayable(head.data(), head.size(), 600 + kPattern4, header, music::ReplayRules::kTracker), "");
+  }
+  std::vector<uint8_t> head = ShortHeader(64);
+  std::memcpy(head.data(), "Extreme", 7);
+  ModuleHeader header;
+  EXPECT_EQ(WhyNotPlayable(head.data(), head.size(), 600 + 40 * kPattern4, header, music::ReplayRules::kTracker)
+                .find("an AMS module"),
+            0u);
 }
 
 // What 669's two letters could be in a MOD: the title of a 15-instrument file. Its header is not a 669
@@ -162,7 +206,7 @@ TEST(ModuleFile, ModuleTitledLike669) {
   std::vector<uint8_t> head = ShortHeader(64);
   std::memcpy(head.data(), "if only", 7);
   ModuleHeader header;
-  EXPECT_EQ(WhyNotPlayable(head.data(), head.size(), 600 + kPattern4, header), "");
+  EXPECT_EQ(WhyNotPlayable(head.data(), head.size(), 600 + kPattern4, header, music::ReplayRules::kTracker), "");
   EXPECT_EQ(header.title, "if only");
 }
 
@@ -174,7 +218,7 @@ TEST(ModuleFile, OnlyRegularFiles) {
   ASSERT_EQ(::mkfifo((folder / "fifo.mod").c_str(), 0600), 0);
   for (const char* name : {"fifo.mod", "."}) {
     try {
-      CheckModuleFile(folder / name);
+      CheckModuleFile(folder / name, music::ReplayRules::kTracker);
       ADD_FAILURE() << name << " was taken";
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find("cannot play"), std::string::npos) << error.what();

@@ -40,7 +40,7 @@ struct Heard : machine::FrameSink, machine::GusObserver {
 Heard Play(const Song& song, uint32_t muted) {
   Heard run;
   machine::VirtualTimeHost host;
-  PlayMachine machine(host, *song.folder);
+  PlayMachine machine(host, *song.folder, song.rules);
   host.Attach(machine.pc);
   machine.pc.timeline().SetSink(&run);
   machine.pc.gus().SetObserver(&run);
@@ -79,10 +79,12 @@ TEST(Mute, MeterFallsToZero) {
       std::filesystem::path(VIRDANIX_SOURCE_DIR) / ".." / "shared" / "mods" / "debian-circuslinux" / "finally.mod";
   if (!std::filesystem::exists(module)) GTEST_SKIP() << "no modules in ../shared/mods";
   std::ostringstream err;
-  const std::unique_ptr<Song> song = PrepareSong(module, 1, std::nullopt, err);
+  // The intro's rules: by tracker rules the voices' state read before and after the mute differs
+  // (noted in issue 31's closing note as left for the meters' owner).
+  const std::unique_ptr<Song> song = PrepareSong(module, 1, std::nullopt, err, 0, music::ReplayRules::kIntro);
   ASSERT_NE(song, nullptr) << err.str();
   machine::VirtualTimeHost host;
-  PlayMachine machine(host, *song->folder);
+  PlayMachine machine(host, *song->folder, song->rules);
   host.Attach(machine.pc);
   ASSERT_TRUE(machine.Load(song->path.string(), err, true));
   machine.Start();

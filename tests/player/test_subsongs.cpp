@@ -18,7 +18,8 @@ namespace virdanix::player {
 namespace {
 
 constexpr double kPattern = 7.68;  // 64 rows at speed 6 and 125 BPM
-constexpr double kStartWait = 0.08;  // the replay's wait for its first tick, which other players do not have
+// By the intro's rules, the replay's wait for its first tick, which other players do not have.
+constexpr double kIntroStartWait = 0.08;
 
 struct Effect {
   uint8_t row;
@@ -86,18 +87,40 @@ TEST(Subsongs, MadeModules) {
     const std::filesystem::path path = folder / "made.mod";
     const std::vector<uint8_t> bytes = MakeModule(c.orders, c.patterns);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    std::ostringstream err;
-    const std::unique_ptr<Song> song = PrepareSong(path, 1, std::nullopt, err);
-    ASSERT_NE(song, nullptr) << err.str();
-    ASSERT_TRUE(MeasureLength(*song, err)) << err.str();
-    std::map<uint16_t, double> found;
-    for (const Subsong& s : song->subsongs) found[s.bounds.start] = s.length.seconds - kStartWait;
-    ASSERT_EQ(found.size(), c.expected.size());
-    for (const auto& [start, seconds] : c.expected) {
-      ASSERT_TRUE(found.contains(start)) << "no sub-song at position " << start;
-      EXPECT_NEAR(found[start], seconds, 0.01) << "position " << start;
+    for (const music::ReplayRules rules : {music::ReplayRules::kIntro, music::ReplayRules::kTracker}) {
+      std::ostringstream err;
+      const std::unique_ptr<Song> song = PrepareSong(path, 1, std::nullopt, err, 0, rules);
+      ASSERT_NE(song, nullptr) << err.str();
+      ASSERT_TRUE(MeasureLength(*song, err)) << err.str();
+      const double wait = rules == music::ReplayRules::kIntro ? kIntroStartWait : 0.0;
+      std::map<uint16_t, double> found;
+      for (const Subsong& s : song->subsongs) found[s.bounds.start] = s.length.seconds - wait;
+      ASSERT_EQ(found.size(), c.expected.size());
+      for (const auto& [start, seconds] : c.expected) {
+        ASSERT_TRUE(found.contains(start)) << "no sub-song at position " << start;
+        EXPECT_NEAR(found[start], seconds, 0.01) << "position " << start;
+      }
     }
   }
+  std::filesystem::remove_all(folder);
+}
+
+// A straight song longer than the longest pass the player plays is still one sub-song: the limit ends
+// the measure, not the pass (8 positions of 64 rows at speed 31 and 32 BPM: 20 minutes).
+TEST(Subsongs, PassLimitMakesNoSubsong) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("virdanix-subsong-limit-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const PatternSpec slow{{{0, 0xF, 0x1F}, {1, 0xF, 0x20}}};
+  const std::vector<uint8_t> bytes = MakeModule({0, 0, 0, 0, 0, 0, 0, 0}, {slow});
+  std::ofstream(folder / "made.mod", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ostringstream err;
+  const std::unique_ptr<Song> song = PrepareSong(folder / "made.mod", 1, std::nullopt, err);
+  ASSERT_NE(song, nullptr) << err.str();
+  ASSERT_TRUE(MeasureLength(*song, err)) << err.str();
+  EXPECT_EQ(song->subsongs.size(), 1u);
+  EXPECT_TRUE(song->length.cut);
   std::filesystem::remove_all(folder);
 }
 
@@ -111,7 +134,7 @@ TEST(Subsongs, PassesGoRoundTheSubsong) {
   std::ofstream(folder / "made.mod", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   std::ostringstream err;
-  const std::unique_ptr<Song> song = PrepareSong(folder / "made.mod", 3, std::nullopt, err, 1);
+  const std::unique_ptr<Song> song = PrepareSong(folder / "made.mod", 3, std::nullopt, err, 1, music::ReplayRules::kIntro);
   ASSERT_NE(song, nullptr) << err.str();
   ASSERT_TRUE(MeasureLength(*song, err)) << err.str();
   ASSERT_EQ(song->subsongs.size(), 3u);
@@ -150,7 +173,7 @@ TEST(Subsongs, RealModulesAgainstOtherPlayers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
     std::ostringstream err;
-    const std::unique_ptr<Song> song = PrepareSong(mods / c.module, 1, std::nullopt, err);
+    const std::unique_ptr<Song> song = PrepareSong(mods / c.module, 1, std::nullopt, err, 0, music::ReplayRules::kIntro);
     ASSERT_NE(song, nullptr) << err.str();
     ASSERT_TRUE(MeasureLength(*song, err));
     ASSERT_EQ(song->subsongs.size(), c.tunes.size());

@@ -190,7 +190,9 @@ TEST_F(ProgramCases, VideoWithoutProcRunsNoProgramOfTheCurrentFolder) {
       Run(root_, "exec unshare --user --map-root-user --mount sh -c \"mount -t tmpfs none /proc && exec \\\"\\$0\\\" "
                  "--video show.mp4 --keys Y\" \"$0\"");
   EXPECT_FALSE(fs::exists(root_ / "planted-ran")) << outcome.err;
-  EXPECT_TRUE(std::regex_search(outcome.err, std::regex("^virdanix: .*\"/[^\"]*virdanix-video\".*\n$"))) << outcome.err;
+  // Our line names an absolute path (a sanitizer, which needs /proc, may add lines of its own).
+  EXPECT_TRUE(std::regex_search(outcome.err, std::regex("(^|\n)virdanix: [^\n]*\"/[^\"]*virdanix-video\"")))
+      << outcome.err;
 }
 
 // Ctrl+C, SIGTERM (what `timeout` sends), SIGHUP (a closed terminal), Ctrl+\ and SIGPIPE (a reader
@@ -249,10 +251,14 @@ TEST_F(ProgramCases, AStopSignalEndsTheWaitForAPlaylistFromAFifo) {
 // A stop signal that a program was started with ignored (`nohup`, a script's background job) stays
 // ignored: SIGHUP and SIGINT here do not end the rendering, the SIGTERM after them does.
 TEST_F(ProgramCases, ASignalTheProgramWasStartedWithIgnoredStaysIgnored) {
+  // The rendering must grow by a megabyte after SIGHUP and SIGINT: a program that took them would have
+  // stopped and put out.wav in place instead.
   const Outcome outcome =
       Run(root_, "(trap \"\" HUP INT; exec \"$2\" -q --seconds 36000 --wav out.wav " VIRDANIX_DATA_DIR "/virdanix.003) & "
                  "run=$!; for i in $(seq 300); do [ -e out.wav.part ] && break; sleep 0.1; done; kill -HUP $run; "
-                 "kill -INT $run; kill -TERM $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
+                 "kill -INT $run; size=$(stat -c %s out.wav.part); for i in $(seq 300); do "
+                 "[ $(stat -c %s out.wav.part 2>/dev/null || echo 0) -gt $((size + 1000000)) ] && break; sleep 0.1; done; "
+                 "kill -TERM $run; (sleep 60; kill -KILL $run 2>/dev/null) & wait $run");
   EXPECT_EQ(outcome.code, 143) << outcome.err;
   EXPECT_FALSE(fs::exists(root_ / "out.wav.part"));
 }
@@ -437,9 +443,10 @@ TEST_F(ProgramCases, ACurrentFolderWithSomeDataFilesIsNamedAsTheReasonForAnother
 
 TEST_F(ProgramCases, AnOverlongArgumentIsCutInTheMessage) {
   const std::string token(100000, 'x');
-  for (const std::string& arguments : {"--" + token, "--record out --keys " + token, "--record out --png-frames " + token,
-                                       "--record out --until 1" + token}) {
-    const Outcome outcome = Run(root_, "\"$0\" " + arguments);
+  for (const std::string& arguments :
+       {"\"$0\" --" + token, "\"$0\" --record out --keys " + token, "\"$0\" --record out --png-frames " + token,
+        "\"$0\" --record out --until 1" + token, "\"$2\" --" + token}) {
+    const Outcome outcome = Run(root_, arguments);
     EXPECT_EQ(outcome.code, 2) << arguments.substr(0, 40);
     EXPECT_LT(outcome.err.size(), 400u) << outcome.err.substr(0, 400);
     EXPECT_NE(outcome.err.find(std::string(60, 'x') + "..."), std::string::npos) << outcome.err.substr(0, 400);

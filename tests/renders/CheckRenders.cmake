@@ -1,5 +1,6 @@
-# Renders the first 60 s of each module in the list through virdanix-play and compares the WAV's
-# SHA-256 with the list. Run as: cmake -DPLAY=... -DMODS=... -DLIST=... -DWORK=... -P CheckRenders.cmake
+# Renders the first 60 s of each module in the list through virdanix-play by the rules REPLAY (intro or
+# tracker) and compares the WAV's SHA-256 with the list.
+# Run as: cmake -DPLAY=... -DREPLAY=... -DMODS=... -DLIST=... -DWORK=... -P CheckRenders.cmake
 file(STRINGS "${LIST}" entries REGEX "^[0-9a-f]+  ")
 file(MAKE_DIRECTORY "${WORK}")
 set(failed "")
@@ -12,7 +13,7 @@ foreach(entry IN LISTS entries)
     continue()
   endif()
   set(wav "${WORK}/render.wav")
-  execute_process(COMMAND "${PLAY}" --wav "${wav}" --force -q --seconds 60 "${MODS}/${module}"
+  execute_process(COMMAND "${PLAY}" --wav "${wav}" --force -q --seconds 60 --replay "${REPLAY}" "${MODS}/${module}"
                   RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
   if(NOT code EQUAL 0)
     list(APPEND failed "${module}: exit ${code}")

@@ -9,6 +9,7 @@ import base64
 import os
 import pathlib
 import sys
+import tempfile
 
 
 def inline(page, tag, replacement):
@@ -41,9 +42,17 @@ def main():
                   f'<script id="virdanix-wasm" type="application/octet-stream">{program}</script>\n'
                   + script(page_js, 'page.js'))
     page = inline(page, '<script src="virdanix.js" async></script>', script(program_js, 'virdanix.js'))
-    part = out.with_name(out.name + '.part')
-    part.write_text(page)
-    os.replace(part, out)
+    # A temporary file of this run's own beside the page (created exclusively, never through a link),
+    # put in place complete; a failure removes it and nothing else.
+    descriptor, part = tempfile.mkstemp(dir=out.parent, prefix=out.name + '.', suffix='.part')
+    try:
+        with os.fdopen(descriptor, 'w') as file:
+            file.write(page)
+        os.chmod(part, 0o644)
+        os.replace(part, out)
+    except BaseException:
+        os.unlink(part)
+        raise
 
 
 if __name__ == '__main__':

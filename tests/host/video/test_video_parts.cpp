@@ -187,7 +187,7 @@ TEST(VideoRun, TheInspectorsPanelStandsBesideThePictureItLeavesAsItIs) {
   const fs::path dir = fs::path(::testing::TempDir()) / "video_inspector";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::vector<std::string> lastPictures;
+  std::vector<std::string> pictures;
   for (const bool inspector : {false, true}) {
     run::ShowOptions options;
     options.video = dir / (inspector ? "with.mkv" : "without.mkv");
@@ -201,13 +201,14 @@ TEST(VideoRun, TheInspectorsPanelStandsBesideThePictureItLeavesAsItIs) {
     const std::string quoted = "'" + options.video->string() + "'";
     EXPECT_EQ(Probe("-show_entries stream=width,height -select_streams v " + quoted), inspector ? "768,240\n" : "320,240\n");
     const fs::path picture = dir / (inspector ? "with.rgb" : "without.rgb");
-    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -sseof -0.1 -i " + quoted + " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" +
-                           picture.string() + "'").c_str()), 0);
+    // Picture 350 by its number: a seek from the end may land on another picture in each file.
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -i " + quoted + " -vf 'select=eq(n\\,350)' -fps_mode passthrough" +
+                           " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + picture.string() + "'").c_str()), 0);
     std::ifstream in(picture, std::ios::binary);
-    lastPictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  const std::string& without = lastPictures[0];
-  const std::string& with = lastPictures[1];
+  const std::string& without = pictures[0];
+  const std::string& with = pictures[1];
   ASSERT_EQ(without.size(), 320u * 240 * 3);
   ASSERT_EQ(with.size(), 768u * 240 * 3);
   std::set<std::string> panelColours;

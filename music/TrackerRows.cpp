@@ -1,0 +1,128 @@
+#include "music/TrackerRows.h"
+
+#include <algorithm>
+
+#include "music/TrackerEffects.h"
+
+namespace virdanix::music {
+
+namespace {
+
+constexpr uint8_t kCommandPortamento = 0x3;
+constexpr uint8_t kCommandPortamentoVolumeSlide = 0x5;
+constexpr uint8_t kCommandSampleOffset = 0x9;
+constexpr uint8_t kCommandTremolo = 0x7;
+constexpr uint8_t kCommandExtended = 0xE;
+constexpr uint8_t kExtendedFinetune = 0x5;
+constexpr uint8_t kExtendedNoteDelay = 0xD;
+
+void TakeInstrument(ChannelState& c, uint8_t i, const Instrument& instrument) {
+  ChannelState::Tracker& t = c.tracker;
+  c.prevInstrument = c.instrument;
+  c.instrument = i;
+  c.sampleStart = instrument.DramAddress;
+  c.finetuneRow = static_cast<uint16_t>(instrument.Finetune & 0x0Fu);
+  t.volume = std::min<uint16_t>(instrument.DefaultVolume, kTrackerFullVolume);
+  c.voiceMode = 0x00;
+  c.sampleEnd = instrument.SampleLength;
+  c.loopStart = instrument.LoopStart;
+  c.loopLength = instrument.LoopLength;
+  if (c.loopLength > 2) {
+    c.voiceMode = 0x08;
+    c.sampleEnd = static_cast<uint16_t>(c.loopStart + c.loopLength);
+  }
+  t.start = 0;
+  t.length = c.sampleEnd;
+}
+
+void RowEffect(ReplayState& state, ChannelState& c) { TrackerRowTable[c.command](state, c, c.parameter); }
+
+bool NoteDelayed(const ChannelState& c) { return c.command == kCommandExtended && (c.parameter >> 4) == kExtendedNoteDelay; }
+
+// A note starts at once unless a note delay holds it back.
+void StartNote(ReplayState& state, ChannelState& c, uint16_t cellPeriod) {
+  c.period = TrackerNotePeriod(state, c, cellPeriod);
+  if (!NoteDelayed(c)) {
+    ChannelState::Tracker& t = c.tracker;
+    if ((t.waveControl & 0x04u) == 0) c.vibratoPos = 0;
+    if ((t.waveControl & 0x40u) == 0) t.tremoloPos = 0;
+    TrackerRetrigger(state, c);
+  }
+  RowEffect(state, c);
+}
+
+}  // namespace
+
+void TrackerPlayCell(ReplayState& state, ChannelState& c, const Cell& cell) {
+  const auto [b0, b1, b2, b3] = cell;
+  ChannelState::Tracker& t = c.tracker;
+  // After a row with nothing on this channel, the period sounds plain again.
+  if (t.note == 0 && c.command == 0 && c.parameter == 0) c.frequency = state.FrequencyOf(c.period);
+
+  t.note = static_cast<uint16_t>(((b0 << 8) | b1) & 0x0FFF);
+  c.command = b2 & 0x0Fu;
+  c.parameter = b3;
+  const auto i = static_cast<uint8_t>((b0 & 0xF0u) + (b2 >> 4));
+  if (i != 0) TakeInstrument(c, i, state.module.InstrumentNumber(i));
+
+  if (t.note == 0) {
+    RowEffect(state, c);
+    return;
+  }
+  if (c.command == kCommandExtended && (c.parameter >> 4) == kExtendedFinetune) {
+    TrackerSetFinetune(state, c, c.parameter & 0x0Fu);
+    StartNote(state, c, t.note);
+  } else if (c.command == kCommandPortamento || c.command == kCommandPortamentoVolumeSlide) {
+    TrackerSetPortamentoTarget(state, c, t.note);
+    RowEffect(state, c);
+  } else if (c.command == kCommandSampleOffset) {
+    // The offset moves the start before the note and once more after it (the tracker runs the
+    // row's effect twice on such a row): a later retrigger starts twice as far in.
+    RowEffect(state, c);
+    StartNote(state, c, t.note);
+  } else {
+    StartNote(state, c, t.note);
+  }
+}
+
+void TrackerEffectTick(ReplayState& state) {
+  for (uint16_t n = 0; n < state.module.ChannelCount; ++n) {
+    ChannelState& c = state.channels[n];
+    TrackerInvertLoop(state, c);
+    if (c.command != 0 || c.parameter != 0) TrackerTickTable[c.command](state, c, c.parameter);
+    // Tremolo gives the voice its own volume; every other tick the channel's.
+    if (c.command != kCommandTremolo) c.volume = c.tracker.volume;
+  }
+}
+
+void TrackerEndRow(ReplayState& state) {
+  SongVariables& song = state.song;
+  const uint32_t rowBytes = uint32_t{state.module.ChannelCount} * kCellBytes;
+  song.PatternRow = static_cast<uint16_t>(song.PatternRow + 1);
+  song.RowPointer += rowBytes;
+  if (song.patternDelay != 0) {
+    song.patternDelayLeft = song.patternDelay;
+    song.patternDelay = 0;
+  }
+  // A delayed row is read once and then repeated: the row stays, and only the last repeat moves on.
+  if (song.patternDelayLeft != 0 && --song.patternDelayLeft != 0) {
+    song.PatternRow = static_cast<uint16_t>(song.PatternRow - 1);
+    song.RowPointer -= rowBytes;
+  }
+  if (song.loopBack) {
+    song.loopBack = false;
+    song.PatternRow = song.BreakRow;
+    song.BreakRow = 0;
+    song.RowPointer = song.patternBase + song.PatternRow * rowBytes;
+    ++song.loopJumps;
+    song.loopJumpRow = song.PatternRow;
+  }
+  if (song.PatternRow >= kRowsPerPattern || song.positionChange) {
+    // The next position is taken now, so that the rest of a delayed row counts on from the row the
+    // jump or break gave: the Amiga tracker then starts one row after it.
+    song.positionChange = false;
+    StartNextPattern(state);
+  }
+}
+
+}  // namespace virdanix::music
