@@ -17,7 +17,7 @@ bool SameLetter(char a, char b) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) { return std::ranges::equal(a, b, SameLetter); }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
-  return !std::ranges::search(text, word, SameLetter).empty() || word.empty();
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), SameLetter) != text.end() || word.empty();
 }
 
 }  // namespace virdanix::host::process
