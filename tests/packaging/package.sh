@@ -96,4 +96,4 @@ check_completion "LOUD.MOD folder notes.txt show.mp4 song.mod virdanix.003 " vir
 check_completion "1 " virdanix-play virdanix.003 --subsong ""
 check_completion "intro tracker " virdanix-play --replay ""
 check_completion "--quiet " virdanix-play --qu
-echo "bash completion: options from --help, any file and sub-song numbers for virdanix-play"
+echo "bash completion: the options, any file and sub-song numbers for virdanix-play"
