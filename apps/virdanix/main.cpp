@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         return std::nullopt;
       },
       [](const host::start::ShowStart& start) {
-        if (start.options.recordDir) return host::record::RunRecorded(start.options, start.dataDir, std::cout, std::cerr);
+        if (start.options.recordDir)
+          return host::record::RunRecorded(start.options, start.dataDir, std::cout, std::cerr);
         return host::live::RunLive(start.options, start.dataDir, std::cout, std::cerr);
       });
 }

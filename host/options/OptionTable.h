@@ -16,8 +16,8 @@ namespace virdanix::host::options {
 // What bash offers for an option's value.
 struct Completion {
   enum class Kind {
-    kNothing,   // a value of the user's own, such as a number or a script
-    kFiles,     // files whose names match `text`, a pattern of bash-completion's _filedir ("wav"); any when empty
+    kNothing,  // a value of the user's own, such as a number or a script
+    kFiles,    // files whose names match `text`, a pattern of bash-completion's _filedir ("wav"); any when empty
     kFolders,
     kWords,     // the words of `text`, separated by spaces
     kFunction,  // the completion script's own function `text`, given the program's name
@@ -32,7 +32,7 @@ inline Completion Words(std::string words) { return {Completion::Kind::kWords, s
 inline Completion Function(std::string name) { return {Completion::Kind::kFunction, std::move(name)}; }
 
 // What the parser fills: the options, and the first value that CLI11 took but the program could not
-// read (a key script, a size), said after CLI11's own complaints as before.
+// read (a key script, a size), said after CLI11's own complaints.
 template <class Options>
 struct Parsing {
   Options options;
@@ -55,10 +55,10 @@ struct Row {
   Completion completion{};
   Bind<Options> bind{};
   std::optional<CLI::Validator> check{};
-  std::vector<std::string> needs{};      // options it is given with, CLI11's "Needs"
-  std::vector<std::string> excludes{};   // options it cannot be given with, CLI11's "Excludes"
-  std::vector<std::string> needsOneOf{}; // at least one of these must be given too
-  std::string group{};                   // the heading it is listed under in --help; CLI11's "Options" when empty
+  std::vector<std::string> needs{};       // options it is given with, CLI11's "Needs"
+  std::vector<std::string> excludes{};    // options it cannot be given with, CLI11's "Excludes"
+  std::vector<std::string> needsOneOf{};  // at least one of these must be given too
+  std::string group{};                    // the heading it is listed under in --help; CLI11's "Options" when empty
 };
 
 template <class Options>
@@ -67,7 +67,8 @@ using Table = std::vector<Row<Options>>;
 // --help, with the row's line.
 template <class Options>
 Bind<Options> HelpFlag() {
-  return [](CLI::App& app, const Row<Options>& row, Parsing<Options>&) { return app.set_help_flag(row.names, row.help); };
+  return
+      [](CLI::App& app, const Row<Options>& row, Parsing<Options>&) { return app.set_help_flag(row.names, row.help); };
 }
 
 // --version, which prints `version`.
@@ -76,6 +77,30 @@ Bind<Options> VersionFlag(std::string version) {
   return [version](CLI::App& app, const Row<Options>& row, Parsing<Options>&) {
     return app.set_version_flag(row.names, version, row.help);
   };
+}
+
+// -h,--help and --version, the rows every program begins with; `helpManual` says in the manual what its
+// help lists, `version` is what --version prints.
+template <class Options>
+Table<Options> HelpAndVersion(std::string helpManual, std::string version) {
+  return {
+      {.names = "-h,--help",
+       .help = "Print this help message and exit",
+       .manual = std::move(helpManual),
+       .bind = HelpFlag<Options>()},
+      {.names = "--version",
+       .help = "Display program version information and exit",
+       .manual = "Print the version and exit.",
+       .bind = VersionFlag<Options>(std::move(version))},
+  };
+}
+
+// One table of the parts, in their order.
+template <class Options>
+Table<Options> Joined(std::initializer_list<Table<Options>> parts) {
+  Table<Options> table;
+  for (const Table<Options>& part : parts) table.insert(table.end(), part.begin(), part.end());
+  return table;
 }
 
 // A flag that sets `field`.
@@ -90,7 +115,8 @@ Bind<Options> Flag(bool Options::*field) {
 template <class Options>
 Bind<Options> OnFlag(std::function<void(Options&)> act) {
   return [act](CLI::App& app, const Row<Options>& row, Parsing<Options>& parsing) {
-    return app.add_flag_callback(row.names, [act, &parsing] { act(parsing.options); }, row.help);
+    return app.add_flag_callback(
+        row.names, [act, &parsing] { act(parsing.options); }, row.help);
   };
 }
 

@@ -54,30 +54,18 @@ options::Bind<ShowOptions> SizeInto(std::optional<scaling::Size> ShowOptions::*f
 // A value read by `read`, which throws what is wrong with it.
 template <class Read>
 options::Bind<ShowOptions> ReadOrSay(Read read) {
-  return options::Read<ShowOptions>([read](const std::string& text, ShowOptions& showOptions) -> std::optional<std::string> {
-    try {
-      read(text, showOptions);
-    } catch (const std::runtime_error& e) {
-      return process::EscapedText(e.what());
-    }
-    return std::nullopt;
-  });
+  return options::Read<ShowOptions>(
+      [read](const std::string& text, ShowOptions& showOptions) -> std::optional<std::string> {
+        try {
+          read(text, showOptions);
+        } catch (const std::runtime_error& e) {
+          return process::EscapedText(e.what());
+        }
+        return std::nullopt;
+      });
 }
 
 const std::vector<std::string> kVirtualTime = {"--record", "--video"};
-
-Rows ProgramRows() {
-  return {
-      {.names = "-h,--help",
-       .help = "Print this help message and exit",
-       .manual = "Print the options, the key names and the exit codes, and exit.",
-       .bind = options::HelpFlag<ShowOptions>()},
-      {.names = "--version",
-       .help = "Display program version information and exit",
-       .manual = "Print the version and exit.",
-       .bind = options::VersionFlag<ShowOptions>(std::string("virdanix ") + VIRDANIX_VERSION)},
-  };
-}
 
 // A run in virtual time: recorded into a folder, or made into a video, or both.
 Rows VirtualTimeRows() {
@@ -220,11 +208,10 @@ Rows EveryRunRows() {
 }  // namespace
 
 options::Table<ShowOptions> ShowOptionTable() {
-  Rows table;
-  for (Rows rows : {ProgramRows(), VirtualTimeRows(), WindowRows(), EveryRunRows()}) {
-    table.insert(table.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-  }
-  return table;
+  return options::Joined<ShowOptions>(
+      {options::HelpAndVersion<ShowOptions>("Print the options, the key names and the exit codes, and exit.",
+                                            std::string("virdanix ") + VIRDANIX_VERSION),
+       VirtualTimeRows(), WindowRows(), EveryRunRows()});
 }
 
 }  // namespace virdanix::host::start

@@ -116,7 +116,8 @@ std::string CompletionFunction(const std::string& program, const Table<Options>&
     arm->second.insert(arm->second.end(), names.begin(), names.end());
   }
 
-  std::string text = function + "() {\n    local cur prev words cword\n    _init_completion || return\n\n    case $prev in\n";
+  std::string text =
+      function + "() {\n    local cur prev words cword\n    _init_completion || return\n\n    case $prev in\n";
   for (const auto& [action, names] : arms) {
     text += "        " + Joined(names, " | ") + ")\n" + action + "            return\n            ;;\n";
   }

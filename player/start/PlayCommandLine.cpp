@@ -33,20 +33,18 @@ constexpr const char* kScreenSketch =
 }  // namespace
 
 host::options::Program PlayProgram() {
-  return {
-      .name = "virdanix-play",
-      .description =
-          "virdanix-play: plays MOD modules (31 instruments with M.K., M!K!, FLT4, FLT8, xCHN, xxCH, CD81,\n"
-          "OCTA, FA0x or TDZx, up to 32 channels, or 15 instruments) on the emulated sound card, live or into\n"
-          "WAV files, by the rules of the tracker that wrote them (or the intro's own, --replay intro).",
-      .footer =
-          std::string(kScreenSketch) + "\nKeys while playing live on a terminal:\n" + kLiveKeysHelp +
-          "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"
-          "minutes), then --repeat N more; or --seconds S.\n"
-          "Exit codes: 0 played, 1 a module cannot be read or played, or an output exists, 2 bad command\n"
-          "line or output names that collide, 4 an output (a file, stdout) cannot be written, 130 stopped\n"
-          "by Ctrl+C (143 by SIGTERM, 129 by SIGHUP, 131 by Ctrl+\\ while playing live): what was\n"
-          "rendered is kept as a complete file."};
+  return {.name = "virdanix-play",
+          .description =
+              "virdanix-play: plays MOD modules (31 instruments with M.K., M!K!, FLT4, FLT8, xCHN, xxCH, CD81,\n"
+              "OCTA, FA0x or TDZx, up to 32 channels, or 15 instruments) on the emulated sound card, live or into\n"
+              "WAV files, by the rules of the tracker that wrote them (or the intro's own, --replay intro).",
+          .footer = std::string(kScreenSketch) + "\nKeys while playing live on a terminal:\n" + kLiveKeysHelp +
+                    "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"
+                    "minutes), then --repeat N more; or --seconds S.\n"
+                    "Exit codes: 0 played, 1 a module cannot be read or played, or an output exists, 2 bad command\n"
+                    "line or output names that collide, 4 an output (a file, stdout) cannot be written, 130 stopped\n"
+                    "by Ctrl+C (143 by SIGTERM, 129 by SIGHUP, 131 by Ctrl+\\ while playing live): what was\n"
+                    "rendered is kept as a complete file."};
 }
 
 PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

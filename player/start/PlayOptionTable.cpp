@@ -24,19 +24,6 @@ CLI::Validator FiniteIn(double low, double high) {
       "", "finite");
 }
 
-Rows ProgramRows() {
-  return {
-      {.names = "-h,--help",
-       .help = "Print this help message and exit",
-       .manual = "Print the options, the keys and the exit codes, and exit.",
-       .bind = options::HelpFlag<PlayOptions>()},
-      {.names = "--version",
-       .help = "Display program version information and exit",
-       .manual = "Print the version and exit.",
-       .bind = options::VersionFlag<PlayOptions>(std::string("virdanix-play ") + VIRDANIX_VERSION)},
-  };
-}
-
 // The modules, and where they go.
 Rows ModuleRows() {
   return {
@@ -216,11 +203,10 @@ Rows MessageRows() {
 }  // namespace
 
 options::Table<PlayOptions> PlayOptionTable() {
-  Rows table;
-  for (Rows rows : {ProgramRows(), ModuleRows(), SongRows(), SoundRows(), MessageRows()}) {
-    table.insert(table.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-  }
-  return table;
+  return options::Joined<PlayOptions>(
+      {options::HelpAndVersion<PlayOptions>("Print the options, the keys and the exit codes, and exit.",
+                                            std::string("virdanix-play ") + VIRDANIX_VERSION),
+       ModuleRows(), SongRows(), SoundRows(), MessageRows()});
 }
 
 }  // namespace virdanix::player::start
