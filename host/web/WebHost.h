@@ -5,7 +5,6 @@
 // clock (WebSound).
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "host/inspect/PanelLayout.h"
 #include "host/inspect/PanelShrink.h"
 
+#include "host/keys/KeyPacing.h"
 #include "host/keys/Keys.h"
 #include "host/clock/PacedVideoClock.h"
 #include "host/scaling/Scaling.h"
@@ -52,7 +52,6 @@ class WebHost : public machine::Host {
  private:
   void Present(bool always);
   uint64_t PageDots() const;
-  void TakeKeys();
   void GiveKeys(uint32_t frame);
   void TellKeysAsked();
   void PresentPanel();
@@ -74,7 +73,7 @@ class WebHost : public machine::Host {
     keys::PcKey key;
     bool down = false;
   };
-  std::deque<KeyChange> keys_;  // taken from the page, for the next retrace
+  keys::KeyPacing<KeyChange> keyPacing_;
   std::string asked_;           // what the page was last told the show asks
   // The inspector: a snapshot at every frame drawn, the panel drawn only while the visitor has it open.
   std::optional<inspect::Inspector> inspector_;
