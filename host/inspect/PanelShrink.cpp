@@ -9,7 +9,11 @@ PanelShrink::PanelShrink(const PanelImage& panel, int width, int height)
     : panel_(panel),
       across_(Covering(panel.Width(), std::clamp(width, 1, panel.Width()))),
       down_(Covering(panel.Height(), std::clamp(height, 1, panel.Height()))),
-      pixels_(static_cast<size_t>(Width()) * static_cast<size_t>(Height())) {}
+      pixels_(static_cast<size_t>(Width()) * static_cast<size_t>(Height())) {
+  for (int y = 0; y < Height(); ++y) {
+    for (int x = 0; x < Width(); ++x) Make(x, y);
+  }
+}
 
 // Pixel n here spans [n, n + 1) x from / to of the panel's.
 PanelShrink::Cover PanelShrink::Covering(int from, int to) {

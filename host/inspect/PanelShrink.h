@@ -12,7 +12,7 @@ namespace virdanix::host::inspect {
 
 class PanelShrink {
  public:
-  // `panel` shown `width` x `height`, each at most the panel's.
+  // `panel` as it is now, shown `width` x `height`, each at most the panel's.
   PanelShrink(const PanelImage& panel, int width, int height);
 
   // Makes again what the panel's changed rectangles cover; returns those rectangles here.

@@ -387,40 +387,46 @@ void Window::SetPanel(const inspect::PanelLayout& layout) {
 }
 
 // A panel image and texture for the output's height, drawn anew when that changes. A window lower
-// than the panel has it at the smallest scale, made smaller as it is copied and smoothed so that no
-// row of glyphs drops out.
+// than the panel has it at the smallest scale made smaller (PanelShrink), so that all of it fits.
 bool Window::PreparePanel(int outputHeight) {
   const int scale = inspect::PanelImage::ScaleFor(outputHeight);
   const int height = std::max(outputHeight, inspect::kPanelRows * inspect::PanelImage::kGlyphHeight);
   if (!panelImage_ || panelImage_->Scale() != scale || panelImage_->Height() != height) {
+    panelShrink_.reset();
     panelImage_.emplace(scale, height);
   }
-  const bool newTexture = panel_.texture == nullptr || panel_.width != panelImage_->Width() ||
-                          panel_.height != panelImage_->Height();
-  if (!Resize(panel_, SDL_TEXTUREACCESS_STREAMING, panelImage_->Width(), panelImage_->Height())) return false;
+  if (height == outputHeight) {
+    panelShrink_.reset();
+  } else if (!panelShrink_ || panelShrink_->Height() != outputHeight) {
+    panelShrink_.emplace(*panelImage_, PanelWidth(outputHeight), outputHeight);
+  }
+  const int width = panelShrink_ ? panelShrink_->Width() : panelImage_->Width();
+  const int textureHeight = panelShrink_ ? panelShrink_->Height() : panelImage_->Height();
+  const bool newTexture = panel_.texture == nullptr || panel_.width != width || panel_.height != textureHeight;
+  if (!Resize(panel_, SDL_TEXTUREACCESS_STREAMING, width, textureHeight)) return false;
   if (newTexture) {
     panelOnSurface_ = false;
-    SDL_SetTextureScaleMode(panel_.texture, height > outputHeight ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    SDL_UpdateTexture(panel_.texture, nullptr, panelImage_->Row(0), panelImage_->Width() * 4);
+    SDL_SetTextureScaleMode(panel_.texture, SDL_ScaleModeNearest);
+    SDL_UpdateTexture(panel_.texture, nullptr, PanelRow(0), width * 4);
   }
   return true;
 }
+
+const uint32_t* Window::PanelRow(int y) const { return panelShrink_ ? panelShrink_->Row(y) : panelImage_->Row(y); }
 
 void Window::CopyPanel(int outputWidth, int outputHeight) {
   if (!PreparePanel(outputHeight)) return;
   std::span<const inspect::PixelRect> drawn;
   if (panelLaidOut_) {
     drawn = panelImage_->Draw(panelLayout_);
+    if (panelShrink_) drawn = panelShrink_->Update(drawn);
     for (const inspect::PixelRect& r : drawn) {
       const SDL_Rect rect{r.x, r.y, r.width, r.height};
-      SDL_UpdateTexture(panel_.texture, &rect, panelImage_->Row(r.y) + r.x, panelImage_->Width() * 4);
+      SDL_UpdateTexture(panel_.texture, &rect, PanelRow(r.y) + r.x, panel_.width * 4);
     }
   }
-  const int width = PanelWidth(outputHeight);
-  const int left = outputWidth - width;
-  // Made smaller, a changed rectangle's smoothing reaches past its edges: then the whole panel again.
-  const bool shrunk = panel_.height > outputHeight;
-  if (panelOnSurface_ && (!shrunk || drawn.empty())) {
+  const int left = outputWidth - panel_.width;
+  if (panelOnSurface_) {
     for (const inspect::PixelRect& r : drawn) {
       const SDL_Rect source{r.x, r.y, r.width, r.height};
       const SDL_Rect target{left + r.x, r.y, r.width, r.height};
@@ -428,7 +434,7 @@ void Window::CopyPanel(int outputWidth, int outputHeight) {
     }
     return;
   }
-  const SDL_Rect target{left, 0, width, shrunk ? outputHeight : panel_.height};
+  const SDL_Rect target{left, 0, panel_.width, panel_.height};
   SDL_RenderCopy(renderer_, panel_.texture, nullptr, &target);
   panelOnSurface_ = software_;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/inspect/PanelImage.h"
+#include "host/inspect/PanelShrink.h"
 #include "host/live/PlanarScaler.h"
 #include "host/live/WindowIcon.h"
 #include "host/scaling/Scaling.h"
@@ -84,6 +85,7 @@ class Window {
   int PanelWidth(int outputHeight) const;
   bool PreparePanel(int outputHeight);
   void CopyPanel(int outputWidth, int outputHeight);
+  const uint32_t* PanelRow(int y) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -104,6 +106,7 @@ class Window {
   std::array<uint32_t, 256> colours_{};
   bool panelOpen_ = false;
   std::optional<inspect::PanelImage> panelImage_;
+  std::optional<inspect::PanelShrink> panelShrink_;  // in a window lower than the panel
   Source panel_;
   bool panelLaidOut_ = false;
   // The software renderer keeps what it drew in the window between presents: the panel drawn there

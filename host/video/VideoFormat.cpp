@@ -12,9 +12,9 @@ namespace {
 // the slower presets' searches cost several times real time and gain little on a picture that mostly
 // stands still; long runs of B-frames, which cost little, keep the file about as small. One thread
 // makes the same file for a fifth less processor time than x264's frame threads. The runs are always
-// the longest: choosing each picture's type costs time in proportion to the frame's area (the
-// inspector's panel makes it a third larger), and on this content the choice gains nothing (a fifth
-// smaller at the same PSNR).
+// the longest (b-adapt=0): choosing each picture's type gains nothing on this content (the same PSNR
+// against a lossless file of the run, the file a twelfth to a fifth smaller) and costs up to a sixth of
+// the processor time.
 EncoderChoice H264() {
   return {"libx264", "H.264", {{"crf", "18"}, {"preset", "superfast"}, {"x264-params", "bframes=8:b-adapt=0:threads=1"}}, 0};
 }
