@@ -24,7 +24,7 @@ PanelImage::PanelImage(int scale, int height)
       height_(std::max(1, height)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), kPanelPaper) {}
 
-std::span<const PixelRect> PanelImage::Draw(const PanelLayout& layout) {
+std::span<const scaling::Rect> PanelImage::Draw(const PanelLayout& layout) {
   changed_.clear();
   const int cellWidth = kGlyphWidth * scale_;
   const int cellHeight = kGlyphHeight * scale_;
@@ -73,10 +73,10 @@ std::span<const PixelRect> PanelImage::Draw(const PanelLayout& layout) {
 }
 
 // Cut at the image's foot, and joined to one that ends where it begins with the same columns.
-void PanelImage::Changed(PixelRect rect) {
+void PanelImage::Changed(scaling::Rect rect) {
   rect.height = std::min(rect.y + rect.height, height_) - rect.y;
   if (rect.height <= 0) return;
-  for (PixelRect& above : changed_) {
+  for (scaling::Rect& above : changed_) {
     if (above.x == rect.x && above.width == rect.width && above.y + above.height == rect.y) {
       above.height += rect.height;
       return;

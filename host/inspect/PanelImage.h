@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "host/inspect/PanelLayout.h"
+#include "host/scaling/Scaling.h"
 
 namespace virdanix::host::inspect {
-
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
 
 class PanelImage {
  public:
@@ -36,7 +29,7 @@ class PanelImage {
 
   // Draws what changed since the last layout; returns the rectangles it drew, none
   // when nothing changed. The first drawing returns the whole image.
-  std::span<const PixelRect> Draw(const PanelLayout& layout);
+  std::span<const scaling::Rect> Draw(const PanelLayout& layout);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -49,7 +42,7 @@ class PanelImage {
   void DrawCell(int column, int row, const Cell& cell);
   void DrawSwatch(size_t entry, uint32_t colour);
   void Fill(int x, int y, int width, int height, uint32_t colour);
-  void Changed(PixelRect rect);
+  void Changed(scaling::Rect rect);
 
   int scale_;
   int width_;
@@ -58,7 +51,7 @@ class PanelImage {
   std::array<Cell, kPanelColumns * kPanelTextRows> shownCells_{};
   std::array<uint32_t, 256> shownDac_{};
   bool drawn_ = false;
-  std::vector<PixelRect> changed_;
+  std::vector<scaling::Rect> changed_;
 };
 
 }  // namespace virdanix::host::inspect

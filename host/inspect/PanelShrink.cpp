@@ -34,11 +34,11 @@ PanelShrink::Cover PanelShrink::Covering(int from, int to) {
   return cover;
 }
 
-std::span<const PixelRect> PanelShrink::Update(std::span<const PixelRect> changed) {
+std::span<const scaling::Rect> PanelShrink::Update(std::span<const scaling::Rect> changed) {
   made_.clear();
   const int fromWidth = panel_.Width();
   const int fromHeight = panel_.Height();
-  for (const PixelRect& r : changed) {
+  for (const scaling::Rect& r : changed) {
     // The pixels here whose areas reach into the rectangle.
     const int left = r.x * Width() / fromWidth;
     const int right = std::min(Width(), ((r.x + r.width) * Width() + fromWidth - 1) / fromWidth);

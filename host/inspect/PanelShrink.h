@@ -16,7 +16,7 @@ class PanelShrink {
   PanelShrink(const PanelImage& panel, int width, int height);
 
   // Makes again what the panel's changed rectangles cover; returns those rectangles here.
-  std::span<const PixelRect> Update(std::span<const PixelRect> changed);
+  std::span<const scaling::Rect> Update(std::span<const scaling::Rect> changed);
 
   int Width() const { return static_cast<int>(across_.first.size()); }
   int Height() const { return static_cast<int>(down_.first.size()); }
@@ -38,7 +38,7 @@ class PanelShrink {
   Cover across_;
   Cover down_;
   std::vector<uint32_t> pixels_;
-  std::vector<PixelRect> made_;
+  std::vector<scaling::Rect> made_;
 };
 
 }  // namespace virdanix::host::inspect

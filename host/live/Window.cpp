@@ -416,18 +416,18 @@ const uint32_t* Window::PanelRow(int y) const { return panelShrink_ ? panelShrin
 
 void Window::CopyPanel(int outputWidth, int outputHeight) {
   if (!PreparePanel(outputHeight)) return;
-  std::span<const inspect::PixelRect> drawn;
+  std::span<const scaling::Rect> drawn;
   if (panelLaidOut_) {
     drawn = panelImage_->Draw(panelLayout_);
     if (panelShrink_) drawn = panelShrink_->Update(drawn);
-    for (const inspect::PixelRect& r : drawn) {
+    for (const scaling::Rect& r : drawn) {
       const SDL_Rect rect{r.x, r.y, r.width, r.height};
       SDL_UpdateTexture(panel_.texture, &rect, PanelRow(r.y) + r.x, panel_.width * 4);
     }
   }
   const int left = outputWidth - panel_.width;
   if (panelOnSurface_) {
-    for (const inspect::PixelRect& r : drawn) {
+    for (const scaling::Rect& r : drawn) {
       const SDL_Rect source{r.x, r.y, r.width, r.height};
       const SDL_Rect target{left + r.x, r.y, r.width, r.height};
       SDL_RenderCopy(renderer_, panel_.texture, &source, &target);

@@ -15,11 +15,11 @@ PanelPicture::PanelPicture(machine::Pc& pc, int left, int height, AVPixelFormat 
 
 void PanelPicture::Draw(uint64_t frame, AVFrame& out) {
   inspect::LayOut(inspector_.Take(frame), layout_);
-  for (const inspect::PixelRect& rect : image_.Draw(layout_)) Put(rect, out);
+  for (const scaling::Rect& rect : image_.Draw(layout_)) Put(rect, out);
 }
 
 // In 4:2:0 a chroma sample covers two columns of two rows: a rectangle is put from an even corner.
-void PanelPicture::Put(const inspect::PixelRect& rect, AVFrame& out) {
+void PanelPicture::Put(const scaling::Rect& rect, AVFrame& out) {
   const int bottom = rect.y + rect.height;
   if (format_ == AV_PIX_FMT_YUV420P) {
     const int from = rect.x & ~1;

@@ -31,7 +31,7 @@ class PanelPicture {
   void Draw(uint64_t frame, AVFrame& out);
 
  private:
-  void Put(const inspect::PixelRect& rect, AVFrame& out);
+  void Put(const scaling::Rect& rect, AVFrame& out);
   void PutYuvPair(int y, int from, int to, AVFrame& out);
 
   inspect::Inspector inspector_;

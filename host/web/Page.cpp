@@ -66,9 +66,9 @@ double PageSoundAhead(double rate) { return virdanix_page_sound_ahead(rate); }
 
 scaling::Size PageInspectorSize() { return {virdanix_page_inspector_width(), virdanix_page_inspector_height()}; }
 
-void PageInspector(const uint32_t* rgba, int width, int height, std::span<const inspect::PixelRect> changed,
+void PageInspector(const uint32_t* rgba, int width, int height, std::span<const scaling::Rect> changed,
                    const std::u16string& text) {
-  static_assert(sizeof(inspect::PixelRect) == 4 * sizeof(int));
+  static_assert(sizeof(scaling::Rect) == 4 * sizeof(int));
   virdanix_page_inspector(rgba, width, height, reinterpret_cast<const int*>(changed.data()),
                           static_cast<int>(changed.size()), text.c_str(), static_cast<int>(text.size()));
 }

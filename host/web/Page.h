@@ -45,7 +45,7 @@ scaling::Size PageInspectorSize();
 // The panel, `width` x `height` pixels as PagePresent takes them, changed in `changed` since the last
 // call; `text`, when not empty, its text rows as UTF-16 code units, one line each. The page puts the
 // changed rectangles at its next paint, from where the panel lies: it must stay there until then.
-void PageInspector(const uint32_t* rgba, int width, int height, std::span<const inspect::PixelRect> changed,
+void PageInspector(const uint32_t* rgba, int width, int height, std::span<const scaling::Rect> changed,
                    const std::u16string& text);
 
 // Queues `frames` interleaved stereo frames at `rate` frames per second after what is queued.

@@ -130,7 +130,7 @@ void WebHost::PresentPanel() {
     panelImage_.emplace(scale, inspect::kPanelRows * inspect::PanelImage::kGlyphHeight * scale);
   }
   inspect::LayOut(snapshot, panelLayout_);
-  std::span<const inspect::PixelRect> drawn = panelImage_->Draw(panelLayout_);
+  std::span<const scaling::Rect> drawn = panelImage_->Draw(panelLayout_);
   const bool smaller = shown.width < panelImage_->Width();
   const scaling::Size size = smaller ? shown : scaling::Size{panelImage_->Width(), panelImage_->Height()};
   if (size != panelSize_) {  // the page's picture of the panel is new: all of it
@@ -147,7 +147,7 @@ void WebHost::PresentPanel() {
   const int width = panelSize_.width;
   const int height = panelSize_.height;
   panelRgba_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (const inspect::PixelRect& rect : drawn) {
+  for (const scaling::Rect& rect : drawn) {
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
       const uint32_t* in = (panelShrink_ ? panelShrink_->Row(y) : panelImage_->Row(y)) + rect.x;
       uint32_t* out = panelRgba_.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + rect.x;

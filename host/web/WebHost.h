@@ -80,7 +80,7 @@ class WebHost : public machine::Host {
   std::optional<inspect::PanelImage> panelImage_;
   std::optional<inspect::PanelShrink> panelShrink_;  // while the page shows the panel smaller than its pixels
   scaling::Size panelSize_;                           // of the picture of it that the page has
-  inspect::PixelRect whole_;
+  scaling::Rect whole_;
   inspect::PanelLayout panelLayout_;
   std::vector<uint32_t> panelRgba_;  // as the canvas takes it
   std::u16string panelText_;

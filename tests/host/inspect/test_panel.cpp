@@ -36,7 +36,7 @@ Snapshot Fixed() {
   return s;
 }
 
-std::vector<PixelRect> Rects(std::span<const PixelRect> rects) { return {rects.begin(), rects.end()}; }
+std::vector<scaling::Rect> Rects(std::span<const scaling::Rect> rects) { return {rects.begin(), rects.end()}; }
 
 std::string RowText(const PanelLayout& layout, int row) {
   std::string text;
@@ -82,8 +82,8 @@ TEST(Panel, DrawsEachCellsGlyphAndTheDacAtAWholeScale) {
     SCOPED_TRACE(scale);
     PanelImage image(scale, kPanelRows * PanelImage::kGlyphHeight * scale + 10);
     EXPECT_EQ(PanelImage::ScaleFor(image.Height()), scale);
-    const std::vector<PixelRect> drawn = Rects(image.Draw(layout));
-    EXPECT_EQ(drawn, std::vector<PixelRect>({{0, 0, image.Width(), image.Height()}}));
+    const std::vector<scaling::Rect> drawn = Rects(image.Draw(layout));
+    EXPECT_EQ(drawn, std::vector<scaling::Rect>({{0, 0, image.Width(), image.Height()}}));
     EXPECT_EQ(image.Width(), 448 * scale);
     for (const auto& [column, row] : {std::pair{0, 0}, {6, 0}, {7, 5}, {3, 14}, {55, 46}}) {
       EXPECT_TRUE(ShowsCell(image, column, row, layout.At(column, row))) << column << "," << row;
@@ -110,7 +110,7 @@ TEST(Panel, DrawsAgainOnlyWhatChanged) {
   s.vga.dac[3 * 70 + 2] = 63;  // entry 70 blue: the seventh swatch of the second strip row
   LayOut(s, layout);
   const std::vector<uint32_t> before(image.Pixels().begin(), image.Pixels().end());
-  const std::vector<PixelRect> drawn = Rects(image.Draw(layout));
+  const std::vector<scaling::Rect> drawn = Rects(image.Draw(layout));
   constexpr int h = PanelImage::kGlyphHeight;
   constexpr int w = PanelImage::kGlyphWidth;
   // Rows 17 and 18 alike: rectangles two rows high, apart where unchanged cells part them; the swatch.
@@ -119,9 +119,9 @@ TEST(Panel, DrawsAgainOnlyWhatChanged) {
     EXPECT_EQ(drawn[i].y, 17 * h) << i;
     EXPECT_EQ(drawn[i].height, 2 * h) << i;
   }
-  EXPECT_EQ(drawn.back(), (PixelRect{6 * 7, (kPanelTextRows + 1) * h, 7, h}));
+  EXPECT_EQ(drawn.back(), (scaling::Rect{6 * 7, (kPanelTextRows + 1) * h, 7, h}));
   const auto inside = [&](int x, int y) {
-    return std::ranges::any_of(drawn, [&](const PixelRect& r) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; });
+    return std::ranges::any_of(drawn, [&](const scaling::Rect& r) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; });
   };
   for (int y = 0; y < image.Height(); ++y) {
     for (int x = 0; x < image.Width(); ++x) {
@@ -145,8 +145,8 @@ TEST(Panel, MadeSmallerEachPixelIsTheMeanOfWhatItCovers) {
   LayOut(s, layout);
   PanelImage image(1, kPanelRows * PanelImage::kGlyphHeight);
   PanelShrink shrunk(image, 224, 408);
-  const std::vector<PixelRect> whole = Rects(image.Draw(layout));
-  EXPECT_EQ(Rects(shrunk.Update(whole)), std::vector<PixelRect>({{0, 0, 224, 408}}));
+  const std::vector<scaling::Rect> whole = Rects(image.Draw(layout));
+  EXPECT_EQ(Rects(shrunk.Update(whole)), std::vector<scaling::Rect>({{0, 0, 224, 408}}));
   const auto mean = [&](int x, int y) {
     uint32_t sum[3] = {};
     for (int dy = 0; dy < 2; ++dy) {
@@ -164,11 +164,11 @@ TEST(Panel, MadeSmallerEachPixelIsTheMeanOfWhatItCovers) {
 
   s.voices[5] = s.voices[0];  // row 19
   LayOut(s, layout);
-  const std::span<const PixelRect> drawn = image.Draw(layout);
+  const std::span<const scaling::Rect> drawn = image.Draw(layout);
   const std::vector<uint32_t> before(shrunk.Row(0), shrunk.Row(0) + 224 * 408);
-  const std::vector<PixelRect> made = Rects(shrunk.Update(drawn));
+  const std::vector<scaling::Rect> made = Rects(shrunk.Update(drawn));
   ASSERT_FALSE(made.empty());
-  for (const PixelRect& r : made) {
+  for (const scaling::Rect& r : made) {
     EXPECT_GE(r.y, 19 * 8);
     EXPECT_LE(r.y + r.height, 20 * 8);
   }
