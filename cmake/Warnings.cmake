@@ -33,5 +33,11 @@ function(virdanix_test_suite name)
     VIRDANIX_DATA_DIR="${VIRDANIX_DATA_DIR}")
   virdanix_warnings(${name})
   # A case that calls GTEST_SKIP (no ../shared/mods, no offscreen video) counts as skipped, not passed.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  if(CMAKE_CROSSCOMPILING)
+    # Listed when ctest runs, through the emulator (wine), not at every build.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+      PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  endif()
 endfunction()

@@ -1,6 +1,5 @@
 #include "machine/Dos.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "machine/Bios.h"
+#include "platform/Files.h"
 #include "machine/Memory.h"
 
 namespace virdanix::machine {
@@ -102,7 +102,7 @@ DosResult Dos::Open(std::string_view name, uint8_t accessMode) {
   if (files_.size() >= kMaxOpenFiles) return {true, kTooManyOpenFiles};
   // The name was a regular file when it was looked up; what is opened is checked again, without
   // waiting, in case it has since become a FIFO or a device.
-  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = platform::OpenToRead(*path);
   if (fd < 0) return {true, kAccessDenied};
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -27,7 +27,7 @@ void TakeInstrument(ChannelState& c, uint8_t i, const Instrument& instrument) {
   c.sampleEnd = instrument.SampleLength;
   c.loopStart = instrument.LoopStart;
   c.loopLength = instrument.LoopLength;
-  if (c.loopLength > 2) {
+  if (Loops(instrument)) {
     c.voiceMode = 0x08;
     c.sampleEnd = static_cast<uint16_t>(c.loopStart + c.loopLength);
   }
@@ -51,20 +51,19 @@ void StartNote(ReplayState& state, ChannelState& c, uint16_t cellPeriod) {
   RowEffect(state, c);
 }
 
-}  // namespace
-
-void TrackerPlayCell(ReplayState& state, ChannelState& c, const Cell& cell) {
-  const auto [b0, b1, b2, b3] = cell;
+// The Amiga tracker hands the sound chip the channel's loop as what to play next on every row; the
+// chip goes on to it where what it plays ends. So an instrument whose note does not start on its row
+// (none, a tone portamento's or a delayed one) is heard only from there: the sample swap. A channel
+// that has played nothing has no sound running to go on from; PC trackers play the old sample on.
+void ArmSampleSwap(const ReplayState& state, ChannelState& c, uint8_t i) {
   ChannelState::Tracker& t = c.tracker;
-  // After a row with nothing on this channel, the period sounds plain again.
-  if (t.note == 0 && c.command == 0 && c.parameter == 0) c.frequency = state.FrequencyOf(c.period);
+  if (state.module.PcTracker || t.voiceInstrument == 0) return;
+  t.swapInstrument = i == t.voiceInstrument ? 0 : i;
+  t.swapWatched = false;
+}
 
-  t.note = static_cast<uint16_t>(((b0 << 8) | b1) & 0x0FFF);
-  c.command = b2 & 0x0Fu;
-  c.parameter = b3;
-  const auto i = static_cast<uint8_t>((b0 & 0xF0u) + (b2 >> 4));
-  if (i != 0) TakeInstrument(c, i, state.module.InstrumentNumber(i));
-
+void PlayNote(ReplayState& state, ChannelState& c) {
+  ChannelState::Tracker& t = c.tracker;
   if (t.note == 0) {
     RowEffect(state, c);
     return;
@@ -83,6 +82,23 @@ void TrackerPlayCell(ReplayState& state, ChannelState& c, const Cell& cell) {
   } else {
     StartNote(state, c, t.note);
   }
+}
+
+}  // namespace
+
+void TrackerPlayCell(ReplayState& state, ChannelState& c, const Cell& cell) {
+  const auto [b0, b1, b2, b3] = cell;
+  ChannelState::Tracker& t = c.tracker;
+  // After a row with nothing on this channel, the period sounds plain again.
+  if (t.note == 0 && c.command == 0 && c.parameter == 0) c.frequency = state.FrequencyOf(c.period);
+
+  t.note = static_cast<uint16_t>(((b0 << 8) | b1) & 0x0FFF);
+  c.command = b2 & 0x0Fu;
+  c.parameter = b3;
+  const auto i = static_cast<uint8_t>((b0 & 0xF0u) + (b2 >> 4));
+  if (i != 0) TakeInstrument(c, i, state.module.InstrumentNumber(i));
+  PlayNote(state, c);
+  if (i != 0) ArmSampleSwap(state, c, i);
 }
 
 void TrackerEffectTick(ReplayState& state) {

@@ -1,6 +1,5 @@
 #include "player/ModuleFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <stdexcept>
 
 #include "music/ModuleSignatures.h"
+#include "platform/Files.h"
 #include "player/ModuleFormats.h"
 
 namespace virdanix::player {
@@ -134,7 +134,7 @@ std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSi
 ModuleFile CheckModuleFile(const std::filesystem::path& path, music::ReplayRules rules) {
   const std::string name = path.string();
   // Without O_NONBLOCK a FIFO with no writer would hold the open for ever.
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int descriptor = platform::OpenToRead(path);
   if (descriptor < 0) throw std::runtime_error("cannot read " + name + ": " + std::strerror(errno));
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) {
@@ -150,7 +150,7 @@ ModuleFile CheckModuleFile(const std::filesystem::path& path, music::ReplayRules
   std::array<uint8_t, kLongHeaderBytes> head{};
   size_t got = 0;
   while (got < head.size()) {
-    const ssize_t n = ::read(descriptor, head.data() + got, head.size() - got);
+    const ssize_t n = platform::ReadSome(descriptor, head.data() + got, head.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -162,8 +162,6 @@ ModuleFile CheckModuleFile(const std::filesystem::path& path, music::ReplayRules
   }
   ::close(descriptor);
   ModuleFile file;
-  file.device = status.st_dev;
-  file.inode = status.st_ino;
   const std::string why = WhyNotPlayable(head.data(), got, static_cast<uint64_t>(status.st_size), file.header, rules);
   if (!why.empty()) throw std::runtime_error(name + ": " + why);
   return file;

@@ -3,8 +3,6 @@
 // (opened without blocking, so a FIFO or a device cannot hang the player), and that its header is a
 // module the replay can play. The intro's own loader takes any file as it comes; this check is the
 // player's alone.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,8 +32,6 @@ struct ModuleHeader {
 
 struct ModuleFile {
   ModuleHeader header;
-  dev_t device = 0;
-  ino_t inode = 0;
 };
 
 // Throws std::runtime_error with one line naming the file and why when it is not a playable module.

@@ -1,12 +1,11 @@
 #include "player/ModuleFolder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "machine/Dos.h"
+#include "platform/Files.h"
 
 namespace virdanix::player {
 
@@ -33,11 +32,7 @@ ModuleFolder::ModuleFolder(const std::filesystem::path& module) {
     dosName_ = name;
     return;
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / "virdanix-play-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error(std::string("cannot make a temporary folder: ") + std::strerror(errno));
-  }
-  folder_ = pattern;
+  folder_ = platform::MakeTemporaryFolder("virdanix-play-");
   ownFolder_ = true;
   dosName_ = "module.mod";
   std::filesystem::create_symlink(absolute, folder_ / dosName_, error);

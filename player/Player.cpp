@@ -13,6 +13,7 @@
 #include "host/process/ExitCodes.h"
 #include "host/process/SameFile.h"
 #include "host/process/Stdout.h"
+#include "host/process/StopSignals.h"
 #include "player/LivePlay.h"
 #include "player/OutputNames.h"
 #include "player/Playlist.h"
@@ -117,7 +118,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
       else break;
     }
     if (end == LiveEnd::kStopped) return kExitInterrupted;
-    if (end == LiveEnd::kHungUp) return host::process::ExitForSignal(SIGHUP);
+    if (end == LiveEnd::kHungUp) return host::process::ExitForSignal(host::process::kHangUpSignal);
     if (end == LiveEnd::kQuit) break;
     if (end == LiveEnd::kFailed) code = std::max(code, kExitUnplayable);
     if (end == LiveEnd::kPrevious || (end == LiveEnd::kFailed && direction < 0 && i > 0)) {

@@ -1,7 +1,5 @@
 #include "player/Playlist.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 
 #include "host/process/EchoedText.h"
 #include "host/process/StopSignals.h"
+#include "platform/Files.h"
 
 namespace virdanix::player {
 namespace {
@@ -38,7 +37,7 @@ std::string_view Trimmed(std::string_view line) {
 // The bytes of the playlist, at most kLongestPlaylist of them. A FIFO (`--playlist <(ls *.mod)`) is
 // read as its writer writes, and a stop signal ends the wait; a device is no list.
 std::string PlaylistText(const std::filesystem::path& playlist, const std::string& name) {
-  const int descriptor = ::open(playlist.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int descriptor = platform::OpenToRead(playlist);
   if (descriptor < 0) throw std::runtime_error("cannot read the playlist " + name + ": " + std::strerror(errno));
   struct Closer {
     int descriptor;
@@ -55,11 +54,10 @@ std::string PlaylistText(const std::filesystem::path& playlist, const std::strin
   std::string text;
   char block[1 << 14];
   for (;;) {
-    pollfd ready{descriptor, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, 100);
+    const int polled = platform::WaitToRead(descriptor, 100);
     if (host::process::StopSignals::Requested()) throw std::runtime_error("stopped while reading the playlist " + name);
     if (polled <= 0) continue;
-    const ssize_t got = ::read(descriptor, block, sizeof block);
+    const ssize_t got = platform::ReadSome(descriptor, block, sizeof block);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got < 0) throw std::runtime_error("cannot read the playlist " + name + ": " + std::strerror(errno));
     if (got == 0) return text;

@@ -49,6 +49,10 @@ class ScreenTerminal {
   ::screen* screen_ = nullptr;
   bool released_ = false;
   TerminalSize shownSize_{0, 0};
+#ifdef _WIN32
+  std::vector<ScreenLine> shown_;  // what the console shows, to send only the lines that change
+  unsigned long savedMode_ = 0;    // the console's output mode
+#endif
 };
 
 }  // namespace virdanix::player

@@ -5,7 +5,9 @@
 // it. The settings the terminal had are put back however the player ends (the destructor runs on
 // quit, end, error and on the stop signals, Ctrl+\ among them while it is raw, which only ask the
 // play loop to stop), and while the player is suspended (Ctrl+Z).
+#ifndef _WIN32
 #include <termios.h>
+#endif
 
 #include <chrono>
 #include <cstddef>
@@ -32,6 +34,9 @@ struct KeyPress {
   bool operator==(const KeyPress&) const = default;
 };
 
+// The player's key for the character `c` typed alone; Key::kNone for a character it does not use.
+KeyPress CharacterKey(long c);
+
 // Bytes from a terminal of type `term` (TERM) made into keys. A sequence may come in pieces: what
 // could still be the start of one waits for the rest until the terminal's pause has passed.
 class KeyDecoder {
@@ -51,7 +56,11 @@ class KeyDecoder {
   std::chrono::milliseconds Pause() const;
 
  private:
+#ifdef _WIN32
+  std::string pending_;  // the bytes not yet taken as keys
+#else
   TermKey* termkey_;
+#endif
   bool waiting_ = false;
 };
 
@@ -85,7 +94,11 @@ class RawTerminal {
  private:
   int descriptor_;
   KeyDecoder decoder_;
+#ifdef _WIN32
+  unsigned long saved_ = 0;  // the console's input mode
+#else
   termios saved_{};
+#endif
   bool raw_ = false;
   bool hungUp_ = false;
 };

@@ -16,6 +16,8 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev ffmpeg
   # the manual pages, the Debian packages and the checks of what they install
   scdoc dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
+  # the Windows build: the cross-compiler, Debian's source packages of the libraries, wine to test it
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools nasm zip wine wine64
   # for the benchmark only: the module players the player's speed is measured against
   xmp openmpt123
 )

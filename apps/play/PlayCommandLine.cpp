@@ -58,6 +58,7 @@ PlayCommandLine ParsePlayCommandLine(int argc, const char* const* argv, std::ost
       "WAV files, by the rules of the tracker that wrote them (or the intro's own, --replay intro).",
       "virdanix-play"};
   app.failure_message(host::process::CliFailureLine);
+  app.allow_windows_style_options(false);  // on Windows too, /x is a path, never an option
   app.set_version_flag("--version", std::string("virdanix-play ") + VIRDANIX_VERSION);
   app.footer(std::string(kScreenSketch) + "\nKeys while playing live on a terminal:\n" + kLiveKeysHelp +
              "\nLength: one pass of the song, until it comes back to a row it has already played (at most 10\n"

@@ -1,7 +1,5 @@
 #include "apps/virdanix/VideoHandover.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "host/process/ExitCodes.h"
 #include "host/start/DataDir.h"
+#include "platform/Program.h"
 
 namespace virdanix::app {
 
@@ -27,7 +26,7 @@ int HandOverToVideo(char** argv) {
   const std::filesystem::path program = VideoProgram();
   std::string name = program.string();
   argv[0] = name.data();
-  ::execv(name.c_str(), argv);
+  platform::HandOver(program, argv);
   if (errno == ENOENT) {
     std::cerr << "virdanix: videos are made by virdanix-video, which is not installed (no " << program
               << "): install the virdanix-video package, or in a build folder build it"

@@ -1,7 +1,5 @@
 #include "host/output/OutputFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +9,13 @@
 #include <string>
 #include <system_error>
 
+#include "platform/FileIdentity.h"
+#include "platform/Files.h"
+
 namespace virdanix::host::output {
 
 namespace {
 
-constexpr int kCreate = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-constexpr mode_t kMode = 0666;  // less the user's umask, as for any new file
 constexpr int kTries = 100;
 
 std::string Reason() { return std::strerror(errno); }
@@ -39,35 +38,29 @@ std::filesystem::path TemporaryName(const std::filesystem::path& finalPath, int 
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path finalPath) : finalPath_(std::move(finalPath)) {
-  struct stat existing {};
-  const bool exists = ::stat(finalPath_.c_str(), &existing) == 0;
+  const platform::FileKind existing = platform::KindOf(finalPath_);
   // A folder under the name could never be replaced: refused before anything is written, not after.
-  if (exists && S_ISDIR(existing.st_mode)) {
+  if (existing == platform::FileKind::kFolder) {
     throw std::runtime_error("cannot write " + finalPath_.string() + ": it is a folder");
   }
-  if (exists && !S_ISREG(existing.st_mode)) {
+  if (existing == platform::FileKind::kDevice || existing == platform::FileKind::kOther) {
     writePath_ = finalPath_;
-    // Non-blocking, so that a FIFO without a reader fails here (ENXIO) instead of blocking in open.
-    descriptor_ = ::open(finalPath_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    descriptor_ = platform::OpenDeviceToWrite(finalPath_);
     if (descriptor_ < 0 && errno == ENXIO) {
       throw std::runtime_error("cannot write " + finalPath_.string() + ": it is a FIFO that no program reads");
     }
     if (descriptor_ < 0) throw std::runtime_error("cannot write " + finalPath_.string() + ": " + Reason());
-    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
     return;
   }
   for (int attempt = 0; attempt < kTries && descriptor_ < 0; ++attempt) {
     writePath_ = TemporaryName(finalPath_, attempt);
-    descriptor_ = ::open(writePath_.c_str(), kCreate, kMode);
+    descriptor_ = platform::CreateNewFile(writePath_);
     if (descriptor_ < 0 && errno != EEXIST && errno != ELOOP) {
       throw std::runtime_error("cannot create " + finalPath_.string() + ": " + Reason());
     }
   }
   if (descriptor_ < 0) throw std::runtime_error("cannot create " + finalPath_.string() + ": no free temporary name");
-  struct stat made {};
-  ::fstat(descriptor_, &made);
-  device_ = made.st_dev;
-  inode_ = made.st_ino;
+  identity_ = platform::IdentityOf(descriptor_);
   pending_ = true;
 }
 
@@ -82,8 +75,7 @@ std::FILE* OutputFile::Stream() {
 }
 
 bool OutputFile::StillOurs() const {
-  struct stat now {};
-  return ::lstat(writePath_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
+  return identity_ && platform::IdentityOfName(writePath_) == identity_;
 }
 
 void OutputFile::Close() {
@@ -108,10 +100,13 @@ void OutputFile::Commit() {
     throw std::runtime_error("cannot rename " + writePath_.string() + " to " + finalPath_.string() +
                              ": it is no longer the file this run wrote");
   }
-  if (::rename(writePath_.c_str(), finalPath_.c_str()) != 0) {
-    const std::string reason = Reason();
+  // std::filesystem's rename replaces an existing file on Windows too, as rename(2) does.
+  std::error_code error;
+  std::filesystem::rename(writePath_, finalPath_, error);
+  if (error) {
     Discard();
-    throw std::runtime_error("cannot rename " + writePath_.string() + " to " + finalPath_.string() + ": " + reason);
+    throw std::runtime_error("cannot rename " + writePath_.string() + " to " + finalPath_.string() + ": " +
+                             error.message());
   }
   pending_ = false;
 }
@@ -121,7 +116,8 @@ void OutputFile::Discard() {
   else if (descriptor_ >= 0) ::close(descriptor_);
   stream_ = nullptr;
   descriptor_ = -1;
-  if (pending_ && StillOurs()) ::unlink(writePath_.c_str());
+  std::error_code ignored;
+  if (pending_ && StillOurs()) std::filesystem::remove(writePath_, ignored);
   pending_ = false;
 }
 

@@ -10,11 +10,13 @@
 // by a rename, and nothing there can look complete. A FIFO that no program reads is refused at once
 // instead of waiting where no signal could end the wait.
 //
-// The system calls that make, check and remove the temporary file are all in OutputFile.cpp.
-#include <sys/types.h>
-
+// The calls that make, check and remove the temporary file are all in OutputFile.cpp (the system's
+// own in platform/).
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+
+#include "platform/FileIdentity.h"
 
 namespace virdanix::host::output {
 
@@ -50,8 +52,7 @@ class OutputFile {
   std::filesystem::path writePath_;
   int descriptor_ = -1;
   std::FILE* stream_ = nullptr;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  std::optional<platform::FileIdentity> identity_;  // the temporary file's
   bool pending_ = false;  // a temporary file to rename or remove
 };
 

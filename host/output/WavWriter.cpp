@@ -1,6 +1,5 @@
 #include "host/output/WavWriter.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "host/process/StandardStreams.h"
 #include "machine/GusCard.h"
+#include "platform/Files.h"
 
 namespace virdanix::host::output {
 
@@ -36,7 +36,7 @@ int OpenStdout(bool& copyAtEnd) {
   // libsndfile writes the header last, so it needs to seek: a pipe, a terminal or a file opened for
   // appending (`>>`, where every write lands at the end) gets a temporary file, copied to it once
   // complete.
-  const bool appending = (::fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) != 0;
+  const bool appending = platform::OpenedForAppending(STDOUT_FILENO);
   struct stat file {};
   const off_t offset = appending && ::fstat(STDOUT_FILENO, &file) == 0 ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
   // Written after what a file holds already, the WAV would be one that no reader finds.
@@ -45,8 +45,8 @@ int OpenStdout(bool& copyAtEnd) {
                              " bytes in it already, and a WAV must start at its beginning");
   }
   copyAtEnd = offset < 0 || appending;
-  if (!copyAtEnd) return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  return ::open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (!copyAtEnd) return platform::Duplicate(STDOUT_FILENO);
+  return platform::OpenNamelessFile();
 }
 }  // namespace
 
@@ -60,7 +60,7 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, W
   } else {
     output_.emplace(file_);
     // libsndfile closes what it is given; the OutputFile keeps its own descriptor.
-    descriptor_ = ::fcntl(output_->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    descriptor_ = platform::Duplicate(output_->Descriptor());
     if (descriptor_ < 0) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
   }
   pending_.reserve(2 * kFlushFrames);
@@ -209,12 +209,12 @@ void WavWriter::CopyToStdout() {
   }
   std::vector<char> block(1 << 16);
   for (;;) {
-    const ssize_t got = ::read(descriptor_, block.data(), block.size());
+    const ssize_t got = platform::ReadSome(descriptor_, block.data(), block.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Fail(std::strerror(errno));
     if (got == 0) return;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(stdoutCopy_, block.data() + done, static_cast<size_t>(got - done));
+      const ssize_t put = platform::WriteSome(stdoutCopy_, block.data() + done, static_cast<size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) return Fail(std::strerror(errno));
       done += put;

@@ -1,16 +1,14 @@
 #include "host/process/SameFile.h"
 
-#include <sys/stat.h>
-
 #include "host/process/EchoedText.h"
+#include "platform/FileIdentity.h"
 
 namespace virdanix::host::process {
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  struct stat first {}, second {};
-  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-  }
+  const std::optional<platform::FileIdentity> first = platform::IdentityOf(a);
+  const std::optional<platform::FileIdentity> second = platform::IdentityOf(b);
+  if (first && second) return *first == *second;
   std::error_code error;
   const std::filesystem::path resolvedA = std::filesystem::weakly_canonical(a, error);
   if (error) return a.lexically_normal() == b.lexically_normal();
@@ -21,10 +19,7 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 namespace {
 // A device such as /dev/null takes any number of writers, and nothing there can be destroyed.
-bool IsDevice(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
-}
+bool IsDevice(const std::filesystem::path& path) { return platform::KindOf(path) == platform::FileKind::kDevice; }
 }  // namespace
 
 std::optional<std::string> ClashingFiles(const std::vector<RunFile>& files) {

@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <initializer_list>
 
@@ -10,6 +14,21 @@ namespace virdanix::host::process {
 namespace {
 bool gStdoutClosed = false;
 }  // namespace
+
+#ifdef _WIN32
+
+void OpenClosedStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::_get_osfhandle(stream) != -1) continue;
+    if (stream == STDOUT_FILENO) gStdoutClosed = true;
+    ::_open("NUL", stream == STDIN_FILENO ? _O_RDONLY : _O_WRONLY);
+  }
+  // Bytes as they are: Windows would turn LF into CR LF in a WAV on stdout, and CR LF into LF read.
+  ::_setmode(STDIN_FILENO, _O_BINARY);
+  ::_setmode(STDOUT_FILENO, _O_BINARY);
+}
+
+#else
 
 void OpenClosedStandardStreams() {
   for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
@@ -19,6 +38,8 @@ void OpenClosedStandardStreams() {
     ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
   }
 }
+
+#endif
 
 bool StdoutWasClosed() { return gStdoutClosed; }
 

@@ -2,6 +2,7 @@
 // A program started with stdin, stdout or stderr closed (`>&-`, `2>&-`) would hand those numbers to
 // the first files it opens, and its messages would land in them. Each program calls this first thing
 // in main: a closed one is opened on /dev/null, and output meant for a closed stdout is known lost.
+// On Windows stdin and stdout are also made binary.
 namespace virdanix::host::process {
 
 void OpenClosedStandardStreams();

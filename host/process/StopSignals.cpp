@@ -1,5 +1,9 @@
 #include "host/process/StopSignals.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace virdanix::host::process {
 namespace {
 
@@ -13,6 +17,45 @@ extern "C" void OnStopSignal(int signal) {
   gSignal.compare_exchange_strong(none, signal);  // the first signal names the stop
   gRequested.store(true);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      OnStopSignal(SIGINT);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // Returning would end the process at once: the run ends it when it has stopped cleanly.
+      OnStopSignal(kHangUpSignal);
+      ::Sleep(INFINITE);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+}  // namespace
+
+StopSignals::StopSignals() {
+  gRequested.store(false);
+  gSignal.store(0);
+  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+StopSignals::~StopSignals() {
+  std::signal(SIGTERM, SIG_DFL);
+  ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+}
+
+#else
+
+namespace {
 
 struct sigaction StopAction() {
   struct sigaction action {};
@@ -45,6 +88,8 @@ StopSignals::~StopSignals() {
   sigaction(SIGXFSZ, &previousFileSize_, nullptr);
 }
 
+#endif
+
 const std::atomic<bool>& StopSignals::Requested() { return gRequested; }
 
 int StopSignals::Signal() { return gSignal.load(); }
@@ -53,9 +98,11 @@ const char* StopSignals::Name(int signal) {
   switch (signal) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
+    case kHangUpSignal: return "SIGHUP";
+#ifndef _WIN32
     case SIGQUIT: return "SIGQUIT";
     case SIGPIPE: return "SIGPIPE";
+#endif
     default: return "a signal";
   }
 }

@@ -9,11 +9,19 @@
 // A file-size limit (ulimit -f) is taken as a full disk: SIGXFSZ is ignored while the object lives,
 // so the write beyond the limit fails with EFBIG and the run fails as on ENOSPC, its unfinished
 // files removed, instead of dying with them half written.
+// On Windows the console asks instead: Ctrl+C and Ctrl+Break are taken as SIGINT, a closed console
+// window, a logoff or a shutdown as SIGHUP (the system then waits a few seconds for the program).
 #include <array>
 #include <atomic>
 #include <csignal>
 
 namespace virdanix::host::process {
+
+#ifdef _WIN32
+inline constexpr int kHangUpSignal = 1;  // Windows has no SIGHUP: the number it has elsewhere
+#else
+inline constexpr int kHangUpSignal = SIGHUP;
+#endif
 
 class StopSignals {
  public:
@@ -31,9 +39,11 @@ class StopSignals {
   static const char* Name(int signal);
 
  private:
+#ifndef _WIN32
   static constexpr std::array<int, 5> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
   std::array<struct sigaction, kSignals.size()> previous_{};
   struct sigaction previousFileSize_ {};
+#endif
 };
 
 }  // namespace virdanix::host::process

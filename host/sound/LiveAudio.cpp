@@ -1,6 +1,5 @@
 #include "host/sound/LiveAudio.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "machine/Pc.h"
 #include "machine/Time.h"
 #include "machine/Timeline.h"
+#include "platform/Files.h"
 
 namespace virdanix::host::sound {
 
@@ -33,7 +33,7 @@ Uint16 BufferFrames(int rate) {
 class QuietStderr {
  public:
   QuietStderr() : saved_(::dup(STDERR_FILENO)) {
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = platform::OpenNullDevice();
     if (null >= 0) {
       ::dup2(null, STDERR_FILENO);
       ::close(null);

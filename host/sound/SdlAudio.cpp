@@ -1,12 +1,44 @@
 #include "host/sound/SdlAudio.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace virdanix::host::sound {
 
 namespace {
+#ifdef _WIN32
+// Beside the program, where the zip has it.
+constexpr const char* kLibrary = "SDL2.dll";
+
+void* OpenLibrary(std::string& why) {
+  HMODULE library = ::LoadLibraryA(kLibrary);
+  if (library == nullptr) {
+    why = std::string("cannot load ") + kLibrary + " (Windows error " + std::to_string(::GetLastError()) + ")";
+  }
+  return reinterpret_cast<void*>(library);
+}
+
+void* Symbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+#else
 // The name the SDL2 runtime library has carried on Linux for all of SDL 2.
 constexpr const char* kLibrary = "libSDL2-2.0.so.0";
+
+void* OpenLibrary(std::string& why) {
+  void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* error = ::dlerror();
+    why = error != nullptr ? error : std::string("cannot load ") + kLibrary;
+  }
+  return library;
+}
+
+void* Symbol(void* library, const char* name) { return ::dlsym(library, name); }
+#endif
 
 struct Loaded {
   SdlAudio calls{};
@@ -15,7 +47,7 @@ struct Loaded {
 
 template <typename Call>
 bool Find(void* library, const char* name, Call& call, std::string& why) {
-  call = reinterpret_cast<Call>(::dlsym(library, name));
+  call = reinterpret_cast<Call>(Symbol(library, name));
   if (call == nullptr) why = std::string(kLibrary) + " has no " + name;
   return call != nullptr;
 }
@@ -23,12 +55,8 @@ bool Find(void* library, const char* name, Call& call, std::string& why) {
 Loaded LoadOnce() {
   Loaded loaded;
   // Never closed: the audio thread SDL starts may outlive any one user of it.
-  void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* error = ::dlerror();
-    loaded.why = error != nullptr ? error : std::string("cannot load ") + kLibrary;
-    return loaded;
-  }
+  void* library = OpenLibrary(loaded.why);
+  if (library == nullptr) return loaded;
   SdlAudio& c = loaded.calls;
   std::string& why = loaded.why;
   const bool found = Find(library, "SDL_InitSubSystem", c.InitSubSystem, why) &&

@@ -70,6 +70,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       "Without --record it opens a window and plays the show with sound; Escape ends it.",
       "virdanix"};
   app.failure_message(process::CliFailureLine);
+  app.allow_windows_style_options(false);  // on Windows too, /x is a path, never an option
   app.set_version_flag("--version", std::string("virdanix ") + kVersion);
   app.footer(
       "Keys in the window: Y or N answers the question about the sound card, 1 to 6 chooses its port,\n"

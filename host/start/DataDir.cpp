@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/Program.h"
+
 namespace virdanix::host::start {
 namespace {
 
@@ -32,9 +34,8 @@ std::filesystem::path ChooseDataDir(const std::optional<std::filesystem::path>& 
 }
 
 std::optional<std::filesystem::path> ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !program.is_absolute()) return std::nullopt;
+  const std::filesystem::path program = platform::ProgramPath();
+  if (!program.is_absolute()) return std::nullopt;
   return program.parent_path();
 }
 

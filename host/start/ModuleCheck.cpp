@@ -1,6 +1,5 @@
 #include "host/start/ModuleCheck.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include "machine/Dos.h"
 #include "machine/Pc.h"
 #include "machine/VirtualTimeHost.h"
+#include "platform/Files.h"
 #include "music/Music.h"
 
 namespace virdanix::host::start {
@@ -33,7 +33,7 @@ std::optional<std::string> WhatIsWrongWithTheFile(const std::filesystem::path& p
   if (status.type() == std::filesystem::file_type::not_found) return "is a link to nothing";
   if (status.type() == std::filesystem::file_type::directory) return "is a folder, not a file";
   if (status.type() != std::filesystem::file_type::regular) return "is not a regular file";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = platform::OpenToRead(path);
   if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
   ::close(fd);
   if (std::filesystem::file_size(path, error) == 0) return "is empty";

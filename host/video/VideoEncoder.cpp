@@ -54,7 +54,10 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& file, const std::filesys
     picture_ = av_frame_alloc();
     sound_ = av_frame_alloc();
     if (packet_ == nullptr || picture_ == nullptr || sound_ == nullptr) throw std::bad_alloc();
-    Check(avformat_alloc_output_context2(&container_, nullptr, format.container.c_str(), file.c_str()),
+    // FFmpeg takes names in UTF-8 on every system.
+    const std::u8string name = file.u8string();
+    const char* utf8Name = reinterpret_cast<const char*>(name.c_str());
+    Check(avformat_alloc_output_context2(&container_, nullptr, format.container.c_str(), utf8Name),
           "cannot make the container of");
     pictureEncoder_ = OpenEncoder(format.picture, true, width, height);
     soundEncoder_ = OpenEncoder(format.sound, false, width, height);
@@ -75,7 +78,7 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& file, const std::filesys
     Check(av_channel_layout_copy(&sound_->ch_layout, &soundEncoder_->ch_layout), "out of memory for");
     Check(av_frame_get_buffer(sound_, 0), "out of memory for");
 
-    Check(avio_open(&container_->pb, file.c_str(), AVIO_FLAG_WRITE), "cannot write");
+    Check(avio_open(&container_->pb, utf8Name, AVIO_FLAG_WRITE), "cannot write");
     Dictionary options;
     // A file that a browser can start playing before it has all of it.
     if (format.container == "mp4") options.Set("movflags", "+faststart");
