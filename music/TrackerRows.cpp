@@ -130,8 +130,6 @@ void TrackerEndRow(ReplayState& state) {
     song.PatternRow = song.BreakRow;
     song.BreakRow = 0;
     song.RowPointer = song.patternBase + song.PatternRow * rowBytes;
-    ++song.loopJumps;
-    song.loopJumpRow = song.PatternRow;
   }
   if (song.PatternRow >= kRowsPerPattern || song.positionChange) {
     // The next position is taken now, so that the rest of a delayed row counts on from the row the
