@@ -8,29 +8,10 @@ namespace virdanix::music {
 
 namespace {
 
-constexpr uint8_t kCommandPortamento = 0x3;
-constexpr uint8_t kCommandPortamentoVolumeSlide = 0x5;
-constexpr uint8_t kCommandSampleOffset = 0x9;
-constexpr uint8_t kCommandTremolo = 0x7;
-constexpr uint8_t kCommandExtended = 0xE;
-constexpr uint8_t kExtendedFinetune = 0x5;
-constexpr uint8_t kExtendedNoteDelay = 0xD;
-
 void TakeInstrument(ChannelState& c, uint8_t i, const Instrument& instrument) {
   ChannelState::Tracker& t = c.tracker;
-  c.prevInstrument = c.instrument;
-  c.instrument = i;
-  c.sampleStart = instrument.DramAddress;
-  c.finetuneRow = static_cast<uint16_t>(instrument.Finetune & 0x0Fu);
+  TakeSample(c, i, instrument);
   t.volume = std::min<uint16_t>(instrument.DefaultVolume, kTrackerFullVolume);
-  c.voiceMode = 0x00;
-  c.sampleEnd = instrument.SampleLength;
-  c.loopStart = instrument.LoopStart;
-  c.loopLength = instrument.LoopLength;
-  if (Loops(instrument)) {
-    c.voiceMode = 0x08;
-    c.sampleEnd = static_cast<uint16_t>(c.loopStart + c.loopLength);
-  }
   t.start = 0;
   t.length = c.sampleEnd;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/options/CommandLine.h"
+#include "host/options/Program.h"
 #include "host/options/OptionTable.h"
 #include "host/process/ExitCodes.h"
 

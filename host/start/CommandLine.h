@@ -2,7 +2,7 @@
 // The virdanix command line: a live show in a window, or a recorded run or a video in virtual time.
 #include <iosfwd>
 
-#include "host/options/CommandLine.h"
+#include "host/options/Program.h"
 #include "host/run/ShowOptions.h"
 
 namespace virdanix::host::start {

@@ -2,7 +2,7 @@
 // The command line of virdanix-play.
 #include <iosfwd>
 
-#include "host/options/CommandLine.h"
+#include "host/options/Program.h"
 #include "player/PlayOptions.h"
 
 namespace virdanix::player::start {
