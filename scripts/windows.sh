@@ -36,7 +36,10 @@ add_source_line() {
   printf '%s\n' "# Debian's source packages, for the Windows build of virdanix (scripts/windows.sh)" \
     "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" "Components: main" \
     "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $sudo tee "$list" >/dev/null
-  $sudo apt-get update -qq
+  $sudo apt-get update -qq || {
+    echo "windows.sh: apt-get update failed: Debian's source packages cannot be had" >&2
+    exit 77
+  }
 }
 
 prefix="$(windows_cache)"

@@ -119,6 +119,7 @@ TEST_F(OutputFileTest, ATemporaryNameThatNoLongerLeadsToTheFileIsNeitherRenamedN
   }
 }
 
+#ifndef _WIN32  // Windows has no FIFO in a folder
 // A FIFO that no program reads would block the open where no signal can end it: refused at once.
 TEST_F(OutputFileTest, AFifoWithoutAReaderIsRefusedAtOnce) {
   const fs::path fifo = dir_ / "fifo";
@@ -130,6 +131,7 @@ TEST_F(OutputFileTest, AFifoWithoutAReaderIsRefusedAtOnce) {
     EXPECT_NE(std::string(error.what()).find("no program reads"), std::string::npos) << error.what();
   }
 }
+#endif
 
 }  // namespace
 }  // namespace virdanix::host::output
