@@ -23,7 +23,7 @@ fi
 # so that wine's helpers do not hold the pipe open and every run returns as soon as its program ends.
 export WINEPREFIX="${VIRDANIX_WINEPREFIX:-$HOME/.cache/virdanix-wine}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # one already running for the prefix serves as well
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot -i </dev/null >/dev/null 2>&1
 
