@@ -80,9 +80,6 @@ constexpr unsigned kGlyphLines = 16;
 constexpr unsigned kCellDots = 9;
 constexpr unsigned kTextCells = Vga::kTextColumns * Vga::kTextRows;
 
-// 6-bit DAC component to the 8-bit value a host shows.
-constexpr uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
-
 }  // namespace
 
 Vga::Vga(Host& host) noexcept : host_(host) {}
@@ -328,7 +325,7 @@ void Vga::RenderTextRgb(std::span<uint8_t> out, uint64_t frameNumber) const {
   const unsigned colourSelect = (attribute_[kAttrColourSelect] & 0x0Cu) << 4;
   for (unsigned i = 0; i < colours.size(); ++i) {
     const unsigned entry = colourSelect | (attribute_[i] & 0x3Fu);
-    for (unsigned c = 0; c < 3; ++c) colours[i][c] = Expand6(dac_[entry * 3 + c]);
+    for (unsigned c = 0; c < 3; ++c) colours[i][c] = Dac8(dac_[entry * 3 + c]);
   }
   const bool blinkEnabled = (attribute_[kAttrModeControl] & 0x08) != 0;
   const bool lineGraphics = (attribute_[kAttrModeControl] & 0x04) != 0;

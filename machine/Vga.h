@@ -56,6 +56,11 @@ class Vga {
   static constexpr uint64_t RetraceStartDots(uint64_t k) {
     return kRetraceFirstLine * kDotsPerLine + (k - 1) * kDotsPerFrame;
   }
+  // How many retraces have begun by `dots`: the number of the last, 0 before the first. A frame is
+  // complete, as the program left it, when its retrace begins, so this also numbers frames.
+  static constexpr uint64_t RetracesBy(uint64_t dots) {
+    return dots < RetraceStartDots(1) ? 0 : (dots - RetraceStartDots(1)) / kDotsPerFrame + 1;
+  }
   static bool InRetrace(uint64_t dots);
   // The first dot after `dots` at which the retrace bit changes.
   static uint64_t NextEdgeAfter(uint64_t dots);
@@ -77,6 +82,11 @@ class Vga {
   bool IsTextMode() const { return (graphics_[kGcMisc] & 0x01) == 0; }
   uint16_t StartAddress() const { return static_cast<uint16_t>(crtc_[0x0C] << 8 | crtc_[0x0D]); }
   const std::array<uint8_t, 768>& Dac() const { return dac_; }
+  // A DAC component (its low 6 bits) as the 8 bits a host shows, so that 63 becomes 255.
+  static constexpr uint8_t Dac8(uint8_t component) {
+    const auto six = static_cast<uint8_t>(component & 0x3F);
+    return static_cast<uint8_t>(six << 2 | six >> 4);
+  }
   std::span<const uint8_t> Plane(unsigned plane) const { return planes_[plane & 3]; }
 
   // The displayed 320x400 picture of palette indices (graphics modes).

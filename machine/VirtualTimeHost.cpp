@@ -27,7 +27,7 @@ void VirtualTimeHost::WaitForEvent() {
 
   const uint64_t dots = DotsFromTicks(now_);
   if (Vga::InRetrace(dots)) {
-    const uint64_t frame = (dots - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1;
+    const uint64_t frame = Vga::RetracesBy(dots);
     if (frame > frames_) {
       frames_ = frame;
       if (onRetrace) onRetrace(frame);

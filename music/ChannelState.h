@@ -58,6 +58,12 @@ struct ChannelState {
     uint8_t loopRow = 0;
     uint8_t loopCount = 0;
     uint8_t voiceInstrument = 0;  // the instrument whose sample the voice has been given
+    // The Amiga tracker's sample swap: the instrument whose loop the voice goes on with where what it
+    // plays now ends (0 for none), and where the voice was when the replay last looked.
+    uint8_t swapInstrument = 0;
+    bool swapWatched = false;
+    uint32_t swapLastPosition = 0;
+    bool voiceSilent = true;      // the voice plays no sample: none yet, an empty one, or a swap's end
     uint8_t pan = 0;              // 0 left to 15 right, from effect 8 or E8
     bool panChanged = false;
   } tracker{};

@@ -29,10 +29,12 @@ void GusPorts::WriteAddress(uint8_t highReg, uint8_t lowReg, uint32_t address) {
   WriteWord(lowReg, static_cast<uint16_t>((address & 0x7Fu) << 9));
 }
 
-uint16_t GusPorts::ReadPosition() {
+uint16_t GusPorts::ReadPosition() { return static_cast<uint16_t>(ReadFullPosition()); }
+
+uint32_t GusPorts::ReadFullPosition() {
   const uint16_t high = ReadWord(gus::kPositionReadHigh);
   const uint16_t low = ReadWord(gus::kPositionReadLow);
-  return static_cast<uint16_t>((high << 7) | ((low >> 9) & 0x7Fu));
+  return (uint32_t{high} << 7) | ((low >> 9) & 0x7Fu);
 }
 
 void GusPorts::PokeDram(uint32_t address, uint8_t value) {

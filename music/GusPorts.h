@@ -29,6 +29,7 @@ inline constexpr uint8_t kDramAddressHigh = 0x44;
 inline constexpr uint8_t kTimerControl = 0x45;
 inline constexpr uint8_t kSamplingControl = 0x49;
 inline constexpr uint8_t kReset = 0x4C;
+inline constexpr uint8_t kVoiceControlRead = 0x80;
 inline constexpr uint8_t kPositionReadHigh = 0x8A;
 inline constexpr uint8_t kPositionReadLow = 0x8B;
 inline constexpr uint8_t kIrqSource = 0x8F;
@@ -56,6 +57,8 @@ class GusPorts {
   void WriteAddress(uint8_t highReg, uint8_t lowReg, uint32_t address);
   // Bits 0 to 15 of the address the chosen voice is playing now.
   uint16_t ReadPosition();
+  // The whole of it, without the fraction.
+  uint32_t ReadFullPosition();
 
   // One byte into card memory, the full address written before it.
   void PokeDram(uint32_t address, uint8_t value);

@@ -15,6 +15,9 @@ struct Instrument {
   uint16_t LoopLength = 0;    // bytes, ending at or before the sample's end
 };
 
+// The trackers loop a sample whose loop is longer than one word; one of a word or none plays once.
+inline bool Loops(const Instrument& instrument) { return instrument.LoopLength > 2; }
+
 inline constexpr uint8_t kInstrumentCount = 31;
 inline constexpr uint8_t kOrderCount = 128;
 inline constexpr uint8_t kMaxChannels = 32;  // the card's voices; the intro's own modules have up to 8

@@ -65,6 +65,8 @@ class Music {
   void NoteRowRead();
   Cell ReadCell(uint16_t n);
   void TrackerVoiceExtras(ChannelState& c);
+  void WatchSampleSwaps();
+  void SwapSample(ChannelState& c, uint32_t overshoot);
   void ScanForPcTracker();
   void InterleaveFlt8(uint16_t segment, uint32_t size);
   void UseMoreVoices();

@@ -30,8 +30,6 @@ struct SongVariables {
   uint16_t lastRow = 0;          // row number read last
   uint16_t lastRowPosition = 0;  // and its order position
   uint32_t patternBase = 0;   // first byte of the pattern playing
-  uint32_t loopJumps = 0;     // pattern loops gone back, for players that tell a loop from a repeat
-  uint16_t loopJumpRow = 0;   // the row the last one went back to
 
   // Tracker rules only: the row reader's flow, as the 4-channel tracker keeps it.
   uint16_t tick = 0;              // ticks since the row was read, 0 on its own tick

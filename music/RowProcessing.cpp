@@ -9,17 +9,18 @@ namespace virdanix::music {
 namespace {
 
 constexpr uint8_t kRestartLimit = 120;
-constexpr uint8_t kCommandPortamento = 0x3;
-constexpr uint8_t kCommandPortamentoVolumeSlide = 0x5;
-constexpr uint8_t kCommandExtended = 0xE;
-constexpr uint8_t kExtendedNoteCut = 0xC;
-constexpr uint8_t kExtendedNoteDelay = 0xD;
 
 void TakeInstrument(ChannelState& c, uint8_t i, const Instrument& instrument) {
-  c.prevInstrument = c.instrument;
-  c.instrument = i;
+  TakeSample(c, i, instrument);
   c.volume = std::min<uint16_t>(instrument.DefaultVolume, 63);
   c.trigger = TriggerInstrument;
+}
+
+}  // namespace
+
+void TakeSample(ChannelState& c, uint8_t i, const Instrument& instrument) {
+  c.prevInstrument = c.instrument;
+  c.instrument = i;
   c.sampleStart = instrument.DramAddress;
   // Only the low four bits name a finetune; a damaged byte must not pick a row beyond the table.
   c.finetuneRow = static_cast<uint16_t>(instrument.Finetune & 0x0Fu);
@@ -27,14 +28,12 @@ void TakeInstrument(ChannelState& c, uint8_t i, const Instrument& instrument) {
   c.sampleEnd = instrument.SampleLength;
   c.loopStart = instrument.LoopStart;
   c.loopLength = instrument.LoopLength;
-  if (c.loopLength > 2) {
+  // A looped sample ends at its loop's end (the loader keeps that within the sample).
+  if (Loops(instrument)) {
     c.voiceMode = 0x08;
-    const auto loopEnd = static_cast<uint16_t>(c.loopStart + c.loopLength);
-    if (loopEnd <= c.sampleEnd) c.sampleEnd = loopEnd;
+    c.sampleEnd = static_cast<uint16_t>(c.loopStart + c.loopLength);
   }
 }
-
-}  // namespace
 
 void StartNextPattern(ReplayState& state) {
   SongVariables& song = state.song;

@@ -20,6 +20,8 @@ void Music::TimerHandler() {
 
   ReplayClock& clock = state_.clock;
   clock.MsSinceTick = static_cast<uint16_t>(clock.MsSinceTick + 1);
+  // A row's sample swaps wait for its voice stage, where its notes reach the card, and go first there.
+  if (state_.rules == ReplayRules::kTracker && clock.MsSinceTick >= kUpdateStageMs) WatchSampleSwaps();
   const uint32_t before = clock.TickAccumulator;
   clock.TickAccumulator += clock.TickStep;
   if (clock.TickAccumulator < before) {

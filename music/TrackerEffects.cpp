@@ -384,6 +384,8 @@ void TrackerRetrigger(const ReplayState& state, ChannelState& c) {
   // The voice's end and loop registers are rewritten when they belong to another instrument.
   c.prevInstrument = t.voiceInstrument;
   t.voiceInstrument = c.instrument;
+  t.swapInstrument = 0;
+  t.voiceSilent = c.sampleEnd == 0;
   c.sampleOffset = t.length == 0 ? (c.voiceMode != 0 ? c.loopStart : c.sampleEnd) : t.start;
 }
 

@@ -8,29 +8,10 @@ namespace virdanix::music {
 
 namespace {
 
-constexpr uint8_t kCommandPortamento = 0x3;
-constexpr uint8_t kCommandPortamentoVolumeSlide = 0x5;
-constexpr uint8_t kCommandSampleOffset = 0x9;
-constexpr uint8_t kCommandTremolo = 0x7;
-constexpr uint8_t kCommandExtended = 0xE;
-constexpr uint8_t kExtendedFinetune = 0x5;
-constexpr uint8_t kExtendedNoteDelay = 0xD;
-
 void TakeInstrument(ChannelState& c, uint8_t i, const Instrument& instrument) {
   ChannelState::Tracker& t = c.tracker;
-  c.prevInstrument = c.instrument;
-  c.instrument = i;
-  c.sampleStart = instrument.DramAddress;
-  c.finetuneRow = static_cast<uint16_t>(instrument.Finetune & 0x0Fu);
+  TakeSample(c, i, instrument);
   t.volume = std::min<uint16_t>(instrument.DefaultVolume, kTrackerFullVolume);
-  c.voiceMode = 0x00;
-  c.sampleEnd = instrument.SampleLength;
-  c.loopStart = instrument.LoopStart;
-  c.loopLength = instrument.LoopLength;
-  if (c.loopLength > 2) {
-    c.voiceMode = 0x08;
-    c.sampleEnd = static_cast<uint16_t>(c.loopStart + c.loopLength);
-  }
   t.start = 0;
   t.length = c.sampleEnd;
 }
@@ -51,20 +32,19 @@ void StartNote(ReplayState& state, ChannelState& c, uint16_t cellPeriod) {
   RowEffect(state, c);
 }
 
-}  // namespace
-
-void TrackerPlayCell(ReplayState& state, ChannelState& c, const Cell& cell) {
-  const auto [b0, b1, b2, b3] = cell;
+// The Amiga tracker hands the sound chip the channel's loop as what to play next on every row; the
+// chip goes on to it where what it plays ends. So an instrument whose note does not start on its row
+// (none, a tone portamento's or a delayed one) is heard only from there: the sample swap. A channel
+// that has played nothing has no sound running to go on from; PC trackers play the old sample on.
+void ArmSampleSwap(const ReplayState& state, ChannelState& c, uint8_t i) {
   ChannelState::Tracker& t = c.tracker;
-  // After a row with nothing on this channel, the period sounds plain again.
-  if (t.note == 0 && c.command == 0 && c.parameter == 0) c.frequency = state.FrequencyOf(c.period);
+  if (state.module.PcTracker || t.voiceInstrument == 0) return;
+  t.swapInstrument = i == t.voiceInstrument ? 0 : i;
+  t.swapWatched = false;
+}
 
-  t.note = static_cast<uint16_t>(((b0 << 8) | b1) & 0x0FFF);
-  c.command = b2 & 0x0Fu;
-  c.parameter = b3;
-  const auto i = static_cast<uint8_t>((b0 & 0xF0u) + (b2 >> 4));
-  if (i != 0) TakeInstrument(c, i, state.module.InstrumentNumber(i));
-
+void PlayNote(ReplayState& state, ChannelState& c) {
+  ChannelState::Tracker& t = c.tracker;
   if (t.note == 0) {
     RowEffect(state, c);
     return;
@@ -83,6 +63,23 @@ void TrackerPlayCell(ReplayState& state, ChannelState& c, const Cell& cell) {
   } else {
     StartNote(state, c, t.note);
   }
+}
+
+}  // namespace
+
+void TrackerPlayCell(ReplayState& state, ChannelState& c, const Cell& cell) {
+  const auto [b0, b1, b2, b3] = cell;
+  ChannelState::Tracker& t = c.tracker;
+  // After a row with nothing on this channel, the period sounds plain again.
+  if (t.note == 0 && c.command == 0 && c.parameter == 0) c.frequency = state.FrequencyOf(c.period);
+
+  t.note = static_cast<uint16_t>(((b0 << 8) | b1) & 0x0FFF);
+  c.command = b2 & 0x0Fu;
+  c.parameter = b3;
+  const auto i = static_cast<uint8_t>((b0 & 0xF0u) + (b2 >> 4));
+  if (i != 0) TakeInstrument(c, i, state.module.InstrumentNumber(i));
+  PlayNote(state, c);
+  if (i != 0) ArmSampleSwap(state, c, i);
 }
 
 void TrackerEffectTick(ReplayState& state) {
@@ -114,8 +111,6 @@ void TrackerEndRow(ReplayState& state) {
     song.PatternRow = song.BreakRow;
     song.BreakRow = 0;
     song.RowPointer = song.patternBase + song.PatternRow * rowBytes;
-    ++song.loopJumps;
-    song.loopJumpRow = song.PatternRow;
   }
   if (song.PatternRow >= kRowsPerPattern || song.positionChange) {
     // The next position is taken now, so that the rest of a delayed row counts on from the row the

@@ -13,6 +13,12 @@ bool JumpsThisTick(const ChannelState& c) {
   return c.trigger == TriggerNote || (c.trigger == TriggerInstrument && c.instrument != c.prevInstrument) ||
          (c.trigger == TriggerNone && c.sampleOffset != 0);
 }
+// The voice has nothing to play. The Amiga tracker's voice plays on what it was given until a sample
+// swap takes over, so it is silent by that; elsewhere by the channel's instrument.
+bool Silent(const ReplayState& state, const ChannelState& c) {
+  if (state.rules == ReplayRules::kTracker && !state.module.PcTracker) return c.tracker.voiceSilent;
+  return c.sampleEnd == 0;
+}
 }  // namespace
 
 void Music::RampVolume(uint16_t a, uint16_t b) {
@@ -97,7 +103,7 @@ void Music::UpdateStage() {
     if (state_.rules == ReplayRules::kTracker) TrackerVoiceExtras(c);
     const uint16_t oldVolume = state_.CardVolumeOf(c.lastVolume);
     // An instrument without sample data has nothing to play: it stays silent whatever its volume.
-    const uint16_t newVolume = state_.CardVolumeOf(c.sampleEnd == 0 ? 0 : c.volume);
+    const uint16_t newVolume = state_.CardVolumeOf(Silent(state_, c) ? 0 : c.volume);
     if ((oldVolume >> 8) == (newVolume >> 8)) {
       ports_.WriteByte(gus::kRampControl, kRampStop);
       ports_.WriteWord(gus::kVolume, newVolume);

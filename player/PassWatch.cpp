@@ -28,21 +28,29 @@ size_t PassWatch::NextRow(const music::ReplayState& state) {
   return RowIndex(LoadedPosition(next), next.song.PatternRow);
 }
 
+PassWatch::LoopCounts PassWatch::CountsOf(const music::ReplayState& state) {
+  LoopCounts counts{};
+  for (size_t n = 0; n < counts.size(); ++n) counts[n] = state.channels[n].tracker.loopCount;
+  return counts;
+}
+
 bool PassWatch::RowRepeats(const music::ReplayState& state) {
+  // The counts the row was read with, before its own effects changed them.
+  const LoopCounts counts = counts_;
+  counts_ = CountsOf(state);
   const music::SongVariables& song = state.song;
   if (song.rowsRead == rowsRead_) return false;
   rowsRead_ = song.rowsRead;
-  const uint16_t position = PositionOf(state);
-  const size_t row = RowIndex(position, RowOf(state));
-  const bool repeats = played_.test(row);
-  if (repeats) played_.reset();
-  played_.set(row);
-  reached_.set(row);
-  // A pattern loop that goes back plays its rows again within the pass.
-  if (song.loopJumps != loopJumps_) {
-    loopJumps_ = song.loopJumps;
-    for (uint16_t r = song.loopJumpRow; r < music::kRowsPerPattern; ++r) played_.reset(RowIndex(position, r));
+  const size_t row = RowIndex(PositionOf(state), RowOf(state));
+  const bool looping = counts != LoopCounts{};
+  const bool repeats = looping ? playedInLoops_.contains({row, counts}) : played_.test(row);
+  if (repeats) Restart();
+  if (looping) {
+    playedInLoops_.insert({row, counts});
+  } else {
+    played_.set(row);
   }
+  reached_.set(row);
   return repeats;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // One pass of a song, as players measure song length: the pass ends when the replay comes back to a
-// row it has already played in this pass. A row is its order position and its row number. A delayed
-// row is read once (its repeats are not reads), and the rows a pattern loop goes back to are played
-// again within the pass.
+// row it has already played in this pass with the same pattern loop counts. A row is its order
+// position and its row number. A delayed row is read once (its repeats are not reads). The rows a
+// pattern loop goes back to are played again with another count, so they are new to the pass, and
+// a song that goes round loops of loops ends where the counts come round too.
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <utility>
 
 #include "music/ModuleInfo.h"
 #include "music/ReplayState.h"
@@ -24,7 +28,10 @@ class PassWatch {
 
   // Forgets the rows played: a new pass begins with the next row read (after a seek), with `before`
   // taken as played in it already (the rows a pass plays before the place sought).
-  void Restart(const RowSet& before = {}) { played_ = before; }
+  void Restart(const RowSet& before = {}) {
+    played_ = before;
+    playedInLoops_.clear();
+  }
 
   // Every row read since the watch began, whatever the passes.
   const RowSet& Reached() const { return reached_; }
@@ -39,10 +46,15 @@ class PassWatch {
   static size_t NextRow(const music::ReplayState& state);
 
  private:
-  RowSet played_;
+  // Every channel's pattern loop count.
+  using LoopCounts = std::array<uint8_t, music::kMaxChannels>;
+  static LoopCounts CountsOf(const music::ReplayState& state);
+
+  RowSet played_;  // with no loop counting
+  std::set<std::pair<size_t, LoopCounts>> playedInLoops_;
   RowSet reached_;
   uint32_t rowsRead_ = 0;
-  uint32_t loopJumps_ = 0;
+  LoopCounts counts_{};  // as they were before the interrupt looked at last
 };
 
 }  // namespace virdanix::player

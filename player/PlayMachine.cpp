@@ -4,6 +4,7 @@
 #include <mutex>
 #include <ostream>
 
+#include "host/notation/ModuleLoad.h"
 #include "machine/GusCard.h"
 #include "machine/Pit.h"
 #include "machine/Timeline.h"
@@ -12,7 +13,6 @@
 namespace virdanix::player {
 
 namespace {
-constexpr uint16_t kGusBasePort = 0x220;
 constexpr uint8_t kTimerVector = 0x08;
 
 // True when the replay's handler, run now, reads a row: its tick falls due and ends the row's ticks.
@@ -23,31 +23,20 @@ bool ReadsRowNow(const music::ReplayState& state) {
 }  // namespace
 
 PlayMachine::PlayMachine(machine::Host& host, const ModuleFolder& folder, music::ReplayRules rules)
-    : pc(host, folder.Folder()), gusBasePort(kGusBasePort), music(pc, gusBasePort, rules), folder_(folder) {}
+    : pc(host, folder.Folder()), gusBasePort(host::notation::kGusBasePort), music(pc, gusBasePort, rules), folder_(folder) {}
 
 bool PlayMachine::Load(const std::string& shownName, std::ostream& err, bool quiet) {
-  music.InitSoundCard();
-  music.SetSongDefaults();
-  music.LoadModule(folder_.DosName());
-  const std::string prefix = "virdanix-play: " + shownName;
-  if (music.LoaderStatus() == music::LoaderOpenFailed) {
-    err << prefix << ": cannot be opened\n";
-    return false;
-  }
-  if (music.LoaderStatus() == music::LoaderNoPatternMemory) {
-    err << prefix << ": its patterns do not fit in the emulated PC's memory\n";
-    return false;
-  }
-  if (quiet) return true;
-  const music::LoadWarnings& warnings = music.Warnings();
-  if (warnings.fileEndedEarly) {
-    err << prefix << ": the file is shorter than its header says; the missing part plays as silence\n";
-  }
-  if (warnings.samplesCut) {
-    err << prefix << ": sample data beyond 65535 bytes or beyond the card's 1 MiB was left out\n";
-  }
-  if (warnings.noSampleBuffer) {
-    err << prefix << ": no memory was left to load the samples; playing without them\n";
+  using host::notation::LoadProblem;
+  host::notation::LoadModule(music, folder_.DosName());
+  for (const LoadProblem problem : host::notation::LoadProblems(music)) {
+    const bool fatal = host::notation::LeavesNothingToPlay(problem);
+    if (quiet && !fatal) continue;
+    err << "virdanix-play: " << shownName << " " << host::notation::Described(problem);
+    if (problem == LoadProblem::kFileEndedEarly) err << "; the missing part plays as silence";
+    if (problem == LoadProblem::kNoSampleMemory) err << "; it plays without them";
+    if (problem == LoadProblem::kSamplesCut) err << "; it plays without that data";
+    err << "\n";
+    if (fatal) return false;
   }
   return true;
 }

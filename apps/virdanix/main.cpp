@@ -3,20 +3,20 @@
 
 #include "apps/virdanix/VideoHandover.h"
 #include "host/live/LiveRun.h"
-#include "host/process/StandardStreams.h"
-#include "host/process/StopSignals.h"
 #include "host/record/RecordedRun.h"
-#include "host/start/ShowStart.h"
+#include "host/start/ShowProcess.h"
 
 int main(int argc, char** argv) {
   using namespace virdanix;
-  host::process::OpenClosedStandardStreams();
-  const host::start::CommandLine commandLine = host::start::ParseCommandLine(argc, argv, std::cout, std::cerr);
-  if (commandLine.exitCode) return *commandLine.exitCode;
-  const host::process::StopSignals stopSignals;
-  if (commandLine.options.video) return app::HandOverToVideo(argv);
-  const host::start::ShowStart start = host::start::StartShow(commandLine.options);
-  if (start.exitCode) return *start.exitCode;
-  if (start.options.recordDir) return host::record::RunRecorded(start.options, start.dataDir, std::cout, std::cerr);
-  return host::live::RunLive(start.options, start.dataDir, std::cout, std::cerr);
+  return host::start::RunShowProcess(
+      argc, argv,
+      [argv](const host::run::ShowOptions& options) -> std::optional<int> {
+        if (options.video) return app::HandOverToVideo(argv);
+        return std::nullopt;
+      },
+      [](const host::start::ShowStart& start) {
+        if (start.options.recordDir)
+          return host::record::RunRecorded(start.options, start.dataDir, std::cout, std::cerr);
+        return host::live::RunLive(start.options, start.dataDir, std::cout, std::cerr);
+      });
 }

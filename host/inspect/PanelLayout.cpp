@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/Vga.h"
+
 namespace virdanix::host::inspect {
 namespace {
 
@@ -58,10 +60,7 @@ std::string Format(const char* format, Args... args) {
 
 uint32_t Rgb(const std::array<uint8_t, 768>& dac, size_t entry) {
   uint32_t colour = 0;
-  for (size_t c = 0; c < 3; ++c) {
-    const auto v = static_cast<uint32_t>(dac[entry * 3 + c] & 0x3F);
-    colour |= (v << 2 | v >> 4) << (16 - 8 * c);
-  }
+  for (size_t c = 0; c < 3; ++c) colour |= uint32_t{machine::Vga::Dac8(dac[entry * 3 + c])} << (16 - 8 * c);
   return colour;
 }
 

@@ -1,8 +1,8 @@
 #include "host/keys/Keys.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "host/process/IgnoringCase.h"
 
 namespace virdanix::host::keys {
 namespace {
@@ -64,19 +64,13 @@ constexpr std::array kNamedKeys{
     NamedKey{"KpDivide", Extended(0x35)}, NamedKey{"KpEnter", Extended(0x1C)},
 };
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 }  // namespace
 
 std::span<const NamedKey> NamedKeys() { return kNamedKeys; }
 
 std::optional<PcKey> FindKey(std::string_view name) {
   for (const NamedKey& named : kNamedKeys) {
-    if (SameIgnoringCase(named.name, name)) return named.key;
+    if (process::SameIgnoringCase(named.name, name)) return named.key;
   }
   return std::nullopt;
 }

@@ -5,19 +5,18 @@
 // cadence on television, and never shows frames out of order.
 #include <cstdint>
 
-namespace virdanix::host::live {
+#include "machine/Vga.h"
 
-// The last frame completed by the given dot of the video clock: frame k completes as the k-th retrace
-// begins; 0 before the first.
-uint64_t FrameCompletedBy(uint64_t dots);
+namespace virdanix::host::live {
 
 // The dot of the video clock at which a display refreshing `displayHz` times a second shows its
 // refresh number `refresh`, when refresh 0 comes at dot `phaseDots`.
 uint64_t RefreshDots(uint64_t refresh, double displayHz, uint64_t phaseDots);
 
-// The frame shown at that refresh: the newest completed by then.
+// The frame shown at that refresh: the newest completed by then (frame k completes as the k-th
+// retrace begins).
 inline uint64_t FrameAtRefresh(uint64_t refresh, double displayHz, uint64_t phaseDots) {
-  return FrameCompletedBy(RefreshDots(refresh, displayHz, phaseDots));
+  return machine::Vga::RetracesBy(RefreshDots(refresh, displayHz, phaseDots));
 }
 
 }  // namespace virdanix::host::live

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <utility>
 
-#include "host/live/Cadence.h"
 #include "machine/KeyboardController.h"
 #include "machine/Pc.h"
 #include "machine/Time.h"
@@ -27,10 +26,7 @@ uint64_t LiveHost::WallDots() const {
 uint64_t LiveHost::VideoDotsNow() { return clock_.Read(WallDots()); }
 
 void LiveHost::WaitForEvent() {
-  if (std::exchange(retraceReached_, false)) {
-    changedSinceRetrace_.clear();
-    for (const KeyChange& change : std::exchange(held_, {})) Deliver(change.key, change.down);
-  }
+  if (std::exchange(retraceReached_, false)) keyPacing_.Retrace([this](const KeyChange& change) { Give(change); });
   TakePosted();
   const uint64_t edge = clock_.NextEdge();
   uint64_t wall = WallDots();
@@ -49,7 +45,7 @@ void LiveHost::WaitForEvent() {
   const clock::PacedVideoClock::Wake woke = clock_.WakeAt(wall);
   if (woke.retrace) {
     retraceReached_ = true;
-    if (woke.inTime) CompleteFrame(FrameCompletedBy(woke.edge), false);
+    if (woke.inTime) CompleteFrame(Vga::RetracesBy(woke.edge), false);
   }
 }
 
@@ -125,12 +121,11 @@ void LiveHost::TakePosted() {
 }
 
 void LiveHost::Deliver(keys::PcKey key, bool down) {
-  if (!held_.empty() || std::ranges::find(changedSinceRetrace_, key) != changedSinceRetrace_.end()) {
-    held_.push_back({key, down});
-    return;
-  }
-  for (uint8_t byte : keys::KeyBytes(key, down)) pc_->keyboard().PushByte(byte);
-  changedSinceRetrace_.push_back(key);
+  keyPacing_.Offer({key, down}, [this](const KeyChange& change) { Give(change); });
+}
+
+void LiveHost::Give(const KeyChange& change) {
+  for (uint8_t byte : keys::KeyBytes(change.key, change.down)) pc_->keyboard().PushByte(byte);
 }
 
 // Ending a run takes the program's own way out: Escape, held down, which its frame loop reads. In

@@ -14,6 +14,7 @@
 
 #include "host/inspect/Inspector.h"
 
+#include "host/keys/KeyPacing.h"
 #include "host/keys/Keys.h"
 #include "host/clock/PacedVideoClock.h"
 #include "host/scaling/ScreenChange.h"
@@ -79,6 +80,7 @@ class LiveHost : public machine::Host {
   void CompleteFrame(uint64_t number, bool always);
   void TakePosted();
   void Deliver(keys::PcKey key, bool down);
+  void Give(const KeyChange& change);
   void RequestQuit();
 
   const std::atomic<bool>& quitSignal_;
@@ -105,12 +107,9 @@ class LiveHost : public machine::Host {
   std::mutex newestLock_;
   RetraceScreen newest_;
 
-  // A key pressed and released (or released and pressed again) between two of the program's looks
-  // at its key table would never be seen. The program looks after each retrace it waits for, so a
-  // key changes at most once a retrace: a second change, and whatever follows it, is held until the
-  // first wait after a wait that reached the start of a retrace.
-  std::vector<keys::PcKey> changedSinceRetrace_;
-  std::vector<KeyChange> held_;
+  // Keys held back reach the PC at the first wait after a wait that reached the start of a retrace:
+  // the program looks at its key table after each retrace it waits for.
+  keys::KeyPacing<KeyChange> keyPacing_;
   bool retraceReached_ = false;
 };
 

@@ -21,10 +21,8 @@
 #include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
-#include "host/process/Stdout.h"
 #include "host/sound/LiveAudio.h"
 #include "machine/Pc.h"
-#include "machine/Vga.h"
 #include "shell/Program.h"
 
 namespace virdanix::host::live {
@@ -161,10 +159,8 @@ int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDi
   presenter.reset();
   window.reset();
 
-  const machine::Vga& vga = pc.vga();
-  out << output::TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
-                      options.plain ? output::TextStyle::kPlain : output::TextStyle::kColour);
-  if (const std::string failure = process::StdoutFailure(out, "the end screen"); !failure.empty()) {
+  const output::TextStyle style = options.plain ? output::TextStyle::kPlain : output::TextStyle::kColour;
+  if (const std::string failure = output::PrintEndScreen(pc.vga(), style, out); !failure.empty()) {
     err << "virdanix: " << failure << "\n";
     code = std::max(code, process::kExitFailed);
   }

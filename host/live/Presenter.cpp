@@ -7,6 +7,7 @@
 #include "host/live/Cadence.h"
 #include "host/live/KeyMap.h"
 #include "machine/Time.h"
+#include "machine/Vga.h"
 
 namespace virdanix::host::live {
 namespace {
@@ -76,7 +77,7 @@ void Presenter::RunAtRefreshes(const std::atomic<bool>& ended) {
     }
     while (SDL_PollEvent(&event) != 0) HandleEvent(event);
     ++refresh;
-    if (FrameCompletedBy(due) > frame_.number && host_.TakeNewestFrame(frame_)) {
+    if (machine::Vga::RetracesBy(due) > frame_.number && host_.TakeNewestFrame(frame_)) {
       Show();
       // A present that came back well after the refresh planned for it waited for a blank that is
       // elsewhere: the plan follows the display's own blank from here.

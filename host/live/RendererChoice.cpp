@@ -2,25 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "host/process/IgnoringCase.h"
 
 namespace virdanix::host::live {
-namespace {
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
-  return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         }) != text.end();
-}
-
-}  // namespace
 
 bool IsCpuRasteriser(std::string_view glRenderer) {
   // Mesa's three: "llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", and swrast's "Software Rasterizer".
   // A GPU's string may name LLVM (its shader compiler), never these.
   constexpr std::array<std::string_view, 4> kNames{"llvmpipe", "softpipe", "swrast", "software rasterizer"};
   return std::any_of(kNames.begin(), kNames.end(),
-                     [glRenderer](std::string_view name) { return ContainsIgnoringCase(glRenderer, name); });
+                     [glRenderer](std::string_view name) { return process::ContainsIgnoringCase(glRenderer, name); });
 }
 
 std::string SoftwareInsteadBecause(const RendererFacts& facts) {

@@ -1,5 +1,8 @@
 #include "host/live/Screenshots.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
@@ -9,6 +12,7 @@
 #include "host/output/PngWriter.h"
 #include "host/process/EchoedText.h"
 #include "machine/Vga.h"
+#include "platform/Files.h"
 
 namespace virdanix::host::live {
 
@@ -20,14 +24,18 @@ bool IsScreenshotKey(const SDL_KeyboardEvent& key) {
 
 Screenshots::Screenshots(std::filesystem::path dir, std::ostream& report) : dir_(std::move(dir)), report_(report) {}
 
-// The first free number, so that an earlier session's screenshots are kept.
+// The first free number, so that an earlier session's screenshots are kept. An empty file holds the
+// name from the moment it is found free until the picture replaces it, so that another window saving
+// into the same folder at the same moment takes another number instead of replacing this picture.
 std::filesystem::path Screenshots::NextFile() {
   for (;; ++next_) {
     char name[32];
     std::snprintf(name, sizeof name, "virdanix-%04u.png", next_);
-    std::error_code error;
     const std::filesystem::path file = dir_ / name;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return file;
+    const int held = platform::CreateNewFile(file);
+    if (held >= 0) ::close(held);
+    // Any other failure (a folder that cannot be written) is the picture's to report.
+    if (held >= 0 || errno != EEXIST) return file;
   }
 }
 
@@ -70,6 +78,9 @@ void Screenshots::Take(const RetraceScreen& frame, bool panel) {
     }
     report_ << "\n" << std::flush;
   } catch (const std::runtime_error& e) {
+    if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0) {
+      std::filesystem::remove(file, error);  // the empty file that held the name
+    }
     report_ << "virdanix: cannot save the screen: " << process::EscapedText(e.what()) << "\n" << std::flush;
   }
 }

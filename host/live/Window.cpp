@@ -8,14 +8,16 @@
 #include "host/live/DisplayLoss.h"
 #include "host/live/RendererChoice.h"
 #include "host/live/WindowManager.h"
+#include "machine/Vga.h"
 
 namespace virdanix::host::live {
 namespace {
 
-constexpr int kIndexedWidth = 320;
-constexpr int kIndexedHeight = 400;
-constexpr int kTextWidth = 720;
-constexpr int kTextHeight = 400;
+// The VGA's two pictures, in SDL's ints.
+constexpr int kIndexedWidth = machine::Vga::kIndexedWidth;
+constexpr int kIndexedHeight = machine::Vga::kIndexedHeight;
+constexpr int kTextWidth = machine::Vga::kTextPixelWidth;
+constexpr int kTextHeight = machine::Vga::kTextPixelHeight;
 
 [[noreturn]] void Fail(const std::string& what) { throw NoWindowError(what + ": " + SDL_GetError()); }
 
@@ -129,10 +131,7 @@ void Window::ShowIndexed(std::span<const uint8_t> indices, std::span<const uint8
 void Window::PresentIndexed() {
   for (size_t i = 0; i < colours_.size(); ++i) {
     uint32_t colour = 0;
-    for (size_t c = 0; c < 3; ++c) {
-      const auto v = static_cast<uint32_t>(lastDac_[i * 3 + c] & 0x3F);
-      colour |= (v << 2 | v >> 4) << (16 - 8 * c);
-    }
+    for (size_t c = 0; c < 3; ++c) colour |= uint32_t{machine::Vga::Dac8(lastDac_[i * 3 + c])} << (16 - 8 * c);
     colours_[i] = colour;
   }
   if (software_) {

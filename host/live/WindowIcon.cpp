@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "machine/Vga.h"
+
 namespace virdanix::host::live {
 namespace {
 
@@ -28,10 +30,7 @@ std::optional<Icon> IconFromPicture(std::span<const uint8_t> picture, std::span<
           const uint8_t index = picture[static_cast<size_t>(py) * kPictureWidth + px];
           if (index == 0 || size_t{index} * 3 > colours.size()) continue;
           ++lit;
-          for (size_t c = 0; c < 3; ++c) {
-            const uint32_t v = colours[(index - 1u) * 3 + c] & 0x3Fu;
-            sum[c] += v << 2 | v >> 4;
-          }
+          for (size_t c = 0; c < 3; ++c) sum[c] += machine::Vga::Dac8(colours[(index - 1u) * 3 + c]);
         }
       }
       uint8_t* out = &icon.rgba[(static_cast<size_t>(y) * kIconSize + x) * 4];

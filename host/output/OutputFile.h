@@ -34,7 +34,7 @@ class OutputFile {
   int Descriptor() const { return descriptor_; }
   // The open file as a stream, made on the first call and closed (its errors reported) by Commit.
   std::FILE* Stream();
-  // Its name now, for a library that can only open a file by name.
+  // Its name now, which a writer never opens: it writes through Descriptor() or Stream().
   const std::filesystem::path& WritePath() const { return writePath_; }
   const std::filesystem::path& FinalPath() const { return finalPath_; }
 

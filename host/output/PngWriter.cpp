@@ -2,10 +2,13 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 
 #include "host/output/OutputFile.h"
+#include "machine/Vga.h"
 
 namespace virdanix::host::output {
 namespace {
@@ -39,10 +42,7 @@ void Write(const std::filesystem::path& file, uint32_t width, uint32_t height, u
 
 Rgb8Palette WidenDac(std::span<const uint8_t, 768> dac) {
   Rgb8Palette wide{};
-  for (size_t i = 0; i < wide.size(); ++i) {
-    const auto v = static_cast<uint8_t>(dac[i] & 0x3F);
-    wide[i] = static_cast<uint8_t>(v << 2 | v >> 4);
-  }
+  std::ranges::transform(dac, wide.begin(), machine::Vga::Dac8);
   return wide;
 }
 

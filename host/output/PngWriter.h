@@ -11,7 +11,7 @@ namespace virdanix::host::output {
 // 256 entries of red, green, blue, 8 bits each.
 using Rgb8Palette = std::array<uint8_t, 768>;
 
-// The DAC's 6-bit components widened to 8 bits (v << 2 | v >> 4), so that 63 becomes 255.
+// The DAC's 6-bit components widened to 8 bits (machine::Vga::Dac8).
 Rgb8Palette WidenDac(std::span<const uint8_t, 768> dac);
 
 // Each file is put in place complete (see OutputFile). Throw std::runtime_error naming the file if it

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "host/process/Stdout.h"
 #include "machine/Cp437.h"
+#include "machine/Vga.h"
 
 namespace virdanix::host::output {
 namespace {
@@ -86,6 +88,12 @@ std::string TerminalText(std::span<const uint8_t, 4000> cells, unsigned cursorRo
     if (width > 0) AppendLine(out, row, width, style);
   }
   return out;
+}
+
+std::string PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out) {
+  out << TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
+                      style);
+  return process::StdoutFailure(out, "the end screen");
 }
 
 }  // namespace virdanix::host::output

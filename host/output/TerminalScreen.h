@@ -2,8 +2,13 @@
 // The text screen as a terminal shows it: CP437 characters as UTF-8, attributes as ANSI colours where
 // colours are wanted.
 #include <cstdint>
+#include <iosfwd>
 #include <span>
 #include <string>
+
+namespace virdanix::machine {
+class Vga;
+}
 
 namespace virdanix::host::output {
 
@@ -23,5 +28,9 @@ TextStyle ChooseTextStyle(bool plainAsked, bool toTerminal, const char* noColor)
 // in full, then the cells of the cursor row left of the cursor, if any is not blank.
 std::string TerminalText(std::span<const uint8_t, 4000> cells, unsigned cursorRow, unsigned cursorColumn,
                          TextStyle style);
+
+// The end screen, the VGA's text screen as the program left it, on `out`; the line that says why when
+// stdout could not take it ("cannot write the end screen to stdout"), else "".
+std::string PrintEndScreen(const machine::Vga& vga, TextStyle style, std::ostream& out);
 
 }  // namespace virdanix::host::output

@@ -51,7 +51,7 @@ int OpenStdout(bool& copyAtEnd) {
 }  // namespace
 
 WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, WavFormat format)
-    : file_(std::move(file)), format_(format), card_(card) {
+    : file_(std::move(file)), format_(format), card_(card), silenceBeforeStart_(card) {
   if (file_ == "-") {
     bool copyAtEnd = false;
     descriptor_ = OpenStdout(copyAtEnd);
@@ -102,24 +102,13 @@ void WavWriter::Open() {
       Fail(e.what());
     }
   }
-  // The silence of the held card, as long as it lasted, at the card's rate.
-  const machine::Ticks frameTicks = card_.FrameTicks();
-  const uint64_t silentFrames = (silentTicks_ + frameTicks / 2) / frameTicks;
-  const machine::StereoFrame quiet[64] = {};
-  for (uint64_t left = silentFrames; left > 0;) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(left, 64));
-    Buffer(quiet, count);
-    left -= count;
-  }
+  silenceBeforeStart_.PutCardFrames([this](const machine::StereoFrame* quiet, size_t count) { Buffer(quiet, count); });
 }
 
 void WavWriter::PutFrames(const machine::StereoFrame* frames, size_t count) {
   if (finished_ || !error_.empty()) return;
   if (sound_ == nullptr) {
-    if (!card_.Running()) {
-      silentTicks_ += count * card_.FrameTicks();
-      return;
-    }
+    if (silenceBeforeStart_.Count(count)) return;
     Open();
     if (sound_ == nullptr) return;
   }

@@ -10,6 +10,7 @@
 
 #include "host/output/OutputFile.h"
 #include "host/sound/Resampler.h"
+#include "machine/SilenceBeforeStart.h"
 #include "machine/Timeline.h"
 
 struct sf_private_tag;
@@ -83,7 +84,7 @@ class WavWriter : public machine::FrameSink {
   uint64_t overFullScale_ = 0;
   bool finished_ = false;
   bool warnedRateChange_ = false;
-  machine::Ticks silentTicks_ = 0;  // rendered before the card first ran
+  machine::SilenceBeforeStart silenceBeforeStart_;
   uint64_t framesWritten_ = 0;
   uint64_t nextWriteAt_ = 0;  // the file offset the next plain write starts at
   std::vector<int16_t> pending_;

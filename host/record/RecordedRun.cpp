@@ -12,7 +12,6 @@
 #include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
 #include "host/process/StopSignals.h"
-#include "host/process/Stdout.h"
 #include "host/record/FrameRecorder.h"
 #include "host/run/RunEnd.h"
 #include "host/run/ScriptedRun.h"
@@ -136,17 +135,12 @@ int EndOfRun(const run::ScriptedRunResult& result, const run::ShowOptions& optio
     err << "virdanix: " << run::StoppedLine(result, options.until) << "\n";
     return process::kExitStopped;
   }
-  PrintEndScreen(vga, options.plain ? output::TextStyle::kPlain : output::TextStyle::kColour, out);
-  if (const std::string failure = process::StdoutFailure(out, "the end screen"); !failure.empty()) {
+  const output::TextStyle style = options.plain ? output::TextStyle::kPlain : output::TextStyle::kColour;
+  if (const std::string failure = output::PrintEndScreen(vga, style, out); !failure.empty()) {
     err << "virdanix: " << failure << "\n";
     return process::kExitFailed;
   }
   return result.code;
-}
-
-void PrintEndScreen(const machine::Vga& vga, output::TextStyle style, std::ostream& out) {
-  out << output::TerminalText(vga.TextCells().first<machine::Vga::kTextScreenBytes>(), vga.CursorRow(), vga.CursorColumn(),
-                      style);
 }
 
 }  // namespace virdanix::host::record

@@ -67,7 +67,4 @@ int EndOfRun(const run::ScriptedRunResult& result, const run::ShowOptions& optio
 // run" when what failed came before anything of an earlier one was removed.
 std::string WhatTheFolderKeeps(const std::filesystem::path& dir);
 
-// The end screen as the terminal shows it, on `out`: in colour or as plain text.
-void PrintEndScreen(const machine::Vga& vga, output::TextStyle style, std::ostream& out);
-
 }  // namespace virdanix::host::record

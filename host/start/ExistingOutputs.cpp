@@ -22,6 +22,29 @@ bool IsFileToReplace(const fs::path& path) {
   return fs::is_regular_file(path, error);
 }
 
+std::string Lowered(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Where the file system tells the case of names apart, an output named as a data file in another case
+// is a file of its own; the emulated DOS does not tell them apart, and the next run may read the
+// output as that data file.
+std::optional<std::string> DataFileForDos(const std::vector<process::RunFile>& files, const fs::path& dataDir) {
+  for (const process::RunFile& output : files) {
+    if (!output.output) continue;
+    const fs::path folder = output.path.has_parent_path() ? output.path.parent_path() : fs::path(".");
+    if (!process::SameFile(folder, dataDir)) continue;
+    for (const process::RunFile& data : files) {
+      if (data.output || Lowered(data.path.filename().string()) != Lowered(output.path.filename().string())) continue;
+      return output.role + " " + process::EscapedText(output.path.string()) + " would be the show's data file " +
+             process::EscapedText(data.path.string()) + " to the emulated DOS, which does not tell the case of names "
+             "apart; give it another name";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> ExistingOutput(const run::ShowOptions& options) {
@@ -48,9 +71,9 @@ std::optional<std::string> ClashingOutput(const run::ShowOptions& options, const
   std::error_code error;
   // Every data file the emulated DOS could open, whatever the case of its name.
   for (const fs::directory_entry& entry : fs::directory_iterator(dataDir, error)) {
-    std::string name = entry.path().filename().string();
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name.starts_with("virdanix.")) files.push_back({"the show's data file", entry.path(), false});
+    if (Lowered(entry.path().filename().string()).starts_with("virdanix.")) {
+      files.push_back({"the show's data file", entry.path(), false});
+    }
   }
   if (options.video) files.push_back({"--video", *options.video, true});
   if (options.cardTrace) files.push_back({"--card-trace", *options.cardTrace, true});
@@ -59,7 +82,8 @@ std::optional<std::string> ClashingOutput(const run::ShowOptions& options, const
       files.push_back({"the recorded run's", *options.recordDir / name, true});
     }
   }
-  return process::ClashingFiles(files);
+  if (auto clash = process::ClashingFiles(files)) return clash;
+  return DataFileForDos(files, dataDir);
 }
 
 }  // namespace virdanix::host::start

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "host/notation/ModuleLoad.h"
 #include "machine/Dos.h"
 #include "machine/Pc.h"
 #include "machine/VirtualTimeHost.h"
@@ -40,29 +43,24 @@ std::optional<std::string> WhatIsWrongWithTheFile(const std::filesystem::path& p
   return std::nullopt;
 }
 
+// What the show will lack for the worst of the loader's problems.
+std::string_view WhatTheShowLacks(notation::LoadProblem problem) {
+  using notation::LoadProblem;
+  if (notation::LeavesNothingToPlay(problem)) return "the show will have no music";
+  if (problem == LoadProblem::kFileEndedEarly) return "the show's music will have silent parts";
+  if (problem == LoadProblem::kNoSampleMemory) return "the show's music will be silent";
+  return "parts of the show's music will be missing";
+}
+
 std::optional<std::string> WhatTheLoaderLeftOut(const std::filesystem::path& dataDir) {
   machine::VirtualTimeHost host;
   machine::Pc pc(host, dataDir);
   host.Attach(pc);
-  const uint16_t gusBasePort = 0x220;
-  music::Music player(pc, gusBasePort);
-  player.InitSoundCard();
-  player.SetSongDefaults();
-  player.LoadModule(kModuleName);
-  if (player.LoaderStatus() == music::LoaderOpenFailed) return "cannot be opened: the show will have no music";
-  if (player.LoaderStatus() == music::LoaderNoPatternMemory) {
-    return "declares more patterns than the emulated PC's memory holds: the show will have no music";
-  }
-  if (player.Warnings().fileEndedEarly) {
-    return "is shorter than its header says: the show's music will have silent parts";
-  }
-  if (player.Warnings().noSampleBuffer) {
-    return "leaves the emulated PC no memory to load its samples: the show's music will be silent";
-  }
-  if (player.Warnings().samplesCut) {
-    return "has sample data beyond what the sound card takes: parts of the show's music will be missing";
-  }
-  return std::nullopt;
+  music::Music player(pc, notation::kGusBasePort);
+  notation::LoadModule(player, kModuleName);
+  const std::vector<notation::LoadProblem> problems = notation::LoadProblems(player);
+  if (problems.empty()) return std::nullopt;
+  return std::string(notation::Described(problems.front())) + ": " + std::string(WhatTheShowLacks(problems.front()));
 }
 
 }  // namespace

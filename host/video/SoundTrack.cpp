@@ -16,12 +16,10 @@ uint64_t SoundSamplesAtDots(uint64_t dots) {
 }
 
 SoundTrack::SoundTrack(const machine::GusCard& card, uint64_t leadSamples, Output output)
-    : card_(card), leadLeft_(leadSamples), output_(std::move(output)) {}
+    : card_(card), leadLeft_(leadSamples), output_(std::move(output)), silenceBeforeStart_(card) {}
 
 void SoundTrack::Start() {
-  // The silence of the held card, as long as it lasted.
-  const auto silent = static_cast<machine::Uint128>(silentTicks_) * kSoundRate;
-  EmitSilence(static_cast<uint64_t>((silent + machine::kTicksPerSecond / 2) / machine::kTicksPerSecond));
+  EmitSilence(silenceBeforeStart_.FramesAt(kSoundRate));
   const double inputRate = static_cast<double>(std::lround(card_.OutputRate()));
   resampler_.emplace(inputRate, kSoundRate, sound::Resampler::Samples::kInt16, sound::Resampler::Samples::kFloat32,
                      sound::Resampler::Quality::kVeryHigh);
@@ -29,10 +27,7 @@ void SoundTrack::Start() {
 
 void SoundTrack::PutFrames(const machine::StereoFrame* frames, size_t count) {
   if (!resampler_) {
-    if (!card_.Running()) {
-      silentTicks_ += count * card_.FrameTicks();
-      return;
-    }
+    if (silenceBeforeStart_.Count(count)) return;
     Start();
   }
   static_assert(sizeof(machine::StereoFrame) == 2 * sizeof(int16_t));

@@ -9,6 +9,7 @@
 
 #include "host/sound/Resampler.h"
 #include "machine/Time.h"
+#include "machine/SilenceBeforeStart.h"
 #include "machine/Timeline.h"
 
 namespace virdanix::machine {
@@ -49,7 +50,7 @@ class SoundTrack : public machine::FrameSink {
   uint64_t leadLeft_;
   Output output_;
   std::optional<sound::Resampler> resampler_;
-  machine::Ticks silentTicks_ = 0;  // rendered before the card first ran
+  machine::SilenceBeforeStart silenceBeforeStart_;
   uint64_t emitted_ = 0;
   std::optional<uint64_t> fadeStart_;
   uint64_t fadeLength_ = 1;

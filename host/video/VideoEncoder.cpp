@@ -12,6 +12,7 @@ extern "C" {
 #include <stdexcept>
 #include <string>
 
+#include "host/video/DescriptorIo.h"
 #include "host/video/SoundTrack.h"
 
 namespace virdanix::host::video {
@@ -43,8 +44,8 @@ AVSampleFormat SoundFormatOf(const AVCodec& codec) {
 
 }  // namespace
 
-VideoEncoder::VideoEncoder(const std::filesystem::path& file, const std::filesystem::path& shownName,
-                           const VideoFormat& format, int width, int height)
+VideoEncoder::VideoEncoder(int descriptor, const std::filesystem::path& shownName, const VideoFormat& format,
+                           int width, int height)
     : shownName_(shownName) {
   // The libraries' reports of their settings and statistics are not for the user; their errors are.
   av_log_set_level(AV_LOG_ERROR);
@@ -54,10 +55,10 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& file, const std::filesys
     picture_ = av_frame_alloc();
     sound_ = av_frame_alloc();
     if (packet_ == nullptr || picture_ == nullptr || sound_ == nullptr) throw std::bad_alloc();
-    // FFmpeg takes names in UTF-8 on every system.
-    const std::u8string name = file.u8string();
-    const char* utf8Name = reinterpret_cast<const char*>(name.c_str());
-    Check(avformat_alloc_output_context2(&container_, nullptr, format.container.c_str(), utf8Name),
+    // The name is the container's only for its own records: FFmpeg opens nothing by it.
+    const std::u8string name = shownName.u8string();
+    Check(avformat_alloc_output_context2(&container_, nullptr, format.container.c_str(),
+                                         reinterpret_cast<const char*>(name.c_str())),
           "cannot make the container of");
     pictureEncoder_ = OpenEncoder(format.picture, true, width, height);
     soundEncoder_ = OpenEncoder(format.sound, false, width, height);
@@ -78,7 +79,7 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& file, const std::filesys
     Check(av_channel_layout_copy(&sound_->ch_layout, &soundEncoder_->ch_layout), "out of memory for");
     Check(av_frame_get_buffer(sound_, 0), "out of memory for");
 
-    Check(avio_open(&container_->pb, utf8Name, AVIO_FLAG_WRITE), "cannot write");
+    Check(WriteThroughDescriptor(*container_, descriptor), "cannot write");
     Dictionary options;
     // A file that a browser can start playing before it has all of it.
     if (format.container == "mp4") options.Set("movflags", "+faststart");
@@ -97,7 +98,7 @@ void VideoEncoder::Release() {
   av_frame_free(&picture_);
   av_frame_free(&sound_);
   av_packet_free(&packet_);
-  if (container_ != nullptr) avio_closep(&container_->pb);
+  if (container_ != nullptr) CloseDescriptorOutput(*container_);
   avformat_free_context(container_);
   container_ = nullptr;
 }
@@ -237,7 +238,7 @@ void VideoEncoder::Finish() {
   Encode(pictureEncoder_, pictureStream_, nullptr);
   Encode(soundEncoder_, soundStream_, nullptr);
   Check(av_write_trailer(container_), "cannot complete");
-  Check(avio_closep(&container_->pb), "cannot write");
+  Check(CloseDescriptorOutput(*container_), "cannot write");
 }
 
 }  // namespace virdanix::host::video

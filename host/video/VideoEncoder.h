@@ -21,10 +21,11 @@ namespace virdanix::host::video {
 
 class VideoEncoder {
  public:
-  // Writes `file` (the temporary name; `shownName` is the one messages use). Throws
-  // std::runtime_error naming an encoder this FFmpeg lacks, or what cannot be written.
-  VideoEncoder(const std::filesystem::path& file, const std::filesystem::path& shownName, const VideoFormat& format,
-               int width, int height);
+  // Writes through `descriptor` (output::OutputFile's, which must outlive the encoder; `shownName`
+  // is the name messages use). Throws std::runtime_error naming an encoder this FFmpeg lacks, or
+  // what cannot be written.
+  VideoEncoder(int descriptor, const std::filesystem::path& shownName, const VideoFormat& format, int width,
+               int height);
   ~VideoEncoder();
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;

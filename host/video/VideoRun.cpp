@@ -75,7 +75,7 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
     output::OutputFile output(file);
     // With the inspector, the panel's width is added to the picture's.
     const int panelWidth = options.inspector ? PanelPicture::WidthFor(height) : 0;
-    VideoEncoder encoder(output.WritePath(), file, format, width + panelWidth, height);
+    VideoEncoder encoder(output.Descriptor(), file, format, width + panelWidth, height);
     PictureScaler scaler(width, height, encoder.PixelFormat());
     machine::VirtualTimeHost host;
     machine::Pc pc(host, dataDir);

@@ -5,31 +5,20 @@
 #include <span>
 
 #include "host/web/Crc32.h"
-#include "machine/GusCard.h"
 
 namespace virdanix::host::web {
 
 void AudioChecksum::PutFrames(const machine::StereoFrame* frames, size_t count) {
   if (!started_) {
-    if (!card_.Running()) {
-      silentTicks_ += count * card_.FrameTicks();
-      return;
-    }
+    if (silenceBeforeStart_.Count(count)) return;
     Start();
   }
   Add(frames, count);
 }
 
-// The held card's silence, as long as it lasted, in frames of the rate the card runs at now.
 void AudioChecksum::Start() {
   started_ = true;
-  const machine::Ticks frameTicks = card_.FrameTicks();
-  const machine::StereoFrame quiet[64] = {};
-  for (uint64_t left = (silentTicks_ + frameTicks / 2) / frameTicks; left > 0;) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(left, 64));
-    Add(quiet, count);
-    left -= count;
-  }
+  silenceBeforeStart_.PutCardFrames([this](const machine::StereoFrame* quiet, size_t count) { Add(quiet, count); });
 }
 
 void AudioChecksum::Add(const machine::StereoFrame* frames, size_t count) {

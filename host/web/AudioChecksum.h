@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "machine/Time.h"
+#include "machine/SilenceBeforeStart.h"
 #include "machine/Timeline.h"
 
 namespace virdanix::machine {
@@ -16,7 +17,7 @@ namespace virdanix::host::web {
 
 class AudioChecksum : public machine::FrameSink {
  public:
-  explicit AudioChecksum(const machine::GusCard& card) : card_(card) {}
+  explicit AudioChecksum(const machine::GusCard& card) : silenceBeforeStart_(card) {}
 
   void PutFrames(const machine::StereoFrame* frames, size_t count) override;
 
@@ -28,9 +29,8 @@ class AudioChecksum : public machine::FrameSink {
   void Start();
   void Add(const machine::StereoFrame* frames, size_t count);
 
-  const machine::GusCard& card_;
+  machine::SilenceBeforeStart silenceBeforeStart_;
   bool started_ = false;
-  machine::Ticks silentTicks_ = 0;
   uint32_t crc_ = 0;
   uint64_t frames_ = 0;
 };

@@ -12,11 +12,11 @@
 #include "host/run/ScriptedRun.h"
 #include "host/web/AudioChecksum.h"
 #include "host/web/Crc32.h"
+#include "host/web/SlicedVirtualTime.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebSound.h"
 #include "machine/Pc.h"
 #include "machine/Vga.h"
-#include "machine/VirtualTimeHost.h"
 #include "shell/Program.h"
 
 namespace {
@@ -48,7 +48,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int virdanix_show(int frameLines) {
 // The lines of frames.tsv, then "audio<TAB>CRC<TAB>frames", then "end<TAB>return code". A run
 // whose program has not ended stops as a native recorded run does, 10 s after the script's end, with
 // "virdanix: ..." lines that say why in place of the end; a script that cannot be read gives only
-// such a line. The text stays valid until the next call.
+// such a line. The text stays valid until the next call. The run gives the page its turn between
+// slices (SlicedVirtualTime), so the page calls this asynchronously.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script) {
   static std::string text;
   text.clear();
@@ -59,14 +60,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script
     text = std::string("virdanix: ") + e.what() + "\n";
     return text.c_str();
   }
-  machine::VirtualTimeHost virtualTime;
+  const uint32_t lastFrame = host::run::LastFrameOfRun(keys, std::nullopt);
+  host::web::SlicedVirtualTime virtualTime(lastFrame);
   machine::Pc pc(virtualTime, kDataDir);
   virtualTime.Attach(pc);
   host::web::AudioChecksum audio(pc.gus());
   pc.timeline().SetSink(&audio);
   std::vector<uint8_t> picture;
   const host::run::ScriptedRunResult result = host::run::RunScripted(
-      pc, virtualTime, keys.events, host::run::LastFrameOfRun(keys, std::nullopt), [&](uint32_t frame) {
+      pc, virtualTime, keys.events, lastFrame, [&](uint32_t frame) {
         text += host::run::FrameLine(host::run::FactsOf(pc.vga(), frame, picture, host::web::Crc32));
       });
   pc.timeline().SetSink(nullptr);

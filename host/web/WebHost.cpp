@@ -32,9 +32,6 @@ constexpr uint32_t Rgba(uint8_t red, uint8_t green, uint8_t blue) {
   return uint32_t{red} | uint32_t{green} << 8 | uint32_t{blue} << 16 | 0xFF000000u;
 }
 
-// 6-bit DAC component to 8 bits.
-constexpr uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
-
 }  // namespace
 
 WebHost::WebHost(bool frameLines) : frameLines_(frameLines), startMilliseconds_(PageClockMilliseconds()) {}
@@ -58,13 +55,12 @@ void WebHost::WaitForEvent() {
   // At a retrace the frame is drawn, as the program has left it for that retrace.
   const clock::PacedVideoClock::Wake woke = clock_.WakeAt(page);
   if (!woke.retrace) return;
-  const auto frame = static_cast<uint32_t>((woke.edge - Vga::RetraceStartDots(1)) / Vga::kDotsPerFrame + 1);
+  const auto frame = static_cast<uint32_t>(Vga::RetracesBy(woke.edge));
   if (woke.inTime) {
     frames_ = frame;
     Present(false);
     if (frameLines_) PageFrameLine(run::FrameLine(run::FactsOf(pc_->vga(), frame, picture_, Crc32)));
   }
-  TakeKeys();
   GiveKeys(frame);
   TellKeysAsked();
 }
@@ -105,7 +101,7 @@ void WebHost::Present(bool always) {
     } else {
       const auto& dac = vga.Dac();
       for (size_t i = 0; i < colours_.size(); ++i) {
-        colours_[i] = Rgba(Expand6(dac[i * 3]), Expand6(dac[i * 3 + 1]), Expand6(dac[i * 3 + 2]));
+        colours_[i] = Rgba(Vga::Dac8(dac[i * 3]), Vga::Dac8(dac[i * 3 + 1]), Vga::Dac8(dac[i * 3 + 2]));
       }
       for (size_t i = 0; i < pixels; ++i) rgba_[i] = colours_[drawn_[i]];
     }
@@ -155,27 +151,18 @@ void WebHost::PresentPanel() {
   PageInspector(panelRgba_.data(), width, panelImage_->Height(), drawn.first, drawn.count, panelText_);
 }
 
-void WebHost::TakeKeys() {
-  char name[16];
-  bool down = false;
-  while (PageTakeKey(name, sizeof name, down)) {
-    if (const auto key = keys::FindKey(name)) keys_.push_back({name, *key, down});
-  }
-}
-
 // Keys reach the PC as a retrace begins, where a key script presses them: a show played by hand
 // passes through the frames of the recorded run whose script has its keys at the same frames.
 void WebHost::GiveKeys(uint32_t frame) {
-  std::vector<keys::PcKey> pressed;
-  while (!keys_.empty()) {
-    const KeyChange& change = keys_.front();
-    // A key pressed and released at one retrace would be up again before the program looks: its
-    // release, and whatever follows, waits for the next.
-    if (!change.down && std::find(pressed.begin(), pressed.end(), change.key) != pressed.end()) break;
+  const auto give = [&](const KeyChange& change) {
     for (uint8_t byte : keys::KeyBytes(change.key, change.down)) pc_->keyboard().PushByte(byte);
-    if (change.down) pressed.push_back(change.key);
     PageKeyGiven(change.name.c_str(), change.down, frame);
-    keys_.pop_front();
+  };
+  keyPacing_.Retrace(give);
+  char name[16];
+  bool down = false;
+  while (PageTakeKey(name, sizeof name, down)) {
+    if (const auto key = keys::FindKey(name)) keyPacing_.Offer({name, *key, down}, give);
   }
 }
 

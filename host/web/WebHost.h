@@ -5,7 +5,6 @@
 // clock (WebSound).
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "host/inspect/PanelImage.h"
 #include "host/inspect/PanelLayout.h"
 
+#include "host/keys/KeyPacing.h"
 #include "host/keys/Keys.h"
 #include "host/clock/PacedVideoClock.h"
 #include "host/scaling/Scaling.h"
@@ -51,7 +51,6 @@ class WebHost : public machine::Host {
  private:
   void Present(bool always);
   uint64_t PageDots() const;
-  void TakeKeys();
   void GiveKeys(uint32_t frame);
   void TellKeysAsked();
   void PresentPanel();
@@ -73,7 +72,7 @@ class WebHost : public machine::Host {
     keys::PcKey key;
     bool down = false;
   };
-  std::deque<KeyChange> keys_;  // taken from the page, for the next retrace
+  keys::KeyPacing<KeyChange> keyPacing_;
   std::string asked_;           // what the page was last told the show asks
   // The inspector: a snapshot at every frame drawn, the panel drawn only while the visitor has it open.
   std::optional<inspect::Inspector> inspector_;

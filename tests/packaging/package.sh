@@ -93,7 +93,9 @@ check_completion "--video --video-lossless --video-size " virdanix --vid
 check_completion "off " virdanix --vsync of
 check_completion "folder show.mp4 " virdanix --video ""
 check_completion "LOUD.MOD folder notes.txt show.mp4 song.mod virdanix.003 " virdanix-play ""
+# After a flag, a module again: a flag takes no value to complete.
+check_completion "LOUD.MOD folder notes.txt show.mp4 song.mod virdanix.003 " virdanix-play --shuffle ""
 check_completion "1 " virdanix-play virdanix.003 --subsong ""
 check_completion "intro tracker " virdanix-play --replay ""
 check_completion "--quiet " virdanix-play --qu
-echo "bash completion: options from --help, any file and sub-song numbers for virdanix-play"
+echo "bash completion: the options, any file and sub-song numbers for virdanix-play"

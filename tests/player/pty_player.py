@@ -31,6 +31,7 @@ class Player:
                 os._exit(0)
             os.execv(play, [play] + args)
         self.raw = b''
+        self.closed = False
         self.screen = pyte.Screen(cols, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.resize(cols, rows)
@@ -41,25 +42,26 @@ class Player:
 
     def read_for(self, seconds):
         end = time.time() + seconds
-        while time.time() < end:
-            ready, _, _ = select.select([self.fd], [], [], 0.02)
-            if ready:
-                try:
-                    data = os.read(self.fd, 65536)
-                except OSError:
-                    return
-                self.raw += data
-                self.stream.feed(data)
+        while time.time() < end and not self.closed:
+            self._take(0.02)
 
     def settle(self):
         """Reads until the output pauses: a frame is written at once, so the screen is then whole."""
-        while select.select([self.fd], [], [], 0.015)[0]:
-            try:
-                data = os.read(self.fd, 65536)
-            except OSError:
-                return
-            self.raw += data
-            self.stream.feed(data)
+        while self._take(0.015):
+            pass
+
+    def _take(self, timeout):
+        """Feeds the screen what the player writes within `timeout` seconds; whether anything came."""
+        if self.closed or not select.select([self.fd], [], [], timeout)[0]:
+            return False
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:  # the player has ended: its side of the pty is closed
+            self.closed = True
+            return False
+        self.raw += data
+        self.stream.feed(data)
+        return True
 
     def lines(self):
         return [line.rstrip() for line in self.screen.display]

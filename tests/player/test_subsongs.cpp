@@ -159,21 +159,26 @@ TEST(Subsongs, RealModulesAgainstOtherPlayers) {
   };
   struct Case {
     const char* module;
+    music::ReplayRules rules;
     std::vector<Tune> tunes;
     const char* why;
   };
+  constexpr music::ReplayRules kIntro = music::ReplayRules::kIntro;
   const Case cases[] = {
-      {"debian-freedroid/kollaps-tron.mod", {{0, 222.761, 222.720}, {29, 38.209, 38.139}}, ""},
-      {"debian-circuslinux/finally.mod", {{0, 101.699, 101.639}}, ""},
-      {"misc/test.mod", {{0, 0.195, 2.040}, {1, 0.555, 0}, {2, 118.703, 118.846}},
+      {"debian-freedroid/kollaps-tron.mod", kIntro, {{0, 222.761, 222.720}, {29, 38.209, 38.139}}, ""},
+      {"debian-circuslinux/finally.mod", kIntro, {{0, 101.699, 101.639}}, ""},
+      {"misc/test.mod", kIntro, {{0, 0.195, 2.040}, {1, 0.555, 0}, {2, 118.703, 118.846}},
        "a module player's test of jumps: B00 on the first row ends the main pass at once here, where the "
        "other's pattern delay and pattern loop (EE1, E60/E61) carry it on into position 1; xmp counts "
        "position 1 as a sub-song too"},
+      // By tracker rules the pattern delay beside the B00 plays the row after it, and the loops that
+      // follow end the pass where their counts come round.
+      {"misc/test.mod", music::ReplayRules::kTracker, {{0, 2.041, 2.040}, {2, 118.786, 118.846}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
     std::ostringstream err;
-    const std::unique_ptr<Song> song = PrepareSong(mods / c.module, 1, std::nullopt, err, 0, music::ReplayRules::kIntro);
+    const std::unique_ptr<Song> song = PrepareSong(mods / c.module, 1, std::nullopt, err, 0, c.rules);
     ASSERT_NE(song, nullptr) << err.str();
     ASSERT_TRUE(MeasureLength(*song, err));
     ASSERT_EQ(song->subsongs.size(), c.tunes.size());

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "machine/Pit.h"
+#include "machine/GusCard.h"
+#include "machine/Timeline.h"
 #include "machine/VirtualTimeHost.h"
 #include "music/TrackerEffects.h"
+#include "music/VolumeTables.h"
 #include "player/ModuleFolder.h"
 #include "player/PlayMachine.h"
 
@@ -26,6 +28,15 @@ struct Channel {
   bool triggered;
 };
 
+// What a channel's card voice does halfway into a tick, after the voice stages.
+struct Voice {
+  uint8_t sample;   // the instrument whose sample data the voice is in, 0 for none
+  uint32_t offset;  // bytes into that sample
+  bool moving;
+  uint16_t volume;  // the card's register, 0 for silence
+  uint16_t frequency;
+};
+
 // The replay after one tick.
 struct Tick {
   uint16_t position;  // of the row read last
@@ -33,6 +44,7 @@ struct Tick {
   uint16_t tick;      // within the row (0 also on a delayed row's repeats)
   uint32_t tickStep;  // the clock's step from this tick on
   std::array<Channel, 4> channels;
+  std::array<Voice, 4> voices;
 };
 
 using Row = std::pair<uint16_t, uint16_t>;  // order position, row
@@ -51,6 +63,25 @@ struct Run {
   }
 };
 
+constexpr uint16_t kVoiceLookMs = 10;
+
+Voice VoiceOf(const machine::GusCard& card, const music::ModuleInfo& module, unsigned n) {
+  using namespace machine::gus;
+  const GusVoice& voice = card.Voice(n);
+  const uint32_t at = ((uint32_t{voice.Read(kPositionHigh)} << 16) | voice.Read(kPositionLow)) >> 9;
+  Voice v{0, 0, (voice.Read(kVoiceControl) & (kStopped | kStop)) == 0, voice.Read(kVolume), voice.Read(kFrequency)};
+  for (uint8_t i = 1; i <= music::kInstrumentCount; ++i) {
+    const music::Instrument& instrument = module.InstrumentNumber(i);
+    if (instrument.SampleLength != 0 && at >= instrument.DramAddress &&
+        at <= instrument.DramAddress + instrument.SampleLength) {
+      v.sample = i;
+      v.offset = at - instrument.DramAddress;
+    }
+  }
+  return v;
+}
+
+// Plays `ticks` ticks in virtual time, the card's voices moving as they do in a render.
 Run Play(const std::filesystem::path& module, size_t ticks) {
   Run run;
   machine::VirtualTimeHost host;
@@ -61,16 +92,20 @@ Run Play(const std::filesystem::path& module, size_t ticks) {
   EXPECT_TRUE(machine.Load(module.string(), err, true)) << err.str();
   machine.Start();
   const music::ReplayState& state = machine.music.State();
+  machine::Timeline& timeline = machine.pc.timeline();
   uint32_t rowsRead = 0;
-  while (run.ticks.size() < ticks) {
-    machine.pc.pit().TakeIrq();
-    machine.pc.RaiseIrq(0);
-    if (state.clock.MsSinceTick != 0) continue;
+  while (run.ticks.size() < ticks || state.clock.MsSinceTick < kVoiceLookMs) {
+    timeline.AdvanceTo(timeline.NextIrq0());
+    if (state.clock.MsSinceTick == kVoiceLookMs && !run.ticks.empty()) {
+      timeline.RenderDue();
+      for (unsigned n = 0; n < 4; ++n) run.ticks.back().voices[n] = VoiceOf(machine.pc.gus(), state.module, n);
+    }
+    if (state.clock.MsSinceTick != 0 || run.ticks.size() == ticks) continue;
     if (state.song.rowsRead != rowsRead) {
       rowsRead = state.song.rowsRead;
       run.rowsRead.emplace_back(state.song.lastRowPosition, state.song.lastRow);
     }
-    Tick t{state.song.lastRowPosition, state.song.lastRow, state.song.tick, state.clock.TickStep, {}};
+    Tick t{state.song.lastRowPosition, state.song.lastRow, state.song.tick, state.clock.TickStep, {}, {}};
     for (size_t n = 0; n < t.channels.size(); ++n) {
       const music::ChannelState& c = state.channels[n];
       t.channels[n] = {c.period, c.frequency, c.volume, c.trigger == music::TriggerNote};
@@ -98,6 +133,51 @@ int Triggers(const std::vector<const Tick*>& ticks, size_t channel) {
   int count = 0;
   for (const Tick* t : ticks) count += t->channels[channel].triggered ? 1 : 0;
   return count;
+}
+
+// The sample a voice is heard playing, 0 when it is stopped or silent.
+uint8_t Heard(const Voice& v) { return v.moving && v.volume > music::kSilence ? v.sample : 0; }
+
+bool InRows(const Tick& t, Row from, Row to) {
+  const Row at{t.position, t.row};
+  return at >= from && at <= to;
+}
+
+// The test modules that play one way on the left and another on the right, meant to sound the same:
+// from `from` to `to` the two channels' voices are heard playing the same sample (or the one `same`
+// names for the right's) at the same pitch, or both nothing. A sample swap may come up to a
+// millisecond after the end it waits for, so the position is not compared.
+void ExpectSameVoices(const Run& run, size_t left, size_t right, Row from, Row to,
+                      const std::function<uint8_t(uint8_t)>& same = [](uint8_t s) { return s; }) {
+  for (const Tick& t : run.ticks) {
+    if (!InRows(t, from, to)) continue;
+    SCOPED_TRACE(testing::Message() << "row " << t.row << " tick " << t.tick);
+    const uint8_t heard = Heard(t.voices[left]);
+    EXPECT_EQ(heard, same(Heard(t.voices[right])));
+    if (heard != 0) {
+      EXPECT_EQ(t.voices[left].frequency, t.voices[right].frequency);
+    }
+  }
+}
+
+// What channel 0's voice is heard playing on given ticks.
+struct HeardAt {
+  uint16_t row;
+  uint16_t tick;
+  uint8_t sample;
+};
+
+void ExpectHeard(const Run& run, const std::vector<HeardAt>& expected, size_t channel = 0) {
+  for (const HeardAt& e : expected) {
+    const std::vector<const Tick*> row = run.TicksOfRow({0, e.row});
+    ASSERT_GT(row.size(), e.tick) << "row " << e.row;
+    EXPECT_EQ(Heard(row[e.tick]->voices[channel]), e.sample) << "row " << e.row << " tick " << e.tick;
+  }
+}
+
+uint16_t PeriodAfter(const Run& run, uint16_t row, size_t channel = 0) {
+  const std::vector<const Tick*> ticks = run.TicksOfRow({0, row});
+  return ticks.empty() ? 0 : ticks.back()->channels[channel].period;
 }
 
 const RuleCase kCases[] = {
@@ -177,6 +257,100 @@ const RuleCase kCases[] = {
        const std::vector<const Tick*> row11 = run.TicksOfRow({0, 11});
        ASSERT_FALSE(row11.empty());
        EXPECT_EQ(row11.back()->channels[0].period, 214);
+     }},
+    // An instrument without a note: its volume at once, its sample where the playing one's first
+    // pass ends (row 10), its loop until the empty instrument 3's swap silences it at the loop's end.
+    {"PTInstrSwap.mod", 6 * 24,
+     [](const Run& run) {
+       ASSERT_FALSE(run.TicksOfRow({0, 6}).empty());
+       EXPECT_EQ(run.TicksOfRow({0, 5}).front()->channels[0].volume, 16);
+       EXPECT_EQ(run.TicksOfRow({0, 6}).front()->channels[0].volume, 64);
+       ExpectHeard(run, {{0, 0, 2}, {6, 0, 2}, {9, 5, 2}, {11, 0, 1}, {17, 5, 1}, {20, 0, 0}, {23, 0, 0}});
+     }},
+    // A swap from an empty instrument's note starts the new sample at once; one to the empty
+    // instrument ends the sample where its first pass ends: as the notes of the one-shot on the right.
+    {"PTSwapEmpty.mod", 6 * 32,
+     [](const Run& run) { ExpectSameVoices(run, 0, 1, {0, 0}, {0, 31}, [](uint8_t s) { return s == 2 ? 1 : s; }); }},
+    // From a one-shot to a looped sample at its end; to a one-shot, after a one-shot, silence.
+    {"PTSwapNoLoop.mod", 6 * 64,
+     [](const Run& run) {
+       ExpectHeard(run, {{2, 0, 2}, {3, 3, 1}, {7, 5, 1}, {10, 0, 2}, {11, 3, 1}, {18, 0, 2}, {19, 3, 0},
+                         {23, 5, 0}, {26, 0, 2}, {27, 3, 0}, {32, 3, 3}, {33, 3, 1}, {39, 5, 1}, {41, 3, 1},
+                         {49, 0, 3}, {49, 3, 0}, {55, 5, 0}, {57, 3, 0}});
+     }},
+    // After a one-shot has ended, a looped sample swaps in at once, and a one-shot after a looped
+    // sample plays from its start: the left's instrument numbers sound as the right's notes.
+    {"PTStoppedSwap.mod", 6 * 7, [](const Run& run) { ExpectSameVoices(run, 0, 1, {0, 0}, {0, 6}); }},
+    // A delayed note's instrument: its volume at the row's start, its sample from the playing loop's
+    // end, before the note starts it again at tick 3; a one-shot after a one-shot ends in silence.
+    {"InstrDelay.mod", 6 * 8 + 7 * 8,
+     [](const Run& run) {
+       EXPECT_EQ(run.TicksOfRow({0, 2}).front()->channels[0].volume, 16);
+       ExpectHeard(run, {{0, 5, 0}, {2, 1, 2}, {2, 2, 2}, {5, 1, 3}, {6, 4, 3}, {11, 1, 0}, {11, 4, 0}, {11, 6, 5}});
+       EXPECT_EQ(Triggers(run.TicksOfRow({0, 2}), 0), 1);
+       EXPECT_TRUE(run.TicksOfRow({0, 2})[3]->channels[0].triggered);
+       EXPECT_TRUE(run.TicksOfRow({0, 11})[5]->channels[0].triggered);
+     }},
+    // A swap keeps the old sample's finetune; one beside a tone portamento slides to the new one's,
+    // and a sample that has ended swaps at once: the left's swaps sound as the right's notes.
+    // (Row 20's note on the right sounds its new finetune at once, the left's portamento a tick later.)
+    {"PortaSwapPT.mod", 6 * 37,
+     [](const Run& run) {
+       ExpectSameVoices(run, 0, 1, {0, 10}, {0, 19});
+       ExpectSameVoices(run, 0, 1, {0, 21}, {0, 36});
+     }},
+    // The portamento's new instrument: its volume at once, its sample from the old loop's end; the
+    // right, without an instrument, plays its sample on. An empty instrument silences the left.
+    {"PortaSmpChange.mod", 6 + 6 * 9,
+     [](const Run& run) {
+       const Tick& row1 = *run.TicksOfRow({0, 1}).front();
+       EXPECT_EQ(row1.channels[0].volume, 16);
+       ExpectHeard(run, {{0, 5, 1}, {2, 0, 2}, {6, 0, 2}, {8, 0, 0}});
+       ExpectHeard(run, {{1, 0, 1}, {2, 0, 1}, {6, 0, 1}}, 1);
+     }},
+    // A retrigger beside an instrument number swaps at once, keeping the finetune: as the notes of
+    // instrument 4 (instrument 2's sample with the first one's finetune) on the right.
+    {"InstrSwapRetrigger.mod", 15 * 12,
+     [](const Run& run) { ExpectSameVoices(run, 0, 1, {0, 0}, {0, 11}, [](uint8_t s) { return s == 4 ? 2 : s; }); }},
+    // The volume set beside an instrument number without a note stays for the note that follows.
+    {"PTInstrVolume.mod", 6 * 4,
+     [](const Run& run) {
+       for (const Tick& t : run.ticks) {
+         if (InRows(t, {0, 1}, {0, 3})) {
+           EXPECT_EQ(t.channels[0].volume, t.channels[3].volume) << "row " << t.row;
+         }
+       }
+       EXPECT_EQ(Triggers(run.TicksOfRow({0, 1}), 0), 1);
+     }},
+    // The offset is added before the note and again after it, also beside no note, and not beyond the
+    // sample's end: the left's plain notes start where the right's offsets say.
+    {"ptoffset.mod", 6 * 21,
+     [](const Run& run) {
+       for (const Tick& t : run.ticks) {
+         if (!InRows(t, {0, 0}, {0, 20})) continue;
+         EXPECT_EQ(Heard(t.voices[0]), Heard(t.voices[1])) << "row " << t.row;
+         if (Heard(t.voices[0]) != 0) {
+           EXPECT_EQ(t.voices[0].offset, t.voices[1].offset) << "row " << t.row;
+         }
+       }
+     }},
+    // Slides stop at 113 whatever the finetune, so B-3 slid up stays an octave over B-2.
+    {"AmigaLimitsFinetune.mod", 6 * 40,
+     [](const Run& run) {
+       for (const Tick& t : run.ticks) EXPECT_EQ(t.channels[3].period * 2, t.channels[1].period) << "row " << t.row;
+     }},
+    // E5x beside a note tunes it; without one it sets the finetune the next note and a tone
+    // portamento's target use; an instrument number sets its own.
+    {"finetune.mod", 10 * 30,
+     [](const Run& run) {
+       constexpr size_t kFSharp3 = 30;
+       for (uint16_t r = 1; r <= 16; ++r) EXPECT_EQ(PeriodAfter(run, r), music::FinetunePeriodTable[r - 1][kFSharp3]) << r;
+       EXPECT_EQ(PeriodAfter(run, 17), music::FinetunePeriodTable[0][kFSharp3]);
+       EXPECT_EQ(PeriodAfter(run, 18), music::FinetunePeriodTable[8][kFSharp3]);
+       EXPECT_EQ(PeriodAfter(run, 20), music::FinetunePeriodTable[15][kFSharp3]);
+       EXPECT_EQ(PeriodAfter(run, 21), music::FinetunePeriodTable[8][kFSharp3]);
+       EXPECT_EQ(PeriodAfter(run, 25), music::FinetunePeriodTable[15][kFSharp3]);
+       EXPECT_EQ(PeriodAfter(run, 29), music::FinetunePeriodTable[2][kFSharp3]);
      }},
 };
 

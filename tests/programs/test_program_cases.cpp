@@ -358,6 +358,10 @@ TEST_F(ProgramCases, EveryRunEndsSaysHowAndLeavesOnlyWhatItCompleted) {
        "mkdir d && cp " VIRDANIX_DATA_DIR "/* d && \"$0\" --data d --record out --card-trace d/virdanix.003 --force; code=$?; "
        "cmp d/virdanix.003 " VIRDANIX_DATA_DIR "/virdanix.003 && exit $code",
        2, "^virdanix: --card-trace d/virdanix.003 is the show.s data file d/virdanix.003", {}, {"out"}},
+      {"a card trace beside the show's data under its name in other letters",
+       "mkdir d && cp " VIRDANIX_DATA_DIR "/* d && \"$0\" --data d --record out --card-trace d/VIRDANIX.003; code=$?; "
+       "[ ! -e d/VIRDANIX.003 ] && exit $code",
+       2, "^virdanix: --card-trace d/VIRDANIX.003 would be the show.s data file d/virdanix.003 to the emulated DOS", {}, {"out"}},
       // An empty name names no file.
       {"an empty --wav", "\"$2\" --wav \"\" " VIRDANIX_DATA_DIR "/virdanix.003", 2, "^virdanix-play: --wav: an empty name names no file", {}, {}},
       {"an empty --card-trace", "\"$0\" --record out --card-trace \"\"", 2, "^virdanix: --card-trace: an empty name", {}, {"out"}},

@@ -346,6 +346,37 @@ class ScriptedModeTest(unittest.TestCase):
                     self.assertGreaterEqual(frames.count('\n'), 1500)
                     self.assertEqual(page['scripted']['text'], frames + tail)
 
+    # Counts the page's paints: an animation frame comes only when the page gets to paint.
+    PAINTS = """
+        window.paints = 0;
+        const painted = () => { window.paints++; requestAnimationFrame(painted); };
+        requestAnimationFrame(painted);"""
+
+    def test_a_long_script_leaves_the_page_painting_its_progress_and_still_equals_native_recorded_run(self):
+        # A long script held the tab frozen until its last frame (85 s for one to frame 300000): the
+        # run now gives the page its turn between slices, and the page says how far the run has come.
+        script = 'Y 2 @15000 Esc'
+        with served_page(ARGS.site, ARGS.chromium, ARGS.chromedriver) as (driver, base):
+            driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': self.PAINTS})
+            driver.get(base + '?keys=' + urllib.parse.quote(script))
+            seen = []  # [frame of the progress, paints, status] as long as the run goes on
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline:
+                progress, done, paints, status = driver.execute_script(
+                    'return [virdanixStats.scriptProgress, virdanixStats.scripted !== null, paints, status.textContent]')
+                if done:
+                    break
+                if progress and (not seen or progress[0] > seen[-1][0]):
+                    seen.append([progress[0], paints, status])
+                time.sleep(0.1)
+            page = wait_for(driver, lambda s: s['scripted'] is not None, 1, 'the scripted run')
+            self.assertGreaterEqual(len(seen), 3, f'the page saw no progress of the run: {seen}')
+            self.assertTrue(all(later[1] > earlier[1] for earlier, later in zip(seen, seen[1:])),
+                            f'the page did not paint between the slices: {seen}')
+            self.assertRegex(seen[-1][2], r'frame \d+ of at most 15706 \(\d+ %\)')
+            frames, tail = native_record(script)
+            self.assertEqual(page['scripted']['text'], frames + tail)
+
     def test_a_script_without_an_escape_the_show_reads_ends_as_the_native_run_does(self):
         # Each ran on for good before, growing past a gigabyte; the native run stops 10 s after the
         # script's end with exit 3, and the page stops at the same frame with the same sound and says why.

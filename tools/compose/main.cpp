@@ -1,9 +1,9 @@
 // virdanix-compose: builds the music module from the instrument definitions and the score.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
+#include "host/output/OutputFile.h"
 #include "host/process/CliFailure.h"
 #include "tools/compose/Instruments.h"
 #include "tools/compose/ModuleWriter.h"
@@ -68,24 +68,20 @@ int main(int argc, char** argv) {
     }
     const Song song = ReadScore(scorePath, numbers);
     const std::vector<uint8_t> module = WriteModule(song, instruments);
-    // Written beside the target and renamed, so that a failed run never leaves half a module.
-    const std::filesystem::path partial = outPath.string() + ".part";
-    {
-      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(module.data()),
-                static_cast<std::streamsize>(module.size()));
-      if (!out) {
-        throw ComposeError(partial.string() + ": cannot be written");
-      }
+    // Written under a temporary name of this run's own and renamed, so that a failed run never leaves
+    // half a module, nor touches a file that happens to hold that name.
+    virdanix::host::output::OutputFile out(outPath);
+    if (std::fwrite(module.data(), 1, module.size(), out.Stream()) != module.size()) {
+      throw ComposeError(outPath.string() + ": cannot be written");
     }
-    std::filesystem::rename(partial, outPath);
+    out.Commit();
     if (summary) {
       PrintSummary(song, instruments);
     }
   } catch (const ComposeError& error) {
     std::cerr << "virdanix-compose: " << error.what() << "\n";
     return 1;
-  } catch (const std::filesystem::filesystem_error& error) {
+  } catch (const std::runtime_error& error) {  // the output file's, with its name
     std::cerr << "virdanix-compose: " << error.what() << "\n";
     return 1;
   }

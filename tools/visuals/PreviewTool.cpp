@@ -23,9 +23,12 @@
 #include "ToolMain.h"
 #include "content/Content.h"
 #include "machine/TextFont.h"
+#include "machine/Vga.h"
 
 namespace virdanix::tools::visuals {
 namespace {
+
+using machine::Vga;
 
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 400;
@@ -36,8 +39,6 @@ constexpr int kScaleY = 3;
 using Rgb = std::array<uint8_t, 3>;
 using Palette = std::array<Rgb, 256>;
 
-uint8_t Dac8(uint8_t six) { return static_cast<uint8_t>((six << 2) | (six >> 4)); }
-
 // The show's palette once faded in: background, picture, star greys and text colours.
 Palette ShowPalette() {
   static constexpr std::array<uint8_t, 48> kTextColours = {
@@ -45,13 +46,13 @@ Palette ShowPalette() {
       29, 17, 13, 13, 5, 5,  37, 29, 21, 49, 41, 33, 57, 53, 45, 63, 63, 61, 5,  5,  9,  0,  0, 0};
   Palette palette{};
   for (size_t i = 0; i < 47; ++i) {
-    for (size_t k = 0; k < 3; ++k) palette[1 + i][k] = Dac8(content::kPictureColours[i * 3 + k]);
+    for (size_t k = 0; k < 3; ++k) palette[1 + i][k] = Vga::Dac8(content::kPictureColours[i * 3 + k]);
   }
-  palette[48] = {Dac8(35), Dac8(35), Dac8(35)};
-  palette[49] = {Dac8(48), Dac8(48), Dac8(48)};
-  palette[50] = {Dac8(63), Dac8(63), Dac8(63)};
+  palette[48] = {Vga::Dac8(35), Vga::Dac8(35), Vga::Dac8(35)};
+  palette[49] = {Vga::Dac8(48), Vga::Dac8(48), Vga::Dac8(48)};
+  palette[50] = {Vga::Dac8(63), Vga::Dac8(63), Vga::Dac8(63)};
   for (size_t i = 0; i < 16; ++i) {
-    for (size_t k = 0; k < 3; ++k) palette[64 + i][k] = Dac8(kTextColours[i * 3 + k]);
+    for (size_t k = 0; k < 3; ++k) palette[64 + i][k] = Vga::Dac8(kTextColours[i * 3 + k]);
   }
   return palette;
 }

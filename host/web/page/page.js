@@ -14,7 +14,7 @@ const result = document.getElementById('result');
 const virdanixStats = {
   framesDrawn: 0, firstFrameMs: null, frame: 0, picture: null, target: null,
   soundFrames: 0, loudFrames: 0, soundQueuedMost: 0, ended: false, returnCode: null, scripted: null,
-  asks: '', keysGiven: [], frameLines: null, padShown: false, inspectorRows: 0,
+  asks: '', keysGiven: [], frameLines: null, padShown: false, inspectorRows: 0, scriptProgress: null,
 };
 
 function say(text, problem = false) {
@@ -397,7 +397,7 @@ function play(samples, count, rate) {
 const virdanixPage = {
   clock, fitCanvas, present, takeKey: () => keyQueue.shift() || null, soundAhead, play, asks,
   keyGiven: (name, down, frame) => virdanixStats.keysGiven.push([name, down, frame]),
-  frameLine: (line) => virdanixStats.frameLines.push(line), inspectorScale, inspector,
+  frameLine: (line) => virdanixStats.frameLines.push(line), inspectorScale, inspector, scriptProgress,
 };
 
 // --- Running it. ?frames also lists the line of frames.tsv of each frame the live show draws.
@@ -430,6 +430,24 @@ function quoted(script) {
   return script.length <= 60 ? script : script.slice(0, 60) + '…';
 }
 
+// A long script runs in slices; between two, the page says how far it has come and takes its turn.
+// The turn is a message the page sends itself: it comes after the events and the paint that wait,
+// and a hidden tab does not hold it back for seconds as it holds timers.
+const turns = new MessageChannel();
+let turnTaken = null;
+turns.port1.onmessage = () => turnTaken();
+let scriptShown = '';
+
+function scriptProgress(frame, lastFrame) {
+  virdanixStats.scriptProgress = [frame, lastFrame];
+  say(`Running the key script "${scriptShown}" in virtual time: frame ${frame} of at most ${lastFrame} ` +
+      `(${Math.floor(frame * 100 / lastFrame)} %)…`);
+  return new Promise((resolve) => {
+    turnTaken = resolve;
+    turns.port2.postMessage(null);
+  });
+}
+
 function runScript(script) {
   // A NUL would cut the script where the program reads it; other control characters are no key.
   if (/[\u0000-\u0008\u000e-\u001f\u007f]/.test(script)) {
@@ -437,18 +455,20 @@ function runScript(script) {
         'keys are names such as N, Y, 2 and Esc, with @N or +N between them.', true);
     return;
   }
+  scriptShown = quoted(script);
   say('Running the key script in virtual time…');
   const started = performance.now();
-  const text = Module.ccall('virdanix_scripted', 'string', ['string'], [script]);
-  const milliseconds = performance.now() - started;
-  const frames = text.split('\n').filter((line) => /^[0-9]+\t/.test(line)).length;
-  virdanixStats.scripted = { text, milliseconds, frames };
-  result.textContent = text;
-  result.hidden = false;
-  console.log(text);
-  const problems = text.split('\n').filter((line) => line.startsWith('virdanix: '));
-  if (problems.length > 0) say(`Key script "${quoted(script)}": ${problems.join(' ')}`, true);
-  else say(`Key script "${quoted(script)}": ${frames} frames in ${(milliseconds / 1000).toFixed(2)} s.`);
+  Module.ccall('virdanix_scripted', 'string', ['string'], [script], { async: true }).then((text) => {
+    const milliseconds = performance.now() - started;
+    const frames = text.split('\n').filter((line) => /^[0-9]+\t/.test(line)).length;
+    virdanixStats.scripted = { text, milliseconds, frames };
+    result.textContent = text;
+    result.hidden = false;
+    console.log(text);
+    const problems = text.split('\n').filter((line) => line.startsWith('virdanix: '));
+    if (problems.length > 0) say(`Key script "${scriptShown}": ${problems.join(' ')}`, true);
+    else say(`Key script "${scriptShown}": ${frames} frames in ${(milliseconds / 1000).toFixed(2)} s.`);
+  }, (error) => say('The key script stopped: ' + error, true));
 }
 
 // The one-file page carries the program inside it, base64 in a script element of its own, since a

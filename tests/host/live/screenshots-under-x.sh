@@ -7,38 +7,37 @@ virdanix=$(realpath "${1:?usage: screenshots-under-x.sh VIRDANIX}")
 # Leaks are left to the unit tests here too, as in live_window.sh: the libraries behind SDL keep memory
 # until the process ends.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+if [ -z "${SCREENSHOTS_INNER:-}" ]; then
+  SCREENSHOTS_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+source "$(dirname "$0")/x_waits.sh"
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-cat > "$out/run.sh" <<INNER
-#!/usr/bin/env bash
-set -euo pipefail
+trap 'stop_window_manager; rm -rf "$out"' EXIT
+start_window_manager "$out"
 cd "$out"
-SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$virdanix" --window 640x480 --shots shots > /dev/null 2> stderr.txt &
-pid=\$!
-window=\$(xdotool search --sync --name '^virdanix\$' | head -1)
-xdotool windowfocus --sync "\$window"
-sleep 1
-xdotool key F12
-sleep 1
-xdotool key n
-sleep 8  # the dialogue's fade to black and the show's fade-in
-xdotool key F12
-sleep 1
-# Escape ends the show; a key now and then is not taken, so it is sent until the program has ended.
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  kill -0 \$pid 2>/dev/null || break
-  xdotool key Escape
-  sleep 2
-done
-wait \$pid
-INNER
-chmod +x "$out/run.sh"
-xvfb-run -a -s "-screen 0 1024x768x24" "$out/run.sh"
-cat "$out/stderr.txt"
 
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { echo "FAIL: $*"; cat stderr.txt; exit 1; }
+said() { grep -q "$1" stderr.txt; }
+
+SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$virdanix" --window 640x480 --shots shots > /dev/null 2> stderr.txt &
+pid=$!
+window=$(show_window_with_keys) || fail "no window to press keys in"
+xdotool key F12
+wait_until 30 "the first screenshot" said "saved the screen as shots/virdanix-0001.png" || fail "F12 took no screenshot"
+xdotool key n
+# Past the dialogue's fade to black, into the show's picture.
+wait_until 60 "the show's picture after N" window_shows_the_picture "$window" || fail "no show after N"
+xdotool key F12
+wait_until 30 "the second screenshot" said "saved the screen as shots/virdanix-0002.png" || fail "F12 took no screenshot"
+# Escape ends the show once it reads the keyboard for it: until then, a press is not taken, so it is
+# pressed again until the program has ended.
+ended() { xdotool key Escape && wait_until 5 "the end after Escape" program_ended "$pid" 2> /dev/null; }
+wait_until 60 "the end after Escape" ended || { kill -s KILL "$pid"; fail "Escape did not end the show"; }
+wait "$pid" || fail "the show ended with exit code $?"
+cat stderr.txt
+
 check() {  # FILE WIDTH HEIGHT COLOUR-TYPE
-  local file=$out/shots/$1
+  local file=shots/$1
   [ -f "$file" ] || fail "no $1"
   local header
   header=$(od -An -tu1 -j16 -N10 "$file" | tr -s ' ')
@@ -48,7 +47,6 @@ check() {  # FILE WIDTH HEIGHT COLOUR-TYPE
   local brightest
   brightest=$(pngtopnm "$file" | pamsumm -max -brief)
   [ "$brightest" -gt 0 ] || fail "$1 is black"
-  grep -q "saved the screen as shots/$1" "$out/stderr.txt" || fail "stderr does not say where $1 went"
   echo "$1: ${2}x$3, colour type $colour, brightest value $brightest"
 }
 check virdanix-0001.png 720 400 2

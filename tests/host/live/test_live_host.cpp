@@ -294,6 +294,34 @@ TEST_F(LiveHostTest, ScreenshotKeysSaveTheScreenAtItsOwnSizeAndNeverReachThePc) 
   std::filesystem::remove_all(dir);
 }
 
+// Two windows saving into one folder at the same moment: each picture gets a number of its own, none
+// replaces another's.
+TEST(Screenshots, TwoWindowsSavingIntoOneFolderAtOnceKeepEveryPicture) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "screenshots_at_once";
+  std::filesystem::remove_all(dir);
+  constexpr int kEach = 60;
+  std::ostringstream reports[2];
+  const auto save = [&](int window) {
+    Screenshots screenshots(dir, reports[window]);
+    RetraceScreen frame;
+    frame.number = 1;
+    frame.text = true;
+    frame.pixels.assign(size_t{machine::Vga::kTextPixelWidth} * machine::Vga::kTextPixelHeight * 3,
+                        static_cast<uint8_t>(window + 1));
+    for (int shot = 0; shot < kEach; ++shot) screenshots.Take(frame, false);
+  };
+  std::thread other(save, 1);
+  save(0);
+  other.join();
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(ReadPngHeader(entry.path()).width, machine::Vga::kTextPixelWidth) << entry.path();
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 2 * kEach) << reports[0].str() << reports[1].str();
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(LiveHostTest, TheClockNeverStepsOverARetraceEdge) {
   // However late the reads come, each moves at most to the next edge of the retrace bit, so a
   // polling loop sees every retrace.

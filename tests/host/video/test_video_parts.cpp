@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output/OutputFile.h"
 #include "host/process/ExitCodes.h"
 #include "host/record/RecordedRun.h"
 #include "host/keys/KeyScript.h"
@@ -118,14 +120,13 @@ TEST(VideoEncoder, EncoderThisFfmpegLacksIsNamed) {
   VideoFormat format = ChooseVideoFormat("show.mp4", false);
   format.picture.encoder = "no-such-encoder";
   format.picture.codec = "Imaginary";
-  const fs::path file = fs::path(::testing::TempDir()) / "lacking.mp4";
+  output::OutputFile file(fs::path(::testing::TempDir()) / "lacking.mp4");
   try {
-    VideoEncoder encoder(file, "show.mp4", format, 320, 240);
+    VideoEncoder encoder(file.Descriptor(), "show.mp4", format, 320, 240);
     FAIL() << "an encoder that does not exist was opened";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("no Imaginary encoder (no-such-encoder)"), std::string::npos) << e.what();
   }
-  fs::remove(file);
 }
 
 std::string Probe(const std::string& arguments) {
@@ -136,6 +137,48 @@ std::string Probe(const std::string& arguments) {
   while (fgets(line.data(), static_cast<int>(line.size()), pipe) != nullptr) output += line.data();
   pclose(pipe);
   return output;
+}
+
+// The encoder writes where the output file's descriptor leads, never through a name: a link put in
+// the temporary file's place after it was made (a swap by another program) gets not a byte, and the
+// mp4's second pass (+faststart, which moves its index to the front) reads the file back through the
+// same descriptor. The output then refuses to put the link in place.
+TEST(VideoEncoder, WritesThroughTheOutputFilesDescriptorNotItsName) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "video_descriptor";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path precious = dir / "precious.txt";
+  std::ofstream(precious) << "keep";
+  for (const char* name : {"swapped.mp4", "swapped.mkv"}) {
+    SCOPED_TRACE(name);
+    const VideoFormat format = ChooseVideoFormat(name, false);
+    output::OutputFile output(dir / name);
+    const fs::path moved = dir / (std::string(name) + ".moved");
+    fs::rename(output.WritePath(), moved);
+    fs::create_symlink(precious, output.WritePath());
+    {
+      VideoEncoder encoder(output.Descriptor(), name, format, 64, 48);
+      const std::vector<float> sound(2 * 800, 0.25f);
+      for (int picture = 0; picture < 10; ++picture) {
+        av_frame_make_writable(&encoder.Picture());
+        for (int plane = 0; plane < 3; ++plane) {
+          const int rows = plane == 0 ? 48 : 24;
+          std::fill_n(encoder.Picture().data[plane], encoder.Picture().linesize[plane] * rows, 0x80);
+        }
+        encoder.AddPicture();
+        encoder.AddSound(sound.data(), 685);
+      }
+      encoder.Finish();
+    }
+    std::ifstream kept(precious);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    const std::string quoted = "'" + moved.string() + "'";
+    EXPECT_EQ(Probe("-select_streams v -count_frames -show_entries stream=nb_read_frames " + quoted), "10\n");
+    EXPECT_THROW(output.Commit(), std::runtime_error);
+    EXPECT_TRUE(fs::is_symlink(output.WritePath()));
+    fs::remove(output.WritePath());
+  }
+  fs::remove_all(dir);
 }
 
 // Each container with its codecs, from a short run that --until stops: the video is complete up to
