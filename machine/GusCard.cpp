@@ -68,7 +68,7 @@ void GusCard::CatchUp() {
   if (timeline_ != nullptr) timeline_->RenderDue();
 }
 
-Ticks GusCard::FrameTicks() const { return TicksPerGusFrame(activeVoices_); }
+Ticks GusCard::SampleTicks() const { return TicksPerGusSample(activeVoices_); }
 
 bool GusCard::Audible() const {
   return (reset_ & (kResetRun | kResetDac)) == (kResetRun | kResetDac) &&
@@ -76,7 +76,7 @@ bool GusCard::Audible() const {
 }
 
 // The selects, the status and the reads of the mix control neither see nor shape what the voices
-// play, so only the register data ports, the DRAM port and the mix control writes have the frames due
+// play, so only the register data ports, the DRAM port and the mix control writes have the samples due
 // so far rendered first (CatchUp): a program that selects a voice and finds nothing to change leaves
 // the mix running on in one piece.
 uint8_t GusCard::In8(uint16_t port) {
@@ -103,7 +103,7 @@ void GusCard::Out8(uint16_t port, uint8_t value) {
   }
 }
 
-// A write that can shape what is heard: the frames owed so far are rendered before it.
+// A write that can shape what is heard: the samples owed so far are rendered before it.
 void GusCard::OutRendered(uint16_t offset, uint8_t value) {
   CatchUp();
   switch (offset) {

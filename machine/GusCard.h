@@ -1,6 +1,6 @@
 #pragma once
 // The GF1 sound card: 32 voices reading 8-bit samples from 1 MiB of DRAM, logarithmic volumes with
-// ramps, pan, mixed in stereo at 617400 / active voices frames a second.
+// ramps, pan, mixed in stereo at 617400 / active voices samples a second.
 // It answers at every base port from 210h to 260h: whichever port the dialogue picks has the card.
 #include <array>
 #include <cstddef>
@@ -56,13 +56,13 @@ class GusCard {
   uint16_t In16(uint16_t port);
   void Out16(uint16_t port, uint16_t value);
 
-  // Length of one output frame at the current active-voice count.
-  Ticks FrameTicks() const;
+  // Length of one output sample at the current active-voice count.
+  Ticks SampleTicks() const;
 
-  // Mixes one output frame and advances every running voice and ramp by it.
-  StereoFrame RenderFrame();
-  // The same for `count` frames in a row.
-  void RenderFrames(StereoFrame* out, size_t count);
+  // Mixes one output sample and advances every running voice and ramp by it.
+  StereoSample RenderSample();
+  // The same for `count` samples in a row.
+  void RenderSamples(StereoSample* out, size_t count);
 
   // How the voices' long runs are mixed; every path gives the same sums. The fastest the processor
   // runs unless set.
@@ -78,12 +78,12 @@ class GusCard {
   // One observer at most; null (the default) costs one test per data-port access.
   void SetObserver(GusObserver* observer) { observer_ = observer; }
 
-  // The timeline that mixes this card's frames lazily: every access that could see or shape what the
-  // voices play first has it render the frames due by then, so that it meets the card as it stands now.
+  // The timeline that mixes this card's samples lazily: every access that could see or shape what the
+  // voices play first has it render the samples due by then, so that it meets the card as it stands now.
   void SetTimeline(Timeline* timeline) { timeline_ = timeline; }
 
   // Voices a listener has silenced, bit n for voice n: they run exactly as usual, registers and
-  // position included, and add nothing to the mix, from the frame due now on.
+  // position included, and add nothing to the mix, from the sample due now on.
   void SetMutedVoices(uint32_t mask) {
     CatchUp();
     mutedVoices_ = mask;
@@ -111,7 +111,7 @@ class GusCard {
   uint16_t ReadData(DataAccess access);
   uint32_t DramAddress() const;
   void CatchUp();
-  void RenderBatch(StereoFrame* out, size_t count);
+  void RenderBatch(StereoSample* out, size_t count);
 
   gus::Dram dram_;
   std::array<gus::GusVoice, kVoiceCount> voices_{};

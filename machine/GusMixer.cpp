@@ -1,4 +1,4 @@
-// The card's output: the active voices summed into stereo frames.
+// The card's output: the active voices summed into stereo samples.
 #include <algorithm>
 #include <cstring>
 
@@ -13,13 +13,13 @@ int16_t ToOutput(int64_t sum) {
 }
 }  // namespace
 
-StereoFrame GusCard::RenderFrame() {
-  StereoFrame frame;
-  RenderFrames(&frame, 1);
-  return frame;
+StereoSample GusCard::RenderSample() {
+  StereoSample sample;
+  RenderSamples(&sample, 1);
+  return sample;
 }
 
-void GusCard::RenderFrames(StereoFrame* out, size_t count) {
+void GusCard::RenderSamples(StereoSample* out, size_t count) {
   while (count > 0) {
     const size_t batch = std::min(count, kBatch);
     RenderBatch(out, batch);
@@ -30,9 +30,9 @@ void GusCard::RenderFrames(StereoFrame* out, size_t count) {
 
 // Held in reset nothing moves and nothing sounds. With the DAC or the line out off the voices run on
 // unheard, as on the card, whose synthesizer does not stop for either.
-void GusCard::RenderBatch(StereoFrame* out, size_t count) {
+void GusCard::RenderBatch(StereoSample* out, size_t count) {
   if (!Running()) {
-    std::fill_n(out, count, StereoFrame{});
+    std::fill_n(out, count, StereoSample{});
     return;
   }
   // With every voice parked all frames are alike, and the columns are not needed.
@@ -56,18 +56,18 @@ void GusCard::RenderBatch(StereoFrame* out, size_t count) {
     voices_[voice].Mix(dram_, muted ? unheard : sums, count, muted ? unheardConstant : constant, mixPath_);
   }
   if (!Audible()) {
-    std::fill_n(out, count, StereoFrame{});
+    std::fill_n(out, count, StereoSample{});
     return;
   }
   if (!moving) {
     // One frame, then copies of what is there, doubling.
     out[0] = {ToOutput(constant.left), ToOutput(constant.right)};
     for (size_t filled = 1; filled < count; filled *= 2) {
-      std::memcpy(out + filled, out, std::min(filled, count - filled) * sizeof(StereoFrame));
+      std::memcpy(out + filled, out, std::min(filled, count - filled) * sizeof(StereoSample));
     }
     return;
   }
-  static_assert(sizeof(StereoFrame) == 2 * sizeof(int16_t));
+  static_assert(sizeof(StereoSample) == 2 * sizeof(int16_t));
   const size_t done = gus::VectorOutput(mixPath_, sumsLeft_.data(), sumsRight_.data(), constant.left, constant.right,
                                         kMixShift, reinterpret_cast<int16_t*>(out), count);
   for (size_t i = done; i < count; ++i) {

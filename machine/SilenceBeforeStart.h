@@ -17,30 +17,30 @@ class SilenceBeforeStart {
  public:
   explicit SilenceBeforeStart(const GusCard& card) : card_(card) {}
 
-  // True, and the `count` frames just rendered counted, while the card has not run yet.
+  // True, and the `count` samples just rendered counted, while the card has not run yet.
   bool Count(size_t count) {
     if (card_.Running()) return false;
-    ticks_ += count * card_.FrameTicks();
+    ticks_ += count * card_.SampleTicks();
     return true;
   }
 
-  // The silence counted, in frames of the card's rate now, rounded to the nearest.
-  uint64_t CardFrames() const {
-    const Ticks frameTicks = card_.FrameTicks();
-    return (ticks_ + frameTicks / 2) / frameTicks;
+  // The silence counted, in samples of the card's rate now, rounded to the nearest.
+  uint64_t CardSamples() const {
+    const Ticks sampleTicks = card_.SampleTicks();
+    return (ticks_ + sampleTicks / 2) / sampleTicks;
   }
 
-  // The silence counted, in frames of `rate` a second, rounded to the nearest.
-  uint64_t FramesAt(uint64_t rate) const {
+  // The silence counted, in samples of `rate` a second, rounded to the nearest.
+  uint64_t SamplesAt(uint64_t rate) const {
     const Uint128 scaled = static_cast<Uint128>(ticks_) * rate;
     return static_cast<uint64_t>((scaled + kTicksPerSecond / 2) / kTicksPerSecond);
   }
 
-  // Gives `put(const StereoFrame*, size_t)` the silence counted, at the card's rate now.
+  // Gives `put(const StereoSample*, size_t)` the silence counted, at the card's rate now.
   template <typename Put>
-  void PutCardFrames(Put&& put) const {
-    const StereoFrame quiet[64] = {};
-    for (uint64_t left = CardFrames(); left > 0;) {
+  void PutCardSamples(Put&& put) const {
+    const StereoSample quiet[64] = {};
+    for (uint64_t left = CardSamples(); left > 0;) {
       const auto count = static_cast<size_t>(std::min<uint64_t>(left, 64));
       put(quiet, count);
       left -= count;

@@ -1,6 +1,6 @@
 #pragma once
 // One exact emulated clock. Its unit is 1 / (1193182 x 617400) s, so that a PIT clock (617400 units)
-// and a GF1 output frame (voices x 1193182 units) are whole numbers of it; the VGA dot clock is
+// and a GF1 output sample (voices x 1193182 units) are whole numbers of it; the VGA dot clock is
 // converted with 128-bit arithmetic and rounded up, so an edge is never seen before it happens.
 // A 64-bit count of units lasts about 290 days.
 #include <cstdint>
@@ -10,7 +10,7 @@ namespace virdanix::machine {
 using Ticks = uint64_t;
 
 inline constexpr uint64_t kPitHz = 1193182;
-inline constexpr uint64_t kGusClockHz = 617400;  // output frames per second times active voices
+inline constexpr uint64_t kGusClockHz = 617400;  // output samples per second times active voices
 inline constexpr uint64_t kDotHz = 25175000;
 inline constexpr Ticks kTicksPerSecond = kPitHz * kGusClockHz;
 inline constexpr Ticks kTicksPerPitClock = kGusClockHz;
@@ -18,7 +18,7 @@ inline constexpr Ticks kTicksPerPitClock = kGusClockHz;
 // GCC's 128-bit integer, named so that -Wpedantic accepts it.
 __extension__ typedef unsigned __int128 Uint128;
 
-constexpr Ticks TicksPerGusFrame(unsigned activeVoices) { return Ticks{activeVoices} * kPitHz; }
+constexpr Ticks TicksPerGusSample(unsigned activeVoices) { return Ticks{activeVoices} * kPitHz; }
 
 // The first tick at or after the given dot.
 constexpr Ticks TicksFromDots(uint64_t dots) {

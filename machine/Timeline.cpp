@@ -16,27 +16,27 @@ Ticks Timeline::NextIrq0() const { return pc_.pit().NextIrq(); }
 
 void Timeline::AdvanceTo(Ticks until) { Run(until, std::numeric_limits<size_t>::max()); }
 
-void Timeline::AdvanceFrames(size_t count) {
+void Timeline::AdvanceSamples(size_t count) {
   if (count > 0) Run(std::numeric_limits<Ticks>::max(), count);
 }
 
-// Events in time order. An IRQ0 due at a frame's start is raised before that frame, so the handler's
-// writes shape it: its first port access of the card renders the frames that started before the
-// interrupt. A handler can thus change the frame length only between frames, from the next one on.
-void Timeline::Run(Ticks until, size_t frameBudget) {
+// Events in time order. An IRQ0 due at a sample's start is raised before that sample, so the handler's
+// writes shape it: its first port access of the card renders the samples that started before the
+// interrupt. A handler can thus change the sample length only between samples, from the next one on.
+void Timeline::Run(Ticks until, size_t sampleBudget) {
   std::lock_guard lock(pc_.cpuLock());
   Pit& pit = pc_.pit();
   const GusCard& gus = pc_.gus();
-  const bool budgeted = frameBudget != std::numeric_limits<size_t>::max();
+  const bool budgeted = sampleBudget != std::numeric_limits<size_t>::max();
   if (budgeted) RenderDue();
-  const uint64_t first = framesRendered_;
+  const uint64_t first = samplesRendered_;
   for (;;) {
     Ticks limit = until;
     if (budgeted) {
-      // The frames still wanted end where the frame after them starts; the length stays until a
+      // The samples still wanted end where the sample after them starts; the length stays until a
       // port write, which renders what is owed first.
-      const uint64_t wanted = frameBudget - (framesRendered_ - first);
-      limit = std::min(limit, nextFrame_ + wanted * gus.FrameTicks() - 1);
+      const uint64_t wanted = sampleBudget - (samplesRendered_ - first);
+      limit = std::min(limit, nextSample_ + wanted * gus.SampleTicks() - 1);
     }
     const Ticks irq = pit.NextIrq();
     if (irq > limit) {
@@ -54,15 +54,15 @@ void Timeline::Run(Ticks until, size_t frameBudget) {
 
 void Timeline::RenderOwed() {
   GusCard& gus = pc_.gus();
-  const Ticks frameTicks = gus.FrameTicks();
-  Ticks owed = (due_ - nextFrame_ + frameTicks - 1) / frameTicks;
+  const Ticks sampleTicks = gus.SampleTicks();
+  Ticks owed = (due_ - nextSample_ + sampleTicks - 1) / sampleTicks;
   while (owed > 0) {
     const size_t count = static_cast<size_t>(std::min<Ticks>(owed, kBatch));
-    gus.RenderFrames(frames_.data(), count);
-    nextFrame_ += count * frameTicks;
-    framesRendered_ += count;
+    gus.RenderSamples(samples_.data(), count);
+    nextSample_ += count * sampleTicks;
+    samplesRendered_ += count;
     owed -= count;
-    if (sink_ != nullptr) sink_->PutFrames(frames_.data(), count);
+    if (sink_ != nullptr) sink_->PutSamples(samples_.data(), count);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The PIT and the sound card on one exact clock: IRQ0 falls between the card's output frames at its
-// exact place, so a handler's card writes take effect from the first frame that starts at or after
+// The PIT and the sound card on one exact clock: IRQ0 falls between the card's output samples at its
+// exact place, so a handler's card writes take effect from the first sample that starts at or after
 // the interrupt. Same port traffic, same samples, bit for bit.
 #include <array>
 #include <cstddef>
@@ -12,21 +12,21 @@ namespace virdanix::machine {
 
 class Pc;
 
-struct StereoFrame {
+struct StereoSample {
   int16_t left = 0;
   int16_t right = 0;
 };
 
-// Where the card's output frames go: a WAV file, a resampler, or nowhere.
-class FrameSink {
+// Where the card's output samples go: a WAV file, a resampler, or nowhere.
+class SampleSink {
  public:
-  virtual ~FrameSink() = default;
-  virtual void PutFrames(const StereoFrame* frames, size_t count) = 0;
+  virtual ~SampleSink() = default;
+  virtual void PutSamples(const StereoSample* samples, size_t count) = 0;
 };
 
-// The card's state changes only through its ports, so its frames are mixed lazily: frames fall due as
+// The card's state changes only through its ports, so its samples are mixed lazily: samples fall due as
 // time passes and are rendered, in long runs, when a port of the card is next touched or when output
-// is taken (RenderDue, SetSink, AdvanceFrames). The samples are the same as if each frame were mixed
+// is taken (RenderDue, SetSink, AdvanceSamples). The samples are the same as if each sample were mixed
 // at its own time.
 class Timeline {
  public:
@@ -35,46 +35,46 @@ class Timeline {
   Ticks Now() const { return now_; }
 
   // Runs the machine's clocked devices up to `until`: every IRQ0 due at or before it is raised in
-  // order (Pc::RaiseIrq(0)), and every card frame that starts before it falls due. Holds the CPU lock
+  // order (Pc::RaiseIrq(0)), and every card sample that starts before it falls due. Holds the CPU lock
   // while it runs.
   void AdvanceTo(Ticks until);
 
-  // Runs until `count` more card frames have reached the sink, and on to just before the frame after
-  // them: what a consumer of frames (the sound device) asks for. Frames already due go out first.
+  // Runs until `count` more card samples have reached the sink, and on to just before the sample after
+  // them: what a consumer of samples (the sound device) asks for. Samples already due go out first.
   // Holds the CPU lock while it runs.
-  void AdvanceFrames(size_t count);
+  void AdvanceSamples(size_t count);
 
-  // Renders the frames due so far and hands them to the sink. The card calls it before every port
+  // Renders the samples due so far and hands them to the sink. The card calls it before every port
   // access; a host calls it where it needs the output up to now. Call it with the CPU lock held.
   void RenderDue() {
-    if (due_ > nextFrame_) RenderOwed();
+    if (due_ > nextSample_) RenderOwed();
   }
 
   // When the next IRQ0 is due.
   Ticks NextIrq0() const;
 
-  // When the first frame not rendered yet starts.
-  Ticks NextFrameStart() const { return nextFrame_; }
+  // When the first sample not rendered yet starts.
+  Ticks NextSampleStart() const { return nextSample_; }
 
-  // The sink is called with the CPU lock held, on the thread that renders. The frames due so far go
+  // The sink is called with the CPU lock held, on the thread that renders. The samples due so far go
   // to the sink that was set when they fell due.
-  void SetSink(FrameSink* sink) {
+  void SetSink(SampleSink* sink) {
     RenderDue();
     sink_ = sink;
   }
 
  private:
   static constexpr size_t kBatch = 1024;
-  void Run(Ticks until, size_t frameBudget);
+  void Run(Ticks until, size_t sampleBudget);
   void RenderOwed();
 
   Pc& pc_;
   Ticks now_ = 0;
-  Ticks nextFrame_ = 0;
-  Ticks due_ = 0;  // the frames that start before it are owed
-  uint64_t framesRendered_ = 0;
-  FrameSink* sink_ = nullptr;
-  std::array<StereoFrame, kBatch> frames_{};
+  Ticks nextSample_ = 0;
+  Ticks due_ = 0;  // the samples that start before it are owed
+  uint64_t samplesRendered_ = 0;
+  SampleSink* sink_ = nullptr;
+  std::array<StereoSample, kBatch> samples_{};
 };
 
 }  // namespace virdanix::machine

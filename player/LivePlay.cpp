@@ -75,6 +75,271 @@ uint32_t MutedAfter(const KeyPress& press, uint32_t muted, unsigned channels) {
 
 float GainFactor(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
 
+// CLIP stays up a moment after the gain last clipped, as a meter's peak does.
+class ClipLight {
+ public:
+  bool Lit(uint64_t clipped) {
+    const auto now = std::chrono::steady_clock::now();
+    if (clipped != seen_) {
+      seen_ = clipped;
+      at_ = now;
+    }
+    return at_ != std::chrono::steady_clock::time_point{} && now - at_ < kClipShown;
+  }
+
+ private:
+  uint64_t seen_ = 0;
+  std::chrono::steady_clock::time_point at_{};
+};
+
+// One song played live: the machine and its sound, the screen or the progress line, and the keys.
+class LivePlay {
+ public:
+  LivePlay(Song& song, const PlayOptions& options, LiveSettings& settings, const LiveTerminal& terminal,
+           std::ostream& err)
+      : song_(song), options_(options), settings_(settings), terminal_(terminal), keys_(terminal.keys), err_(err),
+        machine_(host_, *song.folder, song.rules) {}
+
+  // The module loaded, at the beginning asked for, its sound started and its header shown; false
+  // after a line that says why when there is nothing to play.
+  bool Start();
+  // Plays until the song ends, a key ends it, the terminal goes or `stop` is set.
+  LiveEnd Play(const std::atomic<bool>& stop);
+  // Stops the sound and gives the terminal back; says where a stopped song stood.
+  void Finish(LiveEnd end);
+
+ private:
+  bool SeekBeginning();
+  void OpenView();
+  void Suspend();
+  // Under the CPU lock: whether the song has played to its end.
+  bool Ended(double seconds);
+  // Under the CPU lock: the keys that move the replay or mute its channels.
+  void MoveOrMute(const std::vector<KeyPress>& presses);
+  // The keys that end the song, pause it, change the gain or the loop, or what the screen shows.
+  LiveEnd PlayerKeys(const std::vector<KeyPress>& presses, bool& helpAsked);
+  void Show(bool helpAsked);
+  std::string ProgressText(bool clipping) const;
+
+  Song& song_;
+  const PlayOptions& options_;
+  LiveSettings& settings_;
+  const LiveTerminal& terminal_;
+  RawTerminal* const keys_;
+  std::ostream& err_;
+  WallClockHost host_;
+  PlayMachine machine_;
+  std::optional<host::output::CardTrace> trace_;
+  std::optional<SongTimes> times_;
+  std::optional<SongTimes::Place> begin_;
+  std::optional<host::sound::LiveAudio> audio_;
+  std::optional<SongClock> clock_;
+  std::optional<LiveView> view_;
+  double length_ = 0;
+  bool showProgress_ = false;
+  LineInPlace progressLine_;
+  ClipLight clip_;
+  bool paused_ = false;
+  SongPlace place_;
+};
+
+bool LivePlay::Start() {
+  if (options_.cardTrace) trace_.emplace(machine_.pc, *options_.cardTrace);
+  if (!machine_.Load(song_.path.string(), err_, options_.verbosity == Verbosity::kQuiet)) return false;
+  machine_.pc.gus().SetMutedVoices(settings_.mutedChannels);
+  machine_.Start(song_.Bounds());
+  if (!SeekBeginning()) return false;
+  audio_.emplace(machine_.pc, "virdanix-play", "the module", options_.rate.value_or(0),
+                 settings_.noDeviceSaid || options_.verbosity == Verbosity::kQuiet);
+  audio_->SetGain(GainFactor(settings_.gainDb));
+  audio_->Start();
+  settings_.noDeviceSaid = settings_.noDeviceSaid || !audio_->HasDevice();
+  if (song_.subsong == 0 && !MeasureLength(song_, err_)) return false;
+  if (options_.verbosity != Verbosity::kQuiet) {
+    const std::lock_guard lock(machine_.pc.cpuLock());
+    err_ << HeaderText(song_, machine_.pc.gus().OutputRate(), machine_.pc.gus().ActiveVoices()) << std::flush;
+  }
+  length_ = options_.seconds.value_or(song_.length.seconds);
+  // The song's time, unless the length was given: then the time played.
+  clock_.emplace(options_.seconds ? std::nullopt : times_, song_.passes, begin_ ? begin_->seconds : 0.0);
+  showProgress_ = options_.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+  OpenView();
+  return true;
+}
+
+// The rows' times, for the song's time after a seek and for a beginning asked for, which is sought
+// before a sound is made.
+bool LivePlay::SeekBeginning() {
+  const bool beginningAsked = options_.start || options_.position;
+  if (!options_.seconds || beginningAsked) times_ = MeasureSongTimes(*song_.folder, song_.rules, song_.Bounds());
+  if (!beginningAsked) return true;
+  begin_ = BeginningAsked(*times_, options_.start, options_.position, song_.path.string(), err_);
+  if (!begin_) return false;
+  SeekTo(machine_, *times_, *begin_);
+  return true;
+}
+
+void LivePlay::OpenView() {
+  if (!ScreenWanted(options_)) return;
+  const bool colour = TerminalHasColours(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+  view_.emplace(song_, options_.screen, STDERR_FILENO, colour);
+  ScreenState& shown = view_->State();
+  shown.length = length_;
+  shown.lengthCut = song_.length.cut && !options_.seconds;
+  shown.file = terminal_.file;
+  shown.files = terminal_.files;
+  shown.keys = keys_ != nullptr;
+}
+
+LiveEnd LivePlay::Play(const std::atomic<bool>& stop) {
+  for (;;) {
+    // The terminal is the player's while it is the foreground job: taken at the start and after fg.
+    if (keys_ != nullptr) keys_->Take();
+    if (view_) view_->Take();
+    const std::vector<KeyPress> presses = keys_ != nullptr ? keys_->ReadKeys(kPollInterval) : std::vector<KeyPress>{};
+    if (keys_ == nullptr) std::this_thread::sleep_for(kPollInterval);
+    if (stop) return LiveEnd::kStopped;
+    if (keys_ != nullptr && keys_->HungUp()) return LiveEnd::kHungUp;
+    if (terminal_.suspend != nullptr && terminal_.suspend->Requested()) {
+      Suspend();
+      continue;
+    }
+    bool ended = false;
+    {
+      const std::lock_guard lock(machine_.pc.cpuLock());
+      place_ = PlaceOf(machine_.music.State());
+      const double seconds = machine_.SecondsPlayed();
+      ended = Ended(seconds);
+      clock_->Look(machine_, place_, seconds, settings_.loop);
+      MoveOrMute(presses);
+      if (view_) {
+        view_->Look(machine_);
+        view_->State().seconds = clock_->Seconds();
+      }
+    }
+    bool helpAsked = false;
+    if (const LiveEnd end = PlayerKeys(presses, helpAsked); end != LiveEnd::kFinished) return end;
+    if (ended) return LiveEnd::kFinished;
+    Show(helpAsked);
+  }
+}
+
+void LivePlay::Suspend() {
+  audio_->SetPaused(true);
+  if (view_) view_->Release();
+  if (keys_ != nullptr) keys_->Release();
+  terminal_.suspend->StopNow();
+  audio_->SetPaused(paused_);
+}
+
+bool LivePlay::Ended(double seconds) {
+  if (options_.seconds) return seconds >= *options_.seconds;
+  if (settings_.loop) return false;
+  return machine_.PassesEnded() >= song_.passes || (song_.length.cut && seconds >= length_);
+}
+
+void LivePlay::MoveOrMute(const std::vector<KeyPress>& presses) {
+  SongClock& clock = *clock_;
+  for (const KeyPress& press : presses) {
+    switch (press.key) {
+      case Key::kLeft: clock.SeekPosition(machine_, -1, settings_.loop); break;
+      case Key::kRight: clock.SeekPosition(machine_, 1, settings_.loop); break;
+      case Key::kBack: clock.SeekTime(machine_, -kTimeStepSeconds, settings_.loop); break;
+      case Key::kForward: clock.SeekTime(machine_, kTimeStepSeconds, settings_.loop); break;
+      case Key::kMute:
+      case Key::kSolo:
+      case Key::kUnmuteAll:
+        settings_.mutedChannels = MutedAfter(press, settings_.mutedChannels, song_.file.header.channels);
+        machine_.pc.gus().SetMutedVoices(settings_.mutedChannels);
+        break;
+      default: break;
+    }
+  }
+}
+
+LiveEnd LivePlay::PlayerKeys(const std::vector<KeyPress>& presses, bool& helpAsked) {
+  for (const KeyPress& press : presses) {
+    switch (press.key) {
+      case Key::kQuit: return LiveEnd::kQuit;
+      case Key::kNext: return LiveEnd::kNext;
+      case Key::kPrevious: return LiveEnd::kPrevious;
+      case Key::kNextSubsong:
+        if (song_.subsong + 1 < song_.subsongs.size()) return LiveEnd::kNextSubsong;
+        break;
+      case Key::kPreviousSubsong:
+        if (song_.subsong > 0) return LiveEnd::kPreviousSubsong;
+        break;
+      case Key::kPause:
+        paused_ = !paused_;
+        audio_->SetPaused(paused_);
+        break;
+      case Key::kGainUp:
+      case Key::kGainDown:
+        settings_.gainDb = std::clamp(settings_.gainDb + (press.key == Key::kGainUp ? kGainStepDb : -kGainStepDb),
+                                      -kGainLimitDb, kGainLimitDb);
+        audio_->SetGain(GainFactor(settings_.gainDb));
+        break;
+      case Key::kLoop:
+        settings_.loop = !settings_.loop;
+        break;
+      case Key::kSamples:
+        if (view_) view_->State().samplesAsked = !view_->State().samplesAsked;
+        break;
+      case Key::kHelp:
+        if (view_) view_->State().keysAsked = !view_->State().keysAsked;
+        helpAsked = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return LiveEnd::kFinished;
+}
+
+// The screen, or else the progress line while the player is the terminal's foreground job.
+void LivePlay::Show(bool helpAsked) {
+  const bool clipping = clip_.Lit(audio_->Clipped());
+  if (view_) {
+    ScreenState& shown = view_->State();
+    shown.paused = paused_;
+    shown.loop = settings_.loop;
+    shown.clipping = clipping;
+    shown.gainDb = settings_.gainDb;
+    shown.mutedChannels = settings_.mutedChannels;
+    view_->Draw();
+    return;
+  }
+  if (!showProgress_ || !InForeground(STDERR_FILENO)) return;
+  if (helpAsked) err_ << progressLine_.Next("") << '\r' << kLiveKeysHelp;
+  err_ << progressLine_.Next(ProgressText(clipping)) << std::flush;
+}
+
+std::string LivePlay::ProgressText(bool clipping) const {
+  std::string line = ProgressLine(place_, clock_->Seconds()) + " of " + TimeText(length_, true);
+  if (paused_) line += "  paused";
+  if (settings_.loop) line += "  loop";
+  if (settings_.gainDb != 0) line += "  " + GainText(settings_.gainDb);
+  if (clipping) line += "  CLIP";
+  return line + MuteText(settings_.mutedChannels);
+}
+
+void LivePlay::Finish(LiveEnd end) {
+  audio_->Stop();
+  machine_.Stop();
+  // The screen gives the terminal back; the place it stopped at stays on it.
+  if (view_) {
+    view_.reset();
+    err_ << ProgressLine(place_, clock_->Seconds()) << " of " << TimeText(length_, true);
+  }
+  if (showProgress_) err_ << '\n';
+  if (trace_) trace_->Finish();
+  if (end == LiveEnd::kStopped) {
+    err_ << "virdanix-play: stopped at " << TimeText(clock_->Seconds());
+    if (options_.seconds || !settings_.loop) err_ << " of " << TimeText(length_);
+    err_ << '\n';
+  }
+}
+
 }  // namespace
 
 LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& settings, const LiveTerminal& terminal,
@@ -83,190 +348,10 @@ LiveEnd PlaySongLive(Song& song, const PlayOptions& options, LiveSettings& setti
     // A later sub-song starts where the ones before it leave off, so they are found first; the main
     // pass starts at once and is measured while it plays.
     if (song.subsong > 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
-    WallClockHost host;
-    PlayMachine machine(host, *song.folder, song.rules);
-    std::optional<host::output::CardTrace> trace;
-    if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
-    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) return LiveEnd::kFailed;
-    machine.pc.gus().SetMutedVoices(settings.mutedChannels);
-    machine.Start(song.Bounds());
-    // The rows' times, for the song's time after a seek and for a beginning asked for, which is sought
-    // before a sound is made.
-    const bool beginningAsked = options.start || options.position;
-    std::optional<SongTimes> times;
-    if (!options.seconds || beginningAsked) times = MeasureSongTimes(*song.folder, song.rules, song.Bounds());
-    std::optional<SongTimes::Place> begin;
-    if (beginningAsked) {
-      begin = BeginningAsked(*times, options.start, options.position, song.path.string(), err);
-      if (!begin) return LiveEnd::kFailed;
-      SeekTo(machine, *times, *begin);
-    }
-    host::sound::LiveAudio audio(machine.pc, "virdanix-play", "the module", options.rate.value_or(0),
-                          settings.noDeviceSaid || options.verbosity == Verbosity::kQuiet);
-    audio.SetGain(GainFactor(settings.gainDb));
-    audio.Start();
-    settings.noDeviceSaid = settings.noDeviceSaid || !audio.HasDevice();
-    if (song.subsong == 0 && !MeasureLength(song, err)) return LiveEnd::kFailed;
-    if (options.verbosity != Verbosity::kQuiet) {
-      const std::lock_guard lock(machine.pc.cpuLock());
-      err << HeaderText(song, machine.pc.gus().OutputRate(), machine.pc.gus().ActiveVoices()) << std::flush;
-    }
-    const double length = options.seconds.value_or(song.length.seconds);
-    // The song's time, unless the length was given: then the time played.
-    SongClock clock(options.seconds ? std::nullopt : times, song.passes, begin ? begin->seconds : 0.0);
-    const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
-    RawTerminal* const keys = terminal.keys;
-    std::optional<LiveView> view;
-    if (ScreenWanted(options)) {
-      const bool colour = TerminalHasColours(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
-      view.emplace(song, options.screen, STDERR_FILENO, colour);
-      ScreenState& shown = view->State();
-      shown.length = length;
-      shown.lengthCut = song.length.cut && !options.seconds;
-      shown.file = terminal.file;
-      shown.files = terminal.files;
-      shown.keys = keys != nullptr;
-    }
-    LineInPlace progressLine;
-    uint64_t clippedSeen = 0;
-    std::chrono::steady_clock::time_point clippedAt{};
-    bool paused = false;
-    LiveEnd end = LiveEnd::kFinished;
-    double seconds = 0;
-    SongPlace place;
-    for (;;) {
-      // The terminal is the player's while it is the foreground job: taken at the start and after fg.
-      if (keys != nullptr) keys->Take();
-      if (view) view->Take();
-      const std::vector<KeyPress> presses = keys != nullptr ? keys->ReadKeys(kPollInterval) : std::vector<KeyPress>{};
-      if (keys == nullptr) std::this_thread::sleep_for(kPollInterval);
-      if (stop) {
-        end = LiveEnd::kStopped;
-        break;
-      }
-      if (keys != nullptr && keys->HungUp()) {
-        end = LiveEnd::kHungUp;
-        break;
-      }
-      if (terminal.suspend != nullptr && terminal.suspend->Requested()) {
-        audio.SetPaused(true);
-        if (view) view->Release();
-        if (keys != nullptr) keys->Release();
-        terminal.suspend->StopNow();
-        audio.SetPaused(paused);
-        continue;
-      }
-      bool finished = false;
-      {
-        const std::lock_guard lock(machine.pc.cpuLock());
-        place = PlaceOf(machine.music.State());
-        seconds = machine.SecondsPlayed();
-        if (options.seconds) {
-          finished = seconds >= *options.seconds;
-        } else if (!settings.loop) {
-          finished = machine.PassesEnded() >= song.passes || (song.length.cut && seconds >= length);
-        }
-        clock.Look(machine, place, seconds, settings.loop);
-        const unsigned channels = song.file.header.channels;
-        for (const KeyPress& press : presses) {
-          switch (press.key) {
-            case Key::kLeft: clock.SeekPosition(machine, -1, settings.loop); break;
-            case Key::kRight: clock.SeekPosition(machine, 1, settings.loop); break;
-            case Key::kBack: clock.SeekTime(machine, -kTimeStepSeconds, settings.loop); break;
-            case Key::kForward: clock.SeekTime(machine, kTimeStepSeconds, settings.loop); break;
-            case Key::kMute:
-            case Key::kSolo:
-            case Key::kUnmuteAll:
-              settings.mutedChannels = MutedAfter(press, settings.mutedChannels, channels);
-              machine.pc.gus().SetMutedVoices(settings.mutedChannels);
-              break;
-            default: break;
-          }
-        }
-        if (view) {
-          view->Look(machine);
-          view->State().seconds = clock.Seconds();
-        }
-      }
-      bool helpAsked = false;
-      for (const KeyPress& press : presses) {
-        if (end != LiveEnd::kFinished) break;
-        switch (press.key) {
-          case Key::kQuit: end = LiveEnd::kQuit; break;
-          case Key::kNext: end = LiveEnd::kNext; break;
-          case Key::kPrevious: end = LiveEnd::kPrevious; break;
-          case Key::kNextSubsong:
-            if (song.subsong + 1 < song.subsongs.size()) end = LiveEnd::kNextSubsong;
-            break;
-          case Key::kPreviousSubsong:
-            if (song.subsong > 0) end = LiveEnd::kPreviousSubsong;
-            break;
-          case Key::kPause:
-            paused = !paused;
-            audio.SetPaused(paused);
-            break;
-          case Key::kGainUp:
-          case Key::kGainDown:
-            settings.gainDb = std::clamp(settings.gainDb + (press.key == Key::kGainUp ? kGainStepDb : -kGainStepDb),
-                                         -kGainLimitDb, kGainLimitDb);
-            audio.SetGain(GainFactor(settings.gainDb));
-            break;
-          case Key::kLoop:
-            settings.loop = !settings.loop;
-            break;
-          case Key::kSamples:
-            if (view) view->State().samplesAsked = !view->State().samplesAsked;
-            break;
-          case Key::kHelp:
-            if (view) view->State().keysAsked = !view->State().keysAsked;
-            helpAsked = true;
-            break;
-          default:
-            break;
-        }
-      }
-      if (end != LiveEnd::kFinished || finished) break;
-      // CLIP stays up a moment after the gain last clipped, as a meter's peak does.
-      const auto now = std::chrono::steady_clock::now();
-      if (audio.Clipped() != clippedSeen) {
-        clippedSeen = audio.Clipped();
-        clippedAt = now;
-      }
-      const bool clipping = clippedAt != std::chrono::steady_clock::time_point{} && now - clippedAt < kClipShown;
-      if (view) {
-        ScreenState& shown = view->State();
-        shown.paused = paused;
-        shown.loop = settings.loop;
-        shown.clipping = clipping;
-        shown.gainDb = settings.gainDb;
-        shown.mutedChannels = settings.mutedChannels;
-        view->Draw();
-        continue;
-      }
-      if (!showProgress || !InForeground(STDERR_FILENO)) continue;
-      if (helpAsked) err << progressLine.Next("") << '\r' << kLiveKeysHelp;
-      std::string line = ProgressLine(place, clock.Seconds()) + " of " + TimeText(length, true);
-      if (paused) line += "  paused";
-      if (settings.loop) line += "  loop";
-      if (settings.gainDb != 0) line += "  " + GainText(settings.gainDb);
-      if (clipping) line += "  CLIP";
-      line += MuteText(settings.mutedChannels);
-      err << progressLine.Next(line) << std::flush;
-    }
-    audio.Stop();
-    machine.Stop();
-    // The screen gives the terminal back; the place it stopped at stays on it.
-    if (view) {
-      view.reset();
-      err << ProgressLine(place, clock.Seconds()) << " of " << TimeText(length, true);
-    }
-    if (showProgress) err << '\n';
-    if (trace) trace->Finish();
-    if (end == LiveEnd::kStopped) {
-      err << "virdanix-play: stopped at " << TimeText(clock.Seconds());
-      if (options.seconds || !settings.loop) err << " of " << TimeText(length);
-      err << '\n';
-    }
+    LivePlay play(song, options, settings, terminal, err);
+    if (!play.Start()) return LiveEnd::kFailed;
+    const LiveEnd end = play.Play(stop);
+    play.Finish(end);
     return end;
   } catch (const std::runtime_error& error) {
     err << "virdanix-play: " << host::process::EscapedText(error.what()) << '\n';

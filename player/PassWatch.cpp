@@ -30,11 +30,14 @@ size_t PassWatch::NextRow(const music::ReplayState& state) {
 
 PassWatch::LoopCounts PassWatch::CountsOf(const music::ReplayState& state) {
   LoopCounts counts{};
-  for (size_t n = 0; n < counts.size(); ++n) counts[n] = state.channels[n].tracker.loopCount;
+  const size_t channels = std::min<size_t>(state.module.ChannelCount, counts.size());
+  for (size_t n = 0; n < channels; ++n) counts[n] = state.channels[n].tracker.loopCount;
   return counts;
 }
 
 bool PassWatch::RowRepeats(const music::ReplayState& state) {
+  // Rows are read, and loops counted, only on the replay's ticks.
+  if (state.clock.MsSinceTick != 0) return false;
   // The counts the row was read with, before its own effects changed them.
   const LoopCounts counts = counts_;
   counts_ = CountsOf(state);

@@ -97,7 +97,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     }
     if (options.verbosity == Verbosity::kVerbose) {
       err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : host::process::EscapedText(wav.string())) << ": "
-          << writer.FramesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';
+          << writer.SamplesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';
     }
     if (stopped) {
       err << "virdanix-play: stopped at " << TimeText(played) << " of " << TimeText(length) << "; "

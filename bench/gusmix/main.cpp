@@ -14,7 +14,7 @@
 namespace {
 
 using virdanix::machine::GusCard;
-using virdanix::machine::StereoFrame;
+using virdanix::machine::StereoSample;
 
 constexpr uint16_t kBase = 0x220;
 constexpr double kSeconds = 60.0;
@@ -80,11 +80,11 @@ double Run(bool playing, int64_t& checksum) {
   GusCard card;
   SetUp(card, playing);
   const auto frames = static_cast<size_t>(kSeconds * card.OutputRate());
-  std::vector<StereoFrame> out(kBatch);
+  std::vector<StereoSample> out(kBatch);
   const double begin = CpuSeconds();
   for (size_t done = 0; done < frames; done += kBatch) {
     const size_t count = std::min(kBatch, frames - done);
-    card.RenderFrames(out.data(), count);
+    card.RenderSamples(out.data(), count);
     checksum += out[0].left + out[count - 1].right;
   }
   return CpuSeconds() - begin;

@@ -60,23 +60,14 @@ class SdlVideo {
   bool ok_ = false;
 };
 
-}  // namespace
+int NoWindow(const std::string& why, std::ostream& err) {
+  err << "virdanix: no window can be opened (" << why
+      << "); without a display, record a run instead: virdanix --record DIR --keys \"N @2000 Esc\"\n";
+  return process::kExitNoDisplay;
+}
 
-int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDir, std::ostream& out,
-            std::ostream& err) {
-  SdlVideo video;
-  const auto noWindow = [&](const std::string& why) {
-    err << "virdanix: no window can be opened (" << why
-        << "); without a display, record a run instead: virdanix --record DIR --keys \"N @2000 Esc\"\n";
-    return process::kExitNoDisplay;
-  };
-  if (!video.ok()) return noWindow(SDL_GetError());
-  // Without a display SDL falls back to drivers that draw nowhere; they count only when asked for.
-  const std::string driver = SDL_GetCurrentVideoDriver();
-  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-    return noWindow("no display found");
-  }
-
+// The window's options from the show's: a size larger than the desktop is cut to it, and a line says so.
+WindowOptions WindowOptionsFor(const run::ShowOptions& options, std::ostream& err) {
   WindowOptions windowOptions;
   if (options.window) {
     // Larger than the desktop, a window would only take memory (a 16384-pixel square takes gigabytes).
@@ -93,13 +84,82 @@ int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDi
   }
   windowOptions.vsync = options.vsync;
   windowOptions.refreshHz = options.refresh;
-  std::optional<Window> window;
-  try {
-    window.emplace(windowOptions);
-  } catch (const NoWindowError& e) {
-    return noWindow(e.what());
-  }
+  return windowOptions;
+}
 
+// Opens `window`, or says why none can be opened.
+std::string OpenWindow(const SdlVideo& video, const run::ShowOptions& options, std::ostream& err,
+                       std::optional<Window>& window) {
+  if (!video.ok()) return SDL_GetError();
+  // Without a display SDL falls back to drivers that draw nowhere; they count only when asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    return "no display found";
+  }
+  try {
+    window.emplace(WindowOptionsFor(options, err));
+  } catch (const NoWindowError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// The program on a thread of its own, the window on this one (SDL wants its events and drawing on
+// the main thread), with the sound playing, until the program ends or the user ends the run. The
+// program's return code.
+int RunProgramBeside(machine::Pc& pc, inspect::Inspector& inspector, Presenter& presenter) {
+  int code = 0;
+  sound::LiveAudio audio(pc);
+  audio.Start();
+  presenter.OnSoundDeviceRemoved([&audio](uint32_t which) { audio.DeviceRemoved(which); });
+  std::atomic<bool> ended{false};
+  std::exception_ptr failure;
+  std::thread machineThread([&] {
+    try {
+      shell::RunProgram(pc, inspector.Watch());
+    } catch (const machine::ProgramExit& exit) {
+      code = exit.code;
+    } catch (const RunEndedByUser&) {
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    ended.store(true);
+    presenter.Wake();
+  });
+  presenter.Run(ended);
+  machineThread.join();
+  presenter.OnSoundDeviceRemoved(nullptr);
+  audio.Stop();
+  if (failure) std::rethrow_exception(failure);
+  return code;
+}
+
+// After the window has closed: the end screen on `out` and the card trace complete. The exit code.
+int EndOfShow(machine::Pc& pc, const run::ShowOptions& options, std::optional<output::CardTrace>& cardTrace,
+              int code, std::ostream& out, std::ostream& err) {
+  const output::TextStyle style = options.plain ? output::TextStyle::kPlain : output::TextStyle::kColour;
+  if (const std::string failure = output::PrintEndScreen(pc.vga(), style, out); !failure.empty()) {
+    err << "virdanix: " << failure << "\n";
+    code = std::max(code, process::kExitFailed);
+  }
+  if (cardTrace) {
+    try {
+      cardTrace->Finish();
+    } catch (const std::runtime_error& e) {
+      err << "virdanix: " << process::EscapedText(e.what()) << "\n";
+      return process::kExitFailed;
+    }
+  }
+  return code;
+}
+
+}  // namespace
+
+int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDir, std::ostream& out,
+            std::ostream& err) {
+  SdlVideo video;
+  std::optional<Window> window;
+  if (const std::string why = OpenWindow(video, options, err, window); !why.empty()) return NoWindow(why, err);
   if (const auto icon = IconFromPicture(ReadSmallFile(dataDir / "virdanix.001", 64000), content::kPictureColours)) {
     window->SetIcon(*icon);
   }
@@ -123,33 +183,7 @@ int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDi
   std::optional<Presenter> presenter(std::in_place, *window, host, err, options.verbose);
   presenter->SetScreenshots(&screenshots);
   if (options.inspector) presenter->TogglePanel();
-  int code = 0;
-  {
-    sound::LiveAudio audio(pc);
-    audio.Start();
-    presenter->OnSoundDeviceRemoved([&audio](uint32_t which) { audio.DeviceRemoved(which); });
-    // The machine on a thread of its own, the window on this one (SDL wants its events and drawing
-    // on the main thread).
-    std::atomic<bool> ended{false};
-    std::exception_ptr failure;
-    std::thread machineThread([&] {
-      try {
-        shell::RunProgram(pc, inspector.Watch());
-      } catch (const machine::ProgramExit& exit) {
-        code = exit.code;
-      } catch (const RunEndedByUser&) {
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      ended.store(true);
-      presenter->Wake();
-    });
-    presenter->Run(ended);
-    machineThread.join();
-    presenter->OnSoundDeviceRemoved(nullptr);
-    audio.Stop();
-    if (failure) std::rethrow_exception(failure);
-  }
+  int code = RunProgramBeside(pc, inspector, *presenter);
   // A run ended by a signal says so in its exit code, as a shell reports a process the signal killed.
   if (const int signal = process::StopSignals::Signal(); signal != 0) code = process::ExitForSignal(signal);
 
@@ -158,21 +192,7 @@ int RunLive(const run::ShowOptions& options, const std::filesystem::path& dataDi
   if (!host.QuitRequested()) presenter->HoldLastFrame(kEndScreenMilliseconds);
   presenter.reset();
   window.reset();
-
-  const output::TextStyle style = options.plain ? output::TextStyle::kPlain : output::TextStyle::kColour;
-  if (const std::string failure = output::PrintEndScreen(pc.vga(), style, out); !failure.empty()) {
-    err << "virdanix: " << failure << "\n";
-    code = std::max(code, process::kExitFailed);
-  }
-  if (cardTrace) {
-    try {
-      cardTrace->Finish();
-    } catch (const std::runtime_error& e) {
-      err << "virdanix: " << process::EscapedText(e.what()) << "\n";
-      return process::kExitFailed;
-    }
-  }
-  return code;
+  return EndOfShow(pc, options, cardTrace, code, out, err);
 }
 
 }  // namespace virdanix::host::live

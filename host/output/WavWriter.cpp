@@ -17,11 +17,11 @@
 namespace virdanix::host::output {
 
 namespace {
-constexpr size_t kFlushFrames = 16384;
+constexpr size_t kFlushSamples = 16384;
 // Plain 16-bit writes end on these boundaries of the file, so the page cache takes them as whole large
 // folios: about a fifth less kernel time than writes of the same size that straddle them.
 constexpr uint64_t kWriteAlignment = 1u << 16;
-constexpr uint64_t kPlainFrameBytes = 2 * sizeof(int16_t);
+constexpr uint64_t kPlainSampleBytes = 2 * sizeof(int16_t);
 // Plain WAV counts the data in 32 bits; a little is kept back for the header and for an estimate
 // that falls short.
 constexpr double kPlainWavDataBytes = 4294967295.0 - (1u << 24);
@@ -63,7 +63,7 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, W
     descriptor_ = platform::Duplicate(output_->Descriptor());
     if (descriptor_ < 0) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
   }
-  pending_.reserve(2 * kFlushFrames);
+  pending_.reserve(2 * kFlushSamples);
 }
 
 WavWriter::~WavWriter() {
@@ -102,10 +102,10 @@ void WavWriter::Open() {
       Fail(e.what());
     }
   }
-  silenceBeforeStart_.PutCardFrames([this](const machine::StereoFrame* quiet, size_t count) { Buffer(quiet, count); });
+  silenceBeforeStart_.PutCardSamples([this](const machine::StereoSample* quiet, size_t count) { Buffer(quiet, count); });
 }
 
-void WavWriter::PutFrames(const machine::StereoFrame* frames, size_t count) {
+void WavWriter::PutSamples(const machine::StereoSample* samples, size_t count) {
   if (finished_ || !error_.empty()) return;
   if (sound_ == nullptr) {
     if (silenceBeforeStart_.Count(count)) return;
@@ -117,36 +117,36 @@ void WavWriter::PutFrames(const machine::StereoFrame* frames, size_t count) {
     std::cerr << file_.string() << ": the card's rate changed from " << rate_ << " Hz to "
               << std::lround(card_.OutputRate()) << " Hz; the file keeps " << rate_ << " Hz\n";
   }
-  Buffer(frames, count);
+  Buffer(samples, count);
 }
 
-void WavWriter::Buffer(const machine::StereoFrame* frames, size_t count) {
-  static_assert(sizeof(machine::StereoFrame) == 2 * sizeof(int16_t));
-  const auto* samples = reinterpret_cast<const int16_t*>(frames);
-  pending_.insert(pending_.end(), samples, samples + 2 * count);
-  if (pending_.size() >= 2 * kFlushFrames) Flush(false);
+void WavWriter::Buffer(const machine::StereoSample* samples, size_t count) {
+  static_assert(sizeof(machine::StereoSample) == 2 * sizeof(int16_t));
+  const auto* values = reinterpret_cast<const int16_t*>(samples);
+  pending_.insert(pending_.end(), values, values + 2 * count);
+  if (pending_.size() >= 2 * kFlushSamples) Flush(false);
 }
 
-size_t WavWriter::PlainFramesToWrite(bool all) const {
-  const size_t frames = pending_.size() / 2;
-  const uint64_t end = nextWriteAt_ + frames * kPlainFrameBytes;
+size_t WavWriter::PlainSamplesToWrite(bool all) const {
+  const size_t samples = pending_.size() / 2;
+  const uint64_t end = nextWriteAt_ + samples * kPlainSampleBytes;
   const uint64_t boundary = end / kWriteAlignment * kWriteAlignment;
-  if (all || boundary <= nextWriteAt_ || (boundary - nextWriteAt_) % kPlainFrameBytes != 0) return frames;
-  return static_cast<size_t>((boundary - nextWriteAt_) / kPlainFrameBytes);
+  if (all || boundary <= nextWriteAt_ || (boundary - nextWriteAt_) % kPlainSampleBytes != 0) return samples;
+  return static_cast<size_t>((boundary - nextWriteAt_) / kPlainSampleBytes);
 }
 
 void WavWriter::Flush(bool all) {
   if (pending_.empty() || sound_ == nullptr) return;
   if (Plain()) {
-    const size_t frames = PlainFramesToWrite(all);
-    const sf_count_t written = sf_writef_short(sound_, pending_.data(), static_cast<sf_count_t>(frames));
-    if (written != static_cast<sf_count_t>(frames)) Fail(WriteError(sound_));
-    framesWritten_ += static_cast<uint64_t>(written);
-    nextWriteAt_ += frames * kPlainFrameBytes;
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(2 * frames));
+    const size_t samples = PlainSamplesToWrite(all);
+    const sf_count_t written = sf_writef_short(sound_, pending_.data(), static_cast<sf_count_t>(samples));
+    if (written != static_cast<sf_count_t>(samples)) Fail(WriteError(sound_));
+    samplesWritten_ += static_cast<uint64_t>(written);
+    nextWriteAt_ += samples * kPlainSampleBytes;
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(2 * samples));
     return;
   }
-  const size_t frames = pending_.size() / 2;
+  const size_t samples = pending_.size() / 2;
   const auto scale = static_cast<float>(std::pow(10.0, format_.gainDb / 20.0) / 32768.0);
   converted_.resize(pending_.size());
   // Counted where the gain is applied, in the same pass over the samples.
@@ -158,13 +158,13 @@ void WavWriter::Flush(bool all) {
   overFullScale_ += over;
   pending_.clear();
   if (!resampler_) {
-    WriteFloat(converted_.data(), frames);
+    WriteFloat(converted_.data(), samples);
     return;
   }
   const double ratio = static_cast<double>(format_.rate) / rate_;
-  resampled_.resize(2 * (static_cast<size_t>(static_cast<double>(frames) * ratio) + 256));
+  resampled_.resize(2 * (static_cast<size_t>(static_cast<double>(samples) * ratio) + 256));
   const float* in = converted_.data();
-  size_t left = frames;
+  size_t left = samples;
   while (left > 0 && error_.empty()) {
     sound::Resampler::Step step;
     try {
@@ -180,11 +180,11 @@ void WavWriter::Flush(bool all) {
   }
 }
 
-void WavWriter::WriteFloat(const float* samples, size_t frames) {
-  if (frames == 0) return;
-  const sf_count_t written = sf_writef_float(sound_, samples, static_cast<sf_count_t>(frames));
-  if (written != static_cast<sf_count_t>(frames)) Fail(WriteError(sound_));
-  framesWritten_ += static_cast<uint64_t>(written);
+void WavWriter::WriteFloat(const float* values, size_t count) {
+  if (count == 0) return;
+  const sf_count_t written = sf_writef_float(sound_, values, static_cast<sf_count_t>(count));
+  if (written != static_cast<sf_count_t>(count)) Fail(WriteError(sound_));
+  samplesWritten_ += static_cast<uint64_t>(written);
 }
 
 void WavWriter::Fail(const std::string& what) {

@@ -30,11 +30,11 @@ struct WavFormat {
   double expectedSeconds = 0;
 };
 
-// A FrameSink for the timeline. The file's rate is the card's when it first runs (leaves reset): the
-// frames rendered before that, silent as a held card is, become the same stretch of silence at that
+// A SampleSink for the timeline. The file's rate is the card's when it first runs (leaves reset): the
+// samples rendered before that, silent as a held card is, become the same stretch of silence at that
 // rate. A card that never runs gives a silent file at its rate at the end. Should a program change the
-// active-voice count later, the frames go on at the file's rate and one line on stderr says so.
-class WavWriter : public machine::FrameSink {
+// active-voice count later, the samples go on at the file's rate and one line on stderr says so.
+class WavWriter : public machine::SampleSink {
  public:
   // Creates `file` at once, under its temporary name, or writes to stdout for "-"; throws
   // std::runtime_error naming it when it cannot be created.
@@ -44,25 +44,25 @@ class WavWriter : public machine::FrameSink {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  void PutFrames(const machine::StereoFrame* frames, size_t count) override;
+  void PutSamples(const machine::StereoSample* samples, size_t count) override;
 
   // Completes and closes the file and puts it in place; throws std::runtime_error naming it (and
   // removes it) if a write failed.
   void Finish();
 
   int SampleRate() const { return format_.rate != 0 ? format_.rate : rate_; }
-  uint64_t FramesWritten() const { return framesWritten_; }
+  uint64_t SamplesWritten() const { return samplesWritten_; }
   // Samples the gain took beyond full scale (before any resampling): clipped in a 16-bit file, above
   // 1.0 in a float one.
   uint64_t SamplesOverFullScale() const { return overFullScale_; }
 
  private:
   void Open();
-  void Buffer(const machine::StereoFrame* frames, size_t count);
+  void Buffer(const machine::StereoSample* samples, size_t count);
   // Writes what is pending: all of it, or as much as ends on a boundary of the file's blocks.
   void Flush(bool all);
-  size_t PlainFramesToWrite(bool all) const;
-  void WriteFloat(const float* samples, size_t frames);
+  size_t PlainSamplesToWrite(bool all) const;
+  void WriteFloat(const float* values, size_t count);
   void Fail(const std::string& what);
   bool Plain() const {
     return (format_.rate == 0 || format_.rate == rate_) && format_.gainDb == 0 && !format_.floatSamples;
@@ -85,7 +85,7 @@ class WavWriter : public machine::FrameSink {
   bool finished_ = false;
   bool warnedRateChange_ = false;
   machine::SilenceBeforeStart silenceBeforeStart_;
-  uint64_t framesWritten_ = 0;
+  uint64_t samplesWritten_ = 0;
   uint64_t nextWriteAt_ = 0;  // the file offset the next plain write starts at
   std::vector<int16_t> pending_;
   std::string error_;

@@ -34,7 +34,7 @@ class RecordFolder {
   RecordFolder(const RecordFolder&) = delete;
   RecordFolder& operator=(const RecordFolder&) = delete;
 
-  machine::FrameSink& Sound() { return wav_; }
+  machine::SampleSink& Sound() { return wav_; }
   // What the program run must be given for inspector.tsv (nothing without --inspector).
   shell::ProgramWatch Watch() { return inspector_ ? inspector_->Watch() : shell::ProgramWatch{}; }
   void Record(uint32_t frame);

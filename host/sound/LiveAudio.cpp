@@ -157,7 +157,7 @@ void LiveAudio::OnCallback(int16_t* out, size_t frames) {
   const uint64_t now = sdl_->GetPerformanceCounter();
   if (lastCallback_ != 0 && now - lastCallback_ > 2 * bufferCounts_) underruns_.fetch_add(1);
   lastCallback_ = now;
-  const uint64_t silentBefore = pump_->SilentFrames();
+  const uint64_t silentBefore = pump_->SilentSamples();
   pump_->Fill(out, frames);
   const float gain = gain_.load();
   if (gain != 1.0f) {
@@ -169,7 +169,7 @@ void LiveAudio::OnCallback(int16_t* out, size_t frames) {
     }
     if (clipped != 0) clipped_.fetch_add(clipped);
   }
-  if (pump_->SilentFrames() != silentBefore) underruns_.fetch_add(1);
+  if (pump_->SilentSamples() != silentBefore) underruns_.fetch_add(1);
 }
 
 // Emulated time follows the wall clock from where the timeline stood, in steps of about 10 ms. The

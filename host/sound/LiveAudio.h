@@ -1,6 +1,6 @@
 #pragma once
 // Live sound: the card's output to the default sound device through SDL2, the timeline advanced by the
-// device's demand, so IRQ0 is delivered on the audio thread at its exact place between card frames.
+// device's demand, so IRQ0 is delivered on the audio thread at its exact place between card samples.
 // Without a sound device the timeline follows the wall clock from a thread of its own instead, and
 // the show runs silent.
 #include <SDL_audio.h>

@@ -13,7 +13,7 @@ class Resampler {
   enum class Quality { kHigh, kVeryHigh };
 
   // Throws std::runtime_error saying why libsoxr cannot make it. 16-bit output is not dithered: the
-  // card's frames are 16-bit already, and silence should stay exactly silent.
+  // card's samples are 16-bit already, and silence should stay exactly silent.
   Resampler(double inputRate, double outputRate, Samples input, Samples output, Quality quality);
   ~Resampler();
   Resampler(const Resampler&) = delete;

@@ -19,19 +19,19 @@ SoundTrack::SoundTrack(const machine::GusCard& card, uint64_t leadSamples, Outpu
     : card_(card), leadLeft_(leadSamples), output_(std::move(output)), silenceBeforeStart_(card) {}
 
 void SoundTrack::Start() {
-  EmitSilence(silenceBeforeStart_.FramesAt(kSoundRate));
+  EmitSilence(silenceBeforeStart_.SamplesAt(kSoundRate));
   const double inputRate = static_cast<double>(std::lround(card_.OutputRate()));
   resampler_.emplace(inputRate, kSoundRate, sound::Resampler::Samples::kInt16, sound::Resampler::Samples::kFloat32,
                      sound::Resampler::Quality::kVeryHigh);
 }
 
-void SoundTrack::PutFrames(const machine::StereoFrame* frames, size_t count) {
+void SoundTrack::PutSamples(const machine::StereoSample* samples, size_t count) {
   if (!resampler_) {
     if (silenceBeforeStart_.Count(count)) return;
     Start();
   }
-  static_assert(sizeof(machine::StereoFrame) == 2 * sizeof(int16_t));
-  Resample(reinterpret_cast<const int16_t*>(frames), count);
+  static_assert(sizeof(machine::StereoSample) == 2 * sizeof(int16_t));
+  Resample(reinterpret_cast<const int16_t*>(samples), count);
 }
 
 // With no input, the resampler gives out what it holds.

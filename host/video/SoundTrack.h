@@ -23,7 +23,7 @@ inline constexpr int kSoundRate = 48000;
 // Samples at kSoundRate from the start of the timeline to `dots` of the dot clock, rounded.
 uint64_t SoundSamplesAtDots(uint64_t dots);
 
-class SoundTrack : public machine::FrameSink {
+class SoundTrack : public machine::SampleSink {
  public:
   // Interleaved stereo samples in [-1, 1], in order.
   using Output = std::function<void(const float* samples, size_t frames)>;
@@ -32,7 +32,7 @@ class SoundTrack : public machine::FrameSink {
   // the rate is the card's when it first runs, and what is rendered before that is silence.
   SoundTrack(const machine::GusCard& card, uint64_t leadSamples, Output output);
 
-  void PutFrames(const machine::StereoFrame* frames, size_t count) override;
+  void PutSamples(const machine::StereoSample* samples, size_t count) override;
 
   // From sample `start` (counted after the lead) on, the sound falls to silence over `length` samples.
   void FadeOut(uint64_t start, uint64_t length);

@@ -34,17 +34,17 @@ constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 960;
 
 // The card's output to the recorded WAV file and to the video alike.
-class BothSinks : public machine::FrameSink {
+class BothSinks : public machine::SampleSink {
  public:
-  BothSinks(machine::FrameSink& first, machine::FrameSink& second) : first_(first), second_(second) {}
-  void PutFrames(const machine::StereoFrame* frames, size_t count) override {
-    first_.PutFrames(frames, count);
-    second_.PutFrames(frames, count);
+  BothSinks(machine::SampleSink& first, machine::SampleSink& second) : first_(first), second_(second) {}
+  void PutSamples(const machine::StereoSample* samples, size_t count) override {
+    first_.PutSamples(samples, count);
+    second_.PutSamples(samples, count);
   }
 
  private:
-  machine::FrameSink& first_;
-  machine::FrameSink& second_;
+  machine::SampleSink& first_;
+  machine::SampleSink& second_;
 };
 
 // The sample at which the picture of retrace `frame` ends, counted from the first picture's start.
@@ -94,7 +94,7 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
                      [&](const float* samples, size_t count) { encoder.AddSound(samples, count); });
     std::optional<BothSinks> both;
     if (folder) both.emplace(folder->Sound(), sound);
-    pc.timeline().SetSink(both ? static_cast<machine::FrameSink*>(&*both) : &sound);
+    pc.timeline().SetSink(both ? static_cast<machine::SampleSink*>(&*both) : &sound);
 
     const auto addPicture = [&](uint64_t retrace) {
       if (process::StopSignals::Requested()) throw run::StoppedBySignal{process::StopSignals::Signal()};

@@ -8,34 +8,34 @@
 
 namespace virdanix::host::web {
 
-void AudioChecksum::PutFrames(const machine::StereoFrame* frames, size_t count) {
+void AudioChecksum::PutSamples(const machine::StereoSample* samples, size_t count) {
   if (!started_) {
     if (silenceBeforeStart_.Count(count)) return;
     Start();
   }
-  Add(frames, count);
+  Add(samples, count);
 }
 
 void AudioChecksum::Start() {
   started_ = true;
-  silenceBeforeStart_.PutCardFrames([this](const machine::StereoFrame* quiet, size_t count) { Add(quiet, count); });
+  silenceBeforeStart_.PutCardSamples([this](const machine::StereoSample* quiet, size_t count) { Add(quiet, count); });
 }
 
-void AudioChecksum::Add(const machine::StereoFrame* frames, size_t count) {
+void AudioChecksum::Add(const machine::StereoSample* samples, size_t count) {
   std::array<uint8_t, 4 * 256> bytes;
   for (size_t done = 0; done < count;) {
     const size_t batch = std::min<size_t>(count - done, 256);
     for (size_t i = 0; i < batch; ++i) {
-      const machine::StereoFrame& frame = frames[done + i];
-      bytes[i * 4 + 0] = static_cast<uint8_t>(frame.left & 0xFF);
-      bytes[i * 4 + 1] = static_cast<uint8_t>((frame.left >> 8) & 0xFF);
-      bytes[i * 4 + 2] = static_cast<uint8_t>(frame.right & 0xFF);
-      bytes[i * 4 + 3] = static_cast<uint8_t>((frame.right >> 8) & 0xFF);
+      const machine::StereoSample& sample = samples[done + i];
+      bytes[i * 4 + 0] = static_cast<uint8_t>(sample.left & 0xFF);
+      bytes[i * 4 + 1] = static_cast<uint8_t>((sample.left >> 8) & 0xFF);
+      bytes[i * 4 + 2] = static_cast<uint8_t>(sample.right & 0xFF);
+      bytes[i * 4 + 3] = static_cast<uint8_t>((sample.right >> 8) & 0xFF);
     }
     crc_ = Crc32Update(crc_, std::span(bytes).first(batch * 4));
     done += batch;
   }
-  frames_ += count;
+  samples_ += count;
 }
 
 uint32_t AudioChecksum::Crc() {
@@ -43,9 +43,9 @@ uint32_t AudioChecksum::Crc() {
   return crc_;
 }
 
-uint64_t AudioChecksum::Frames() {
+uint64_t AudioChecksum::Samples() {
   if (!started_) Start();
-  return frames_;
+  return samples_;
 }
 
 }  // namespace virdanix::host::web

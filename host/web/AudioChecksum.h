@@ -15,24 +15,24 @@ class GusCard;
 
 namespace virdanix::host::web {
 
-class AudioChecksum : public machine::FrameSink {
+class AudioChecksum : public machine::SampleSink {
  public:
   explicit AudioChecksum(const machine::GusCard& card) : silenceBeforeStart_(card) {}
 
-  void PutFrames(const machine::StereoFrame* frames, size_t count) override;
+  void PutSamples(const machine::StereoSample* samples, size_t count) override;
 
-  // The CRC of the data chunk and its length in frames, once the run is over.
+  // The CRC of the data chunk and its length in samples, once the run is over.
   uint32_t Crc();
-  uint64_t Frames();
+  uint64_t Samples();
 
  private:
   void Start();
-  void Add(const machine::StereoFrame* frames, size_t count);
+  void Add(const machine::StereoSample* samples, size_t count);
 
   machine::SilenceBeforeStart silenceBeforeStart_;
   bool started_ = false;
   uint32_t crc_ = 0;
-  uint64_t frames_ = 0;
+  uint64_t samples_ = 0;
 };
 
 }  // namespace virdanix::host::web

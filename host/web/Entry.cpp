@@ -73,7 +73,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* virdanix_scripted(const char* script
       });
   pc.timeline().SetSink(nullptr);
   char tail[64];
-  std::snprintf(tail, sizeof tail, "audio\t%08x\t%llu\n", audio.Crc(), static_cast<unsigned long long>(audio.Frames()));
+  std::snprintf(tail, sizeof tail, "audio\t%08x\t%llu\n", audio.Crc(), static_cast<unsigned long long>(audio.Samples()));
   text += tail;
   if (const auto note = host::run::EarlyEscapeNote(keys, result)) text += "virdanix: " + *note + "\n";
   if (result.ended) {

@@ -29,20 +29,20 @@ void WebSound::Advance(machine::Ticks pageTicks) {
   // suspended): then the page's clock takes over at the next wait.
   for (; ahead >= 0 && ahead < kLeadSeconds; ahead = PageSoundAhead(card.OutputRate())) {
     const double rate = card.OutputRate();
-    frames_.clear();
+    samples_.clear();
     collecting_ = true;
-    timeline.AdvanceFrames(kChunkFrames);
+    timeline.AdvanceSamples(kChunkSamples);
     collecting_ = false;
-    PagePlay(frames_.data(), frames_.size() / 2, rate);
+    PagePlay(samples_.data(), samples_.size() / 2, rate);
   }
   pageAhead_ = static_cast<int64_t>(pageTicks) - static_cast<int64_t>(timeline.Now());
 }
 
-void WebSound::PutFrames(const machine::StereoFrame* frames, size_t count) {
+void WebSound::PutSamples(const machine::StereoSample* samples, size_t count) {
   if (!collecting_) return;
   for (size_t i = 0; i < count; ++i) {
-    frames_.push_back(frames[i].left);
-    frames_.push_back(frames[i].right);
+    samples_.push_back(samples[i].left);
+    samples_.push_back(samples[i].right);
   }
 }
 

@@ -82,7 +82,7 @@ TEST(GusPorts, VoicesKeepTheirOwnRegisters) {
   }
 }
 
-TEST(GusPorts, ActiveVoicesSetTheFrameLength) {
+TEST(GusPorts, ActiveVoicesSetTheSampleLength) {
   struct Case {
     uint8_t value;
     unsigned voices;
@@ -93,7 +93,7 @@ TEST(GusPorts, ActiveVoicesSetTheFrameLength) {
     GusPorts ports(card);
     ports.Write8(0x0E, c.value);
     EXPECT_EQ(card.ActiveVoices(), c.voices);
-    EXPECT_EQ(card.FrameTicks(), c.voices * kPitHz);
+    EXPECT_EQ(card.SampleTicks(), c.voices * kPitHz);
     EXPECT_EQ(ports.Read8(0x8E), c.value);
   }
   GusCard card;

@@ -90,9 +90,9 @@ class GusPorts {
     Write8(0x00, mode);
   }
 
-  std::vector<StereoFrame> Render(size_t count) {
-    std::vector<StereoFrame> frames(count);
-    card_.RenderFrames(frames.data(), count);
+  std::vector<StereoSample> Render(size_t count) {
+    std::vector<StereoSample> frames(count);
+    card_.RenderSamples(frames.data(), count);
     return frames;
   }
 

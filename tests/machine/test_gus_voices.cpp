@@ -44,7 +44,7 @@ TEST_F(GusVoices, LoopedVoiceRepeatsAtThePeriodItsFrequencyGives) {
     p.Upload(0x1000, std::vector<int8_t>(32, 100));
     p.Upload(0x1020, std::vector<int8_t>(33, -100));
     p.Play(0, 0x1000, 0x1040, frequency, 0x08);
-    const std::vector<StereoFrame> frames = p.Render(200000);
+    const std::vector<StereoSample> frames = p.Render(200000);
     std::vector<size_t> rises;
     for (size_t i = 1; i < frames.size(); ++i) {
       if (frames[i - 1].left < 0 && frames[i].left >= 0) rises.push_back(i);
@@ -180,7 +180,7 @@ TEST_F(GusVoices, VolumeIsLogarithmicAndZeroIsSilent) {
   const std::array<Case, 6> cases = {{{0xFFF0, 32448}, {0xF000, 16256}, {0xE000, 8128}, {0x8000, 127}, {0x1000, 0}, {0x0000, 0}}};
   for (const Case& c : cases) {
     Park(0, 0x100, c.volume, 0);
-    const StereoFrame frame = ports.Render(1)[0];
+    const StereoSample frame = ports.Render(1)[0];
     EXPECT_EQ(frame.left, c.left) << std::hex << c.volume;
     EXPECT_EQ(frame.right, 0);
   }
@@ -191,7 +191,7 @@ TEST_F(GusVoices, PanFollowsAConstantPowerLawFromLeftToRight) {
   double previousLeft = 1e9;
   for (uint8_t pan = 0; pan < 16; ++pan) {
     Park(0, 0x100, 0xF000, pan);
-    const StereoFrame frame = ports.Render(1)[0];
+    const StereoSample frame = ports.Render(1)[0];
     if (pan == 0) {
       EXPECT_EQ(frame.right, 0);
     }
@@ -204,9 +204,9 @@ TEST_F(GusVoices, PanFollowsAConstantPowerLawFromLeftToRight) {
     EXPECT_NEAR(power, 16256.0, 2.0) << int{pan};
   }
   Park(0, 0x100, 0xF000, 7);
-  const StereoFrame seven = ports.Render(1)[0];
+  const StereoSample seven = ports.Render(1)[0];
   Park(0, 0x100, 0xF000, 8);
-  const StereoFrame eight = ports.Render(1)[0];
+  const StereoSample eight = ports.Render(1)[0];
   EXPECT_EQ(seven.left, eight.right);
   EXPECT_EQ(seven.right, eight.left);
 }
@@ -262,7 +262,7 @@ TEST_F(GusVoices, ResetAndTheOutputSwitchesSilenceTheCard) {
     playing(p);
     p.Write8(0x4C, c.reset);
     p.MixControl(c.mix);
-    const std::vector<StereoFrame> frames = p.Render(64);
+    const std::vector<StereoSample> frames = p.Render(64);
     const bool sounds = frames.back().left != 0;
     EXPECT_EQ(sounds, c.reset == 0x07 && c.mix == 0x01) << c.what;
     p.Voice(0);
@@ -326,16 +326,16 @@ TEST_F(GusVoices, BatchSizeDoesNotChangeTheOutput) {
       p.Write8(0x0D, s.rampControl);
       p.Write8(0x00, s.mode);
     }
-    std::vector<StereoFrame> all;
+    std::vector<StereoSample> all;
     while (all.size() < 40000) {
-      const std::vector<StereoFrame> part = p.Render(batch);
+      const std::vector<StereoSample> part = p.Render(batch);
       all.insert(all.end(), part.begin(), part.end());
     }
     return all;
   };
-  const std::vector<StereoFrame> single = run(1);
+  const std::vector<StereoSample> single = run(1);
   for (const size_t batch : {size_t{7}, size_t{31}, size_t{256}, size_t{1000}}) {
-    const std::vector<StereoFrame> batched = run(batch);
+    const std::vector<StereoSample> batched = run(batch);
     size_t differing = 0;
     for (size_t i = 0; i < single.size(); ++i) {
       differing += single[i].left != batched[i].left || single[i].right != batched[i].right;
@@ -362,8 +362,8 @@ TEST_F(GusVoices, SameTrafficGivesTheSameSamples) {
   };
   GusCard a;
   GusCard b;
-  const std::vector<StereoFrame> first = run(a);
-  const std::vector<StereoFrame> second = run(b);
+  const std::vector<StereoSample> first = run(a);
+  const std::vector<StereoSample> second = run(b);
   ASSERT_EQ(first.size(), second.size());
   for (size_t i = 0; i < first.size(); ++i) {
     ASSERT_EQ(first[i].left, second[i].left) << i;

@@ -1,4 +1,4 @@
-// The one clock: IRQ0s and card frames in time order, and a handler's card writes landing on the frame
+// The one clock: IRQ0s and card samples in time order, and a handler's card writes landing on the sample
 // where its interrupt falls.
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@ class StillHost : public Host {
   void WaitForEvent() override {}
 };
 
-struct Collect : FrameSink {
-  std::vector<StereoFrame> frames;
+struct Collect : SampleSink {
+  std::vector<StereoSample> samples;
   size_t calls = 0;
-  void PutFrames(const StereoFrame* f, size_t count) override {
-    frames.insert(frames.end(), f, f + count);
+  void PutSamples(const StereoSample* f, size_t count) override {
+    samples.insert(samples.end(), f, f + count);
     ++calls;
   }
 };
@@ -93,38 +93,38 @@ TEST_F(TimelineTest, InterruptsComeInOrderAtTheirExactTimes) {
   EXPECT_EQ(pc.pit().FastIrqCount(), irqTimes.size());
 }
 
-TEST_F(TimelineTest, FramesStartingBeforeTheTargetAreRenderedOnce) {
+TEST_F(TimelineTest, SamplesStartingBeforeTheTargetAreRenderedOnce) {
   ports.PowerUp();  // 20 voices
-  const Ticks frame = card.FrameTicks();
-  for (const Ticks until : {Ticks{1}, frame, frame + 1, 1000 * frame - 1, 123457 * frame / 7}) {
+  const Ticks sample = card.SampleTicks();
+  for (const Ticks until : {Ticks{1}, sample, sample + 1, 1000 * sample - 1, 123457 * sample / 7}) {
     pc.timeline().AdvanceTo(until);
     pc.timeline().RenderDue();
-    EXPECT_EQ(sink.frames.size(), (until + frame - 1) / frame) << until;
-    EXPECT_GE(pc.timeline().NextFrameStart(), until);
+    EXPECT_EQ(sink.samples.size(), (until + sample - 1) / sample) << until;
+    EXPECT_GE(pc.timeline().NextSampleStart(), until);
   }
   // AdvanceTo never goes back.
-  const size_t rendered = sink.frames.size();
+  const size_t rendered = sink.samples.size();
   pc.timeline().AdvanceTo(5);
   pc.timeline().RenderDue();
-  EXPECT_EQ(sink.frames.size(), rendered);
+  EXPECT_EQ(sink.samples.size(), rendered);
 }
 
-TEST_F(TimelineTest, AdvanceFramesRendersExactlyThatManyAndStopsBeforeTheNext) {
+TEST_F(TimelineTest, AdvanceSamplesRendersExactlyThatManyAndStopsBeforeTheNext) {
   InstallTimer(nullptr);
   ProgramPit(1193);
   ports.PowerUp();
   for (const size_t count : {size_t{1}, size_t{31}, size_t{700}, size_t{4096}}) {
-    const size_t before = sink.frames.size();
-    pc.timeline().AdvanceFrames(count);
-    EXPECT_EQ(sink.frames.size() - before, count);
-    EXPECT_LT(pc.timeline().Now(), pc.timeline().NextFrameStart());
+    const size_t before = sink.samples.size();
+    pc.timeline().AdvanceSamples(count);
+    EXPECT_EQ(sink.samples.size() - before, count);
+    EXPECT_LT(pc.timeline().Now(), pc.timeline().NextSampleStart());
     EXPECT_GT(pc.timeline().NextIrq0(), pc.timeline().Now());
   }
 }
 
 // A parked voice over a byte of 100, silent until the handler of the 3rd fast interrupt gives it a
-// volume: the first loud frame is the first that starts at or after that interrupt.
-TEST_F(TimelineTest, HandlersWriteTakesEffectAtTheFrameWhereItsInterruptFalls) {
+// volume: the first loud sample is the first that starts at or after that interrupt.
+TEST_F(TimelineTest, HandlersWriteTakesEffectAtTheSampleWhereItsInterruptFalls) {
   ports.PowerUp();
   ports.Upload(0x40, std::vector<int8_t>(2, 100));
   ports.Voice(0);
@@ -140,14 +140,14 @@ TEST_F(TimelineTest, HandlersWriteTakesEffectAtTheFrameWhereItsInterruptFalls) {
   pc.timeline().AdvanceTo(kTicksPerSecond / 10);
   pc.timeline().RenderDue();
   const Ticks third = 65536 * kTicksPerPitClock + 2 * 1193 * kTicksPerPitClock;
-  const size_t firstLoud = static_cast<size_t>((third + card.FrameTicks() - 1) / card.FrameTicks());
-  ASSERT_GT(sink.frames.size(), firstLoud);
-  EXPECT_EQ(sink.frames[firstLoud - 1].left, 0);
-  EXPECT_NE(sink.frames[firstLoud].left, 0);
-  EXPECT_GT(sink.calls, 1u) << "the handler's write renders the frames before it first";
+  const size_t firstLoud = static_cast<size_t>((third + card.SampleTicks() - 1) / card.SampleTicks());
+  ASSERT_GT(sink.samples.size(), firstLoud);
+  EXPECT_EQ(sink.samples[firstLoud - 1].left, 0);
+  EXPECT_NE(sink.samples[firstLoud].left, 0);
+  EXPECT_GT(sink.calls, 1u) << "the handler's write renders the samples before it first";
 }
 
-TEST_F(TimelineTest, HandlerChangingTheVoiceCountChangesTheFrameLengthFromTheNextFrame) {
+TEST_F(TimelineTest, HandlerChangingTheVoiceCountChangesTheSampleLengthFromTheNextSample) {
   ports.PowerUp();
   InstallTimer([this](uint64_t n) {
     if (n == 1) ports.Write8(0x0E, 0xDF);  // 32 voices
@@ -157,12 +157,12 @@ TEST_F(TimelineTest, HandlerChangingTheVoiceCountChangesTheFrameLengthFromTheNex
   pc.timeline().AdvanceTo(irq + 1);
   pc.timeline().RenderDue();
   const Ticks at20 = 20 * kPitHz;
-  const size_t before = (irq + at20 - 1) / at20;  // frames that started before the interrupt
-  EXPECT_EQ(sink.frames.size(), before);
-  EXPECT_EQ(pc.timeline().NextFrameStart(), before * at20) << "the frame under way keeps its length";
+  const size_t before = (irq + at20 - 1) / at20;  // samples that started before the interrupt
+  EXPECT_EQ(sink.samples.size(), before);
+  EXPECT_EQ(pc.timeline().NextSampleStart(), before * at20) << "the sample under way keeps its length";
   pc.timeline().AdvanceTo(before * at20 + 1);
   pc.timeline().RenderDue();
-  EXPECT_EQ(pc.timeline().NextFrameStart(), before * at20 + 32 * kPitHz);
+  EXPECT_EQ(pc.timeline().NextSampleStart(), before * at20 + 32 * kPitHz);
 }
 
 TEST_F(TimelineTest, SameTrafficGivesTheSameSamples) {
@@ -188,10 +188,10 @@ TEST_F(TimelineTest, SameTrafficGivesTheSameSamples) {
     machine.Out8(0x40, 0xA9);
     machine.Out8(0x40, 0x04);
     machine.timeline().AdvanceTo(kTicksPerSecond / 2);
-    return out.frames;
+    return out.samples;
   };
-  const std::vector<StereoFrame> first = run();
-  const std::vector<StereoFrame> second = run();
+  const std::vector<StereoSample> first = run();
+  const std::vector<StereoSample> second = run();
   ASSERT_EQ(first.size(), second.size());
   size_t differing = 0;
   for (size_t i = 0; i < first.size(); ++i) {

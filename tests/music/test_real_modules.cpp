@@ -11,9 +11,9 @@
 namespace virdanix::music {
 namespace {
 
-class PeakSink : public machine::FrameSink {
+class PeakSink : public machine::SampleSink {
  public:
-  void PutFrames(const machine::StereoFrame* out, size_t count) override {
+  void PutSamples(const machine::StereoSample* out, size_t count) override {
     for (size_t k = 0; k < count; ++k) {
       peak = std::max({peak, std::abs(int{out[k].left}), std::abs(int{out[k].right})});
     }
@@ -75,10 +75,10 @@ TEST(RealModules, EachLoadsAndPlays) {
   }
 }
 
-class Collect : public machine::FrameSink {
+class Collect : public machine::SampleSink {
  public:
-  void PutFrames(const machine::StereoFrame* out, size_t count) override { frames.insert(frames.end(), out, out + count); }
-  std::vector<machine::StereoFrame> frames;
+  void PutSamples(const machine::StereoSample* out, size_t count) override { frames.insert(frames.end(), out, out + count); }
+  std::vector<machine::StereoSample> frames;
 };
 
 // The card's register traffic with the interrupt it fell in.
@@ -103,7 +103,7 @@ class AccessLog : public machine::GusObserver {
 };
 
 struct Played {
-  std::vector<machine::StereoFrame> frames;
+  std::vector<machine::StereoSample> frames;
   std::vector<AccessLog::Line> accesses;
 };
 

@@ -20,8 +20,8 @@
 namespace virdanix::player {
 namespace {
 
-struct Heard : machine::FrameSink, machine::GusObserver {
-  void PutFrames(const machine::StereoFrame* frames, size_t count) override {
+struct Heard : machine::SampleSink, machine::GusObserver {
+  void PutSamples(const machine::StereoSample* frames, size_t count) override {
     samples.insert(samples.end(), frames, frames + count);
   }
   void OnRegisterAccess(const machine::GusRegisterAccess& access) override {
@@ -30,10 +30,10 @@ struct Heard : machine::FrameSink, machine::GusObserver {
   void OnMixControlWrite(uint8_t value) override { trace += host::output::CardTrace::MixLine(0, value); }
   int Peak() const {
     int peak = 0;
-    for (const machine::StereoFrame& f : samples) peak = std::max({peak, std::abs(int{f.left}), std::abs(int{f.right})});
+    for (const machine::StereoSample& f : samples) peak = std::max({peak, std::abs(int{f.left}), std::abs(int{f.right})});
     return peak;
   }
-  std::vector<machine::StereoFrame> samples;
+  std::vector<machine::StereoSample> samples;
   std::string trace;
 };
 
@@ -69,7 +69,7 @@ TEST(Mute, SilencesTheVoiceOnly) {
   EXPECT_GT(all.Peak(), 1000);
   EXPECT_EQ(none.Peak(), 0);
   ASSERT_EQ(first.samples.size(), all.samples.size());
-  EXPECT_NE(std::memcmp(first.samples.data(), all.samples.data(), all.samples.size() * sizeof(machine::StereoFrame)), 0);
+  EXPECT_NE(std::memcmp(first.samples.data(), all.samples.data(), all.samples.size() * sizeof(machine::StereoSample)), 0);
   EXPECT_GT(first.Peak(), 0);
 }
 

@@ -41,7 +41,7 @@ TEST(AudioPump, ResampledToneKeepsItsPitchAndLevel) {
     const double cardRate = pc.gus().OutputRate();
     AudioPump pump(pc, c.deviceRate);
     const std::vector<int16_t> out = Pull(pump, static_cast<size_t>(c.deviceRate), c.buffer);
-    EXPECT_EQ(pump.SilentFrames(), 0u);
+    EXPECT_EQ(pump.SilentSamples(), 0u);
     const std::vector<double> left = Channel(out, 0, static_cast<size_t>(c.deviceRate / 10));
     EXPECT_NEAR(CyclesPerSample(left) * c.deviceRate, ToneHz(cardRate), ToneHz(cardRate) * 2e-3) << c.deviceRate;
     const double expectedRms = 127.0 * 256 / 2 / std::sqrt(2.0);
@@ -60,7 +60,7 @@ TEST(AudioPump, FollowsAChangeOfTheCardsRate) {
   Pull(pump, 24000, 512);
   Write8(pc, 0x0E, 0xDF);  // 32 voices: 19293.75 Hz, the tone drops with it
   const std::vector<int16_t> out = Pull(pump, 48000, 512);
-  EXPECT_EQ(pump.SilentFrames(), 0u);
+  EXPECT_EQ(pump.SilentSamples(), 0u);
   const std::vector<double> after = Channel(out, 0, 4800);
   EXPECT_NEAR(CyclesPerSample(after) * 48000, ToneHz(617400.0 / 32), ToneHz(617400.0 / 32) * 2e-3);
 }

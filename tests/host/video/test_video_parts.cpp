@@ -37,11 +37,11 @@ TEST(SoundTrack, HeldCardIsSilenceThenTheCardAt48000HzFadedAndCutToLength) {
   machine::GusCard card;
   std::vector<float> out;
   SoundTrack track(card, 480, [&](const float* samples, size_t frames) { out.insert(out.end(), samples, samples + 2 * frames); });
-  const std::vector<machine::StereoFrame> loud(4410, machine::StereoFrame{16384, -16384});
-  track.PutFrames(loud.data(), loud.size());  // 0.1 s of the held card: silence
+  const std::vector<machine::StereoSample> loud(4410, machine::StereoSample{16384, -16384});
+  track.PutSamples(loud.data(), loud.size());  // 0.1 s of the held card: silence
   StartCard(card);
   track.FadeOut(24000, 48000);
-  for (int i = 0; i < 20; ++i) track.PutFrames(loud.data(), loud.size());  // 2 s of a steady level
+  for (int i = 0; i < 20; ++i) track.PutSamples(loud.data(), loud.size());  // 2 s of a steady level
   track.Finish(120000);
 
   ASSERT_EQ(out.size(), 2u * 120000);
@@ -62,8 +62,8 @@ TEST(SoundTrack, CardThatNeverRunsGivesSilenceOfTheWholeLength) {
   machine::GusCard card;
   std::vector<float> out;
   SoundTrack track(card, 480, [&](const float* samples, size_t frames) { out.insert(out.end(), samples, samples + 2 * frames); });
-  const std::vector<machine::StereoFrame> loud(4410, machine::StereoFrame{16384, 16384});
-  track.PutFrames(loud.data(), loud.size());
+  const std::vector<machine::StereoSample> loud(4410, machine::StereoSample{16384, 16384});
+  track.PutSamples(loud.data(), loud.size());
   track.Finish(9600);
   ASSERT_EQ(out.size(), 2u * 9600);
   for (float sample : out) ASSERT_EQ(sample, 0.0f);
