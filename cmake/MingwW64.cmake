@@ -27,5 +27,6 @@ set(PKG_CONFIG_ARGN --static)
 
 # Each program is one file besides SDL2.dll: the C and C++ runtimes and every other library linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/MingwStaticLibraries.cmake)
 # Wine runs the cross-built tests.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -52,6 +52,8 @@ ssize_t WriteSome(int descriptor, const void* bytes, size_t count) {
   return ::_write(descriptor, bytes, static_cast<unsigned>(std::min<size_t>(count, 1u << 30)));
 }
 
+int64_t Seek(int descriptor, int64_t offset, int whence) { return ::_lseeki64(descriptor, offset, whence); }
+
 int WaitToRead(int, int) { return 1; }
 
 int OpenNullDevice() { return ::_open("NUL", _O_WRONLY | _O_NOINHERIT); }
@@ -97,6 +99,8 @@ int OpenNamelessFile() {
 ssize_t ReadSome(int descriptor, void* bytes, size_t count) { return ::read(descriptor, bytes, count); }
 
 ssize_t WriteSome(int descriptor, const void* bytes, size_t count) { return ::write(descriptor, bytes, count); }
+
+int64_t Seek(int descriptor, int64_t offset, int whence) { return ::lseek(descriptor, offset, whence); }
 
 int WaitToRead(int descriptor, int milliseconds) {
   pollfd ready{descriptor, POLLIN, 0};

@@ -4,6 +4,7 @@
 // inherited by a program this one starts.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +31,9 @@ int OpenNullDevice();
 // read(2) and write(2), whose count is an unsigned int on Windows: a larger count moves less at once.
 ssize_t ReadSome(int descriptor, void* bytes, size_t count);
 ssize_t WriteSome(int descriptor, const void* bytes, size_t count);
+
+// lseek(2) with a 64-bit position on Windows too (its lseek has a 32-bit one). -1 and errno when not.
+int64_t Seek(int descriptor, int64_t offset, int whence);
 
 // Waits at most `milliseconds` for bytes (or the end) to read: above 0 when there are, 0 when the
 // time ran out, below 0 and errno on an error. Windows has no FIFO to wait for: always ready there.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/output/CardTrace.h"
+#include "host/output/LineInPlace.h"
 #include "host/process/EchoedText.h"
 #include "host/sound/LiveAudio.h"
 #include "machine/GusCard.h"
@@ -137,7 +138,7 @@ class LivePlay {
   std::optional<LiveView> view_;
   double length_ = 0;
   bool showProgress_ = false;
-  LineInPlace progressLine_;
+  host::output::LineInPlace progressLine_;
   ClipLight clip_;
   bool paused_ = false;
   SongPlace place_;
@@ -310,7 +311,7 @@ void LivePlay::Show(bool helpAsked) {
     return;
   }
   if (!showProgress_ || !InForeground(STDERR_FILENO)) return;
-  if (helpAsked) err_ << progressLine_.Next("") << '\r' << kLiveKeysHelp;
+  if (helpAsked) err_ << progressLine_.Clear() << kLiveKeysHelp;
   err_ << progressLine_.Next(ProgressText(clipping)) << std::flush;
 }
 

@@ -36,7 +36,16 @@ ModuleFolder::ModuleFolder(const std::filesystem::path& module) {
   ownFolder_ = true;
   dosName_ = "module.mod";
   std::filesystem::create_symlink(absolute, folder_ / dosName_, error);
-  if (error) std::filesystem::copy_file(absolute, folder_ / dosName_, error);
+  if (error) {
+    // Where no link can be made (Windows, without a privilege): a copy, writable even when the module
+    // is not, since Windows removes no read-only file with its folder.
+    std::filesystem::copy_file(absolute, folder_ / dosName_, error);
+    std::error_code ignored;
+    if (!error) {
+      std::filesystem::permissions(folder_ / dosName_, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
   if (error) {
     std::filesystem::remove_all(folder_, error);
     throw std::runtime_error("cannot read " + module.string() + ": " + error.message());

@@ -50,12 +50,6 @@ std::string GainText(double db) {
   return text;
 }
 
-std::string LineInPlace::Next(const std::string& line) {
-  const size_t cover = shown_ > line.size() ? shown_ - line.size() : 0;
-  shown_ = line.size();
-  return '\r' + line + std::string(cover, ' ');
-}
-
 std::string ProgressLine(const SongPlace& place, double seconds) {
   if (!place.started) return "starting  " + TimeText(seconds, true);
   char text[96];

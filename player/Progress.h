@@ -31,16 +31,6 @@ std::optional<double> ParseTimeText(const std::string& text);
 // "gain +3 dB", "gain -2 dB".
 std::string GainText(double db);
 
-// A line rewritten in place: each time a carriage return, the line, and spaces over what is left of
-// the one before (which every terminal takes, a dumb one too).
-class LineInPlace {
- public:
-  std::string Next(const std::string& line);
-
- private:
-  size_t shown_ = 0;
-};
-
 // "pos 3/12  pattern 5  row 17  0:12.3"
 std::string ProgressLine(const SongPlace& place, double seconds);
 

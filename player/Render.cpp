@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "host/output/CardTrace.h"
+#include "host/output/LineInPlace.h"
 #include "host/output/WavWriter.h"
 #include "host/process/EchoedText.h"
 #include "host/process/ExitCodes.h"
@@ -66,7 +67,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
     const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();
-    LineInPlace progressLine;
+    host::output::LineInPlace progressLine;
     // Played for passes, one interrupt at a time, so that a pass ends on the very tick that repeats a
     // row; for a length asked for, in steps short enough for the progress line and Ctrl+C.
     while (!stop) {

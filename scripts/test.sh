@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once optimised (with the web page in a browser), once under
-# AddressSanitizer and UBSan, then a short run of each fuzz target.
+# Sets up, builds and runs every test: once optimised (with the web page in a browser), the Windows
+# programs under wine against that build, once under AddressSanitizer and UBSan, then a short run of
+# each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -26,6 +27,15 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j "$jobs"
 scripts/web.sh --native=build-test
 run_ctest build-test
+
+echo "== the Windows programs under wine, against that build"
+status=0
+scripts/windows-test.sh build-test || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "the Windows programs under wine (why is said above)" >>"$skips"
+elif [ "$status" -ne 0 ]; then
+  exit "$status"
+fi
 
 echo "== tests under AddressSanitizer and UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIRDANIX_SANITIZE=ON >/dev/null

@@ -96,6 +96,10 @@ libsndfile() {
 soxr() {
   cmake_library "$(unpack "$(pin libsoxr)")" -DWITH_OPENMP=OFF -DBUILD_TESTS=OFF -DWITH_LSR_BINDINGS=OFF \
     -DBUILD_EXAMPLES=OFF
+  # Its build writes soxr.pc everywhere but on Windows; the programs find it by pkg-config.
+  printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' 'Name: soxr' \
+    'Description: High quality, one-dimensional sample-rate conversion library' 'Version: 0.1.3' \
+    'Libs: -L${libdir} -lsoxr' 'Cflags: -I${includedir}' >"$prefix/lib/pkgconfig/soxr.pc"
 }
 
 libdeflate() {

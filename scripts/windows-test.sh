@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Builds the Windows zip (scripts/windows.sh, its libraries from the cache) and tests it under wine
 # against the Linux build LINUX_BUILD (the one argument, which has built the content and the programs):
-# the cross-built unit tests, then tests/windows/under_wine.py. Skipped, with the reason, where wine
-# cannot run programs or Debian's source packages cannot be had to build the libraries.
+# the cross-built unit tests, then tests/windows/under_wine.py. Skipped (exit 77, the reason on
+# stdout) where wine cannot run programs or Debian's source packages cannot be had to build the
+# libraries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux="$(cd "$1" && pwd)"
 if ! wine --version >/dev/null 2>&1; then
   echo "skipped: wine does not run here ($(command -v wine || echo 'not installed'))"
-  exit 0
+  exit 77
 fi
 status=0
 scripts/windows.sh --native="$linux" || status=$?
 if [ "$status" -eq 77 ]; then
   echo "skipped: the Windows libraries are not in the cache and their source packages cannot be fetched"
-  exit 0
+  exit 77
 fi
 [ "$status" -eq 0 ] || exit "$status"
 
@@ -22,7 +23,7 @@ fi
 # so that wine's helpers do not hold the pipe open and every run returns as soon as its program ends.
 export WINEPREFIX="${VIRDANIX_WINEPREFIX:-$HOME/.cache/virdanix-wine}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # one already running for the prefix serves as well
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot -i </dev/null >/dev/null 2>&1
 

@@ -36,7 +36,10 @@ add_source_line() {
   printf '%s\n' "# Debian's source packages, for the Windows build of virdanix (scripts/windows.sh)" \
     "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" "Components: main" \
     "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $sudo tee "$list" >/dev/null
-  $sudo apt-get update -qq
+  $sudo apt-get update -qq || {
+    echo "windows.sh: apt-get update failed: Debian's source packages cannot be had" >&2
+    exit 77
+  }
 }
 
 prefix="$(windows_cache)"
@@ -62,7 +65,14 @@ if [ -z "$native" ]; then
 fi
 cmake --build "$native" --target virdanix_data
 
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64.cmake \
+# A build folder configured with another cache folder (the libraries rebuilt under a new key) starts
+# afresh: every library CMake found there is gone.
+fresh=()
+if [ -e build-windows/CMakeCache.txt ] &&
+  ! grep -qxF "VIRDANIX_WINDOWS_PREFIX:PATH=$prefix" build-windows/CMakeCache.txt; then
+  fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64.cmake \
   -DVIRDANIX_WINDOWS_PREFIX="$prefix" -DVIRDANIX_NATIVE_BUILD="$native" "${launcher[@]}" >/dev/null
 cmake --build build-windows
 cmake --build build-windows --target virdanix-windows-zip

@@ -1,9 +1,8 @@
 #include "host/video/DescriptorIo.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Files.h"
@@ -23,7 +22,7 @@ struct Way {
 
 int Read(void* opaque, uint8_t* bytes, int count) {
   Way& way = *static_cast<Way*>(opaque);
-  if (::lseek(way.descriptor, way.position, SEEK_SET) < 0) return AVERROR(errno);
+  if (platform::Seek(way.descriptor, way.position, SEEK_SET) < 0) return AVERROR(errno);
   const ssize_t got = platform::ReadSome(way.descriptor, bytes, static_cast<size_t>(count));
   if (got < 0) return AVERROR(errno);
   if (got == 0) return AVERROR_EOF;
@@ -43,7 +42,7 @@ int WriteAll(int descriptor, const uint8_t* bytes, int count) {
 
 int Write(void* opaque, uint8_t* bytes, int count) {
   Way& way = *static_cast<Way*>(opaque);
-  if (::lseek(way.descriptor, way.position, SEEK_SET) < 0) return AVERROR(errno);
+  if (platform::Seek(way.descriptor, way.position, SEEK_SET) < 0) return AVERROR(errno);
   const int result = WriteAll(way.descriptor, bytes, count);
   if (result > 0) way.position += result;
   return result;
@@ -57,7 +56,7 @@ int WriteInOrder(void* opaque, uint8_t* bytes, int count) {
 
 int64_t Seek(void* opaque, int64_t offset, int whence) {
   Way& way = *static_cast<Way*>(opaque);
-  const off_t end = ::lseek(way.descriptor, 0, SEEK_END);
+  const int64_t end = platform::Seek(way.descriptor, 0, SEEK_END);
   if (end < 0) return AVERROR(errno);
   switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE: return end;
@@ -70,7 +69,7 @@ int64_t Seek(void* opaque, int64_t offset, int whence) {
 }
 
 AVIOContext* OpenWay(int descriptor, bool write) {
-  const bool inOrder = write && ::lseek(descriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+  const bool inOrder = write && platform::Seek(descriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
   auto* way = new Way{descriptor, 0};
   AVIOContext* io = buffer == nullptr ? nullptr

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "host/output/LineInPlace.h"
 #include "host/output/ProgressBar.h"
 #include "machine/Time.h"
 #include "machine/Vga.h"
@@ -71,11 +72,11 @@ void VideoProgress::Update(uint64_t frames) {
   next_ = now + std::chrono::milliseconds(250);
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double speed = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
-  out_ << "\rvirdanix: " << ProgressText(frames, total_, speed) << "\x1b[K" << std::flush;
+  out_ << line_.Next("virdanix: " + ProgressText(frames, total_, speed)) << std::flush;
 }
 
 void VideoProgress::Done() {
-  if (enabled_) out_ << "\r\x1b[K" << std::flush;
+  if (enabled_) out_ << line_.Clear() << std::flush;
 }
 
 }  // namespace virdanix::host::video

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/keys/KeyScript.h"
+#include "host/output/LineInPlace.h"
 
 namespace virdanix::host::video {
 
@@ -36,6 +37,7 @@ class VideoProgress {
   std::optional<uint64_t> total_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point next_ = start_;
+  output::LineInPlace line_;
 };
 
 }  // namespace virdanix::host::video

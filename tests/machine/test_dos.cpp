@@ -33,7 +33,9 @@ class DosTest : public ::testing::Test {
     Put("empty.dat", {});
     Put("Mixed.Cas", {'m'});
     fs::create_directory(directory_ / "folder.dir");
+#ifndef _WIN32  // Windows has no FIFO in a folder: there the name is simply missing
     ::mkfifo((directory_ / "pipe.fif").c_str(), 0600);
+#endif
     fs::create_directory(root_ / "virdanix-outside");  // what ".." would reach
     std::ofstream(root_ / "virdanix-outside" / "secret.txt") << "s";
     machine_ = std::make_unique<MachineFixture>(directory_);

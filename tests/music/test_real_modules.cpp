@@ -23,6 +23,12 @@ class PeakSink : public machine::SampleSink {
   size_t frames = 0;
 };
 
+// The shared modules are read-only, and Windows removes no read-only file: the copy is writable.
+void CopyModule(const std::filesystem::path& file, const std::filesystem::path& to) {
+  std::filesystem::copy_file(file, to);
+  std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
 std::vector<std::filesystem::path> RealModules() {
   std::vector<std::filesystem::path> modules;
   const std::filesystem::path folder = std::filesystem::path(VIRDANIX_SOURCE_DIR) / ".." / "shared" / "mods";
@@ -40,7 +46,7 @@ TEST(RealModules, EachLoadsAndPlays) {
   for (const std::filesystem::path& file : modules) {
     SCOPED_TRACE(file.string());
     const std::filesystem::path folder = testing::FreshFolder();
-    std::filesystem::copy_file(file, folder / "module.mod");
+    CopyModule(file, folder / "module.mod");
     machine::VirtualTimeHost host;
     machine::Pc pc(host, folder);
     host.Attach(pc);
@@ -105,7 +111,7 @@ struct Played {
 // mixed at each interrupt would; otherwise they are left to the card's own port accesses.
 Played Play(const std::filesystem::path& file, bool eager) {
   const std::filesystem::path folder = testing::FreshFolder();
-  std::filesystem::copy_file(file, folder / "module.mod");
+  CopyModule(file, folder / "module.mod");
   machine::VirtualTimeHost host;
   machine::Pc pc(host, folder);
   host.Attach(pc);

@@ -110,7 +110,7 @@ TEST(Playlist, EntriesAndSubsongs) {
   const Case cases[] = {
       {"a.mod", {folder / "a.mod", std::nullopt}},
       {"a.mod#3", {folder / "a.mod", 2u}},
-      {"/music/b.mod#12", {"/music/b.mod", 11u}},
+      {"/music/b.mod#12", {folder / "/music/b.mod", 11u}},  // as it is (on Windows, on the folder's drive)
       {"named#2.mod", {folder / "named#2.mod", std::nullopt}},
       {"song.mod#2", {folder / "song.mod#2", std::nullopt}},
       {"c.mod#0", {folder / "c.mod#0", std::nullopt}},

@@ -210,6 +210,7 @@ TEST(ModuleFile, ModuleTitledLike669) {
   EXPECT_EQ(header.title, "if only");
 }
 
+#ifndef _WIN32  // Windows has no FIFO in a folder, and opens no folder as a file
 // A FIFO with no writer must not hold the player in open(); a folder is no module either.
 TEST(ModuleFile, OnlyRegularFiles) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /
@@ -226,6 +227,7 @@ TEST(ModuleFile, OnlyRegularFiles) {
   }
   std::filesystem::remove_all(folder);
 }
+#endif
 
 }  // namespace
 }  // namespace virdanix::player

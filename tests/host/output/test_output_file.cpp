@@ -65,10 +65,17 @@ TEST_F(OutputFileTest, UncommittedFileIsRemovedAndTheOldOneKept) {
 }
 
 TEST_F(OutputFileTest, DeviceIsWrittenInPlace) {
-  OutputFile output("/dev/null");
-  EXPECT_EQ(output.WritePath(), "/dev/null");
+#ifdef _WIN32
+  const fs::path device = "NUL";
+#else
+  const fs::path device = "/dev/null";
+#endif
+  OutputFile output(device);
+  EXPECT_EQ(output.WritePath(), device);
   output.Commit();
-  EXPECT_TRUE(fs::exists("/dev/null"));
+#ifndef _WIN32  // NUL is no name in a folder
+  EXPECT_TRUE(fs::exists(device));
+#endif
 }
 
 // The temporary file is this run's own: whatever holds its name beforehand (a user's file, a link to
@@ -76,7 +83,9 @@ TEST_F(OutputFileTest, DeviceIsWrittenInPlace) {
 TEST_F(OutputFileTest, WhatHoldsTheTemporaryNameIsLeftAlone) {
   const fs::path file = dir_ / "out.wav";
   Write(dir_ / "precious.txt", "precious");
+#ifndef _WIN32  // a symbolic link needs a privilege on Windows
   fs::create_symlink("precious.txt", dir_ / "out.wav.part");
+#endif
   Write(dir_ / "own.wav.part", "mine");
   for (const fs::path& final : {file, dir_ / "own.wav"}) {
     OutputFile first(final);
@@ -91,10 +100,13 @@ TEST_F(OutputFileTest, WhatHoldsTheTemporaryNameIsLeftAlone) {
     EXPECT_FALSE(fs::is_symlink(final));
   }
   EXPECT_EQ(Read(dir_ / "precious.txt"), "precious");
+#ifndef _WIN32
   EXPECT_TRUE(fs::is_symlink(dir_ / "out.wav.part"));
+#endif
   EXPECT_EQ(Read(dir_ / "own.wav.part"), "mine");
 }
 
+#ifndef _WIN32  // Windows lets no other program remove a file this run holds open
 // A temporary name that stops leading to this run's file (replaced meanwhile) is not renamed into
 // place, nor is what now holds it removed; the failure names the file.
 TEST_F(OutputFileTest, ATemporaryNameThatNoLongerLeadsToTheFileIsNeitherRenamedNorRemoved) {
@@ -118,7 +130,9 @@ TEST_F(OutputFileTest, ATemporaryNameThatNoLongerLeadsToTheFileIsNeitherRenamedN
     fs::remove(output.WritePath());
   }
 }
+#endif
 
+#ifndef _WIN32  // Windows has no FIFO in a folder
 // A FIFO that no program reads would block the open where no signal can end it: refused at once.
 TEST_F(OutputFileTest, AFifoWithoutAReaderIsRefusedAtOnce) {
   const fs::path fifo = dir_ / "fifo";
@@ -130,6 +144,7 @@ TEST_F(OutputFileTest, AFifoWithoutAReaderIsRefusedAtOnce) {
     EXPECT_NE(std::string(error.what()).find("no program reads"), std::string::npos) << error.what();
   }
 }
+#endif
 
 }  // namespace
 }  // namespace virdanix::host::output

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <array>
 #include <csignal>
@@ -29,7 +31,7 @@ struct Decoded {
 
 Decoded Decode(const std::filesystem::path& file) {
   Decoded d;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
+  std::FILE* in = std::fopen(file.string().c_str(), "rb");
   EXPECT_NE(in, nullptr);
   if (in == nullptr) return d;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -141,6 +143,7 @@ TEST_F(PngWriter, FailuresNameTheFileAndLeaveNoPartialPicture) {
   EXPECT_THROW(WriteIndexedPng(dir_ / "short.png", 5, 4, indices, palette), std::runtime_error);
   EXPECT_THROW(WriteRgbPng(dir_ / "short.png", 4, 4, indices), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "short.png"));
+#ifndef _WIN32  // Windows has no file-size limit to set
   // A disk that fills up while the picture is written, as a file-size limit has it (libpng removes
   // the file it could not finish, so this must not be a device such as /dev/full: as root that
   // removed the device).
@@ -153,6 +156,7 @@ TEST_F(PngWriter, FailuresNameTheFileAndLeaveNoPartialPicture) {
   ::setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "full.png"));
+#endif
 }
 
 }  // namespace

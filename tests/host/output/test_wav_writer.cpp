@@ -40,7 +40,7 @@ class WavWriterTest : public ::testing::Test {
   };
   static Read ReadBack(const std::filesystem::path& file) {
     SF_INFO info{};
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* sound = sf_open(file.string().c_str(), SFM_READ, &info);
     EXPECT_NE(sound, nullptr) << sf_strerror(nullptr);
     Read read;
     if (sound == nullptr) return read;

@@ -10,6 +10,7 @@
 namespace virdanix::host::start {
 namespace {
 
+#ifndef _WIN32  // on Windows names that differ only in case are one file
 // The check looks at the entry the emulated DOS will open: of names that differ only in case, the
 // smallest regular file, and a folder by that name only when no file has it.
 TEST(ModuleCheck, LooksAtTheFileTheEmulatedDosOpens) {
@@ -34,6 +35,7 @@ TEST(ModuleCheck, LooksAtTheFileTheEmulatedDosOpens) {
   }
   std::filesystem::remove_all(root);
 }
+#endif
 
 }  // namespace
 }  // namespace virdanix::host::start
