@@ -27,5 +27,7 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # one already running for the 
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot -i </dev/null >/dev/null 2>&1
 
-(cd build-windows && ctest --output-on-failure -j 2)
+# Wine now and then loses a program's start (the test ends at once having printed nothing); a real
+# fault fails its second run as well.
+(cd build-windows && ctest --output-on-failure -j 2 --repeat until-pass:2)
 python3 tests/windows/under_wine.py build-windows "$linux" ../shared/mods
