@@ -19,18 +19,7 @@ done
 scripts/deps.sh
 # Debian's emcc finds its JavaScript modules (acorn) only with Debian's node path.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-
-# The content tools are native programs: a native build makes the data files and content sources.
-if [ -z "$native" ]; then
-  native="$PWD/build-web/native"
-  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_TESTS=OFF -DVIRDANIX_HOST=OFF \
-    "${launcher[@]}" >/dev/null
-fi
-cmake --build "$native" --target virdanix_data
+source scripts/native-content.sh build-web/native
 
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_WEB=ON \
   -DVIRDANIX_NATIVE_BUILD="$native" "${launcher[@]}" >/dev/null

@@ -53,17 +53,7 @@ if [ ! -e "$prefix/.complete" ]; then
 fi
 $deps_only && exit 0
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-# The content tools are native programs: a native build makes the data files and content sources.
-if [ -z "$native" ]; then
-  native="$PWD/build-windows/native"
-  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIRDANIX_TESTS=OFF -DVIRDANIX_HOST=OFF \
-    "${launcher[@]}" >/dev/null
-fi
-cmake --build "$native" --target virdanix_data
+source scripts/native-content.sh build-windows/native
 
 # A build folder configured with another cache folder (the libraries rebuilt under a new key) starts
 # afresh: every library CMake found there is gone.
