@@ -66,6 +66,7 @@ struct ChannelState {
     bool voiceSilent = true;      // the voice plays no sample: none yet, an empty one, or a swap's end
     uint8_t pan = 0;              // 0 left to 15 right, from effect 8 or E8
     bool panChanged = false;
+    bool rampPending = false;     // the voice's volume ramp has yet to end and be made exact
   } tracker{};
 };
 

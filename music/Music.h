@@ -66,6 +66,7 @@ class Music {
   Cell ReadCell(uint16_t n);
   void TrackerVoiceExtras(ChannelState& c);
   void WatchSampleSwaps();
+  void SettleRampedVolumes();
   void SwapSample(ChannelState& c, uint32_t overshoot);
   void ScanForPcTracker();
   void InterleaveFlt8(uint16_t segment, uint32_t size);

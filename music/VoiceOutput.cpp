@@ -6,6 +6,7 @@ namespace virdanix::music {
 namespace {
 constexpr uint8_t kVoiceStop = 0x03;
 constexpr uint8_t kRampStop = 0x03;
+constexpr uint8_t kRampStopped = 0x01;
 constexpr uint8_t kRampUp = 0x00;
 constexpr uint8_t kRampDown = 0x40;
 
@@ -110,6 +111,7 @@ void Music::UpdateStage() {
     } else {
       RampVolume(oldVolume, newVolume);
     }
+    c.tracker.rampPending = state_.rules == ReplayRules::kTracker && (oldVolume >> 8) != (newVolume >> 8);
     ports_.WriteWord(gus::kFrequency, c.frequency);
   }
   for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
@@ -121,6 +123,20 @@ void Music::UpdateStage() {
     }
     c.trigger = TriggerNone;
     c.sampleOffset = 0;
+  }
+}
+
+// Tracker rules: the card's ramp bounds hold only a volume's top byte, so a ramp stops on that, up to
+// 0.5 dB under the volume it heads for, which the intro's rules leave so until the next tick. Once the
+// card says the ramp has stopped, the voice gets the exact volume.
+void Music::SettleRampedVolumes() {
+  for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
+    ChannelState& c = state_.channels[n];
+    if (!c.tracker.rampPending) continue;
+    ports_.SelectVoice(static_cast<uint8_t>(n));
+    if ((ports_.ReadByte(gus::kRampControlRead) & kRampStopped) == 0) continue;
+    c.tracker.rampPending = false;
+    ports_.WriteWord(gus::kVolume, state_.CardVolumeOf(Silent(state_, c) ? 0 : c.volume));
   }
 }
 
