@@ -74,6 +74,7 @@ struct ChannelState {
     uint32_t voicePitch = 0;
     uint16_t frequencyWritten = 0;
     int64_t pitchLead = 0;
+    bool rampPending = false;     // the voice's volume ramp has yet to end and be made exact
   } tracker{};
 };
 

@@ -67,6 +67,7 @@ class Music {
   void TrackerVoiceExtras(ChannelState& c);
   uint16_t NextFrequency(ChannelState& c, uint16_t stretch);
   void WatchSampleSwaps();
+  void SettleRampedVolumes();
   void SwapSample(ChannelState& c, uint32_t overshoot);
   void ScanForPcTracker();
   void InterleaveFlt8(uint16_t segment, uint32_t size);

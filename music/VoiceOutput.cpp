@@ -6,6 +6,7 @@ namespace virdanix::music {
 namespace {
 constexpr uint8_t kVoiceStop = 0x03;
 constexpr uint8_t kRampStop = 0x03;
+constexpr uint8_t kRampStopped = 0x01;
 constexpr uint8_t kRampUp = 0x00;
 constexpr uint8_t kRampDown = 0x40;
 
@@ -112,6 +113,7 @@ void Music::UpdateStage() {
     } else {
       RampVolume(oldVolume, newVolume);
     }
+    c.tracker.rampPending = state_.rules == ReplayRules::kTracker && (oldVolume >> 8) != (newVolume >> 8);
     ports_.WriteWord(gus::kFrequency, state_.rules == ReplayRules::kIntro ? c.frequency : NextFrequency(c, stretch));
   }
   for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
@@ -147,6 +149,20 @@ uint16_t Music::NextFrequency(ChannelState& c, uint16_t stretch) {
   const int64_t between = t.pitchLead + (0x8000 - fraction) * stretch;
   t.frequencyWritten = FrequencyValue(between < 0 ? below + 1 : below);
   return t.frequencyWritten;
+}
+
+// Tracker rules: the card's ramp bounds hold only a volume's top byte, so a ramp stops on that, up to
+// 0.5 dB under the volume it heads for, which the intro's rules leave so until the next tick. Once the
+// card says the ramp has stopped, the voice gets the exact volume.
+void Music::SettleRampedVolumes() {
+  for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
+    ChannelState& c = state_.channels[n];
+    if (!c.tracker.rampPending) continue;
+    ports_.SelectVoice(static_cast<uint8_t>(n));
+    if ((ports_.ReadByte(gus::kRampControlRead) & kRampStopped) == 0) continue;
+    c.tracker.rampPending = false;
+    ports_.WriteWord(gus::kVolume, state_.CardVolumeOf(Silent(state_, c) ? 0 : c.volume));
+  }
 }
 
 }  // namespace virdanix::music

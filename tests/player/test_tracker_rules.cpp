@@ -177,6 +177,15 @@ void ExpectHeard(const Run& run, const std::vector<HeardAt>& expected, size_t ch
   }
 }
 
+// Wherever the channel's voice is heard, the card plays the channel's volume exactly, also after a ramp.
+void ExpectCardVolumes(const Run& run, size_t channel) {
+  for (const Tick& t : run.ticks) {
+    if (Heard(t.voices[channel]) == 0) continue;
+    EXPECT_EQ(t.voices[channel].volume, music::TrackerVolumeTable()[t.channels[channel].volume])
+        << "row " << t.row << " tick " << t.tick;
+  }
+}
+
 uint16_t PeriodAfter(const Run& run, uint16_t row, size_t channel = 0) {
   const std::vector<const Tick*> ticks = run.TicksOfRow({0, row});
   return ticks.empty() ? 0 : ticks.back()->channels[channel].period;
@@ -314,7 +323,8 @@ const RuleCase kCases[] = {
     // instrument 4 (instrument 2's sample with the first one's finetune) on the right.
     {"InstrSwapRetrigger.mod", 15 * 12,
      [](const Run& run) { ExpectSameVoices(run, 0, 1, {0, 0}, {0, 11}, [](uint8_t s) { return s == 4 ? 2 : s; }); }},
-    // The volume set beside an instrument number without a note stays for the note that follows.
+    // The volume set beside an instrument number without a note stays for the note that follows, and
+    // the card plays it.
     {"PTInstrVolume.mod", 6 * 4,
      [](const Run& run) {
        for (const Tick& t : run.ticks) {
@@ -323,6 +333,8 @@ const RuleCase kCases[] = {
          }
        }
        EXPECT_EQ(Triggers(run.TicksOfRow({0, 1}), 0), 1);
+       ExpectCardVolumes(run, 0);
+       ExpectCardVolumes(run, 3);
      }},
     // The offset is added before the note and again after it, also beside no note, and not beyond the
     // sample's end: the left's plain notes start where the right's offsets say.
