@@ -165,7 +165,10 @@ bool TerminalHasColours(const char* term, const char*, const char* noColor) {
   return (noColor == nullptr || *noColor == '\0') && TerminalDrawsScreens(term);
 }
 
-ScreenTerminal::ScreenTerminal(int descriptor, bool colour) : descriptor_(descriptor), colour_(colour) { Take(); }
+ScreenTerminal::ScreenTerminal(int descriptor, bool colour) : descriptor_(descriptor), colour_(colour) {
+  released_ = true;  // not taken yet
+  Take();
+}
 
 ScreenTerminal::~ScreenTerminal() { Release(); }
 
@@ -208,9 +211,11 @@ void ScreenTerminal::Release() {
   released_ = true;
 }
 
+// The play loop asks at every turn: only a released console is taken again, or every frame would be
+// drawn whole on a cleared screen.
 bool ScreenTerminal::Take() {
   DWORD mode = 0;
-  if (!::GetConsoleMode(ConsoleOf(descriptor_), &mode)) return false;
+  if (!released_ || !::GetConsoleMode(ConsoleOf(descriptor_), &mode)) return false;
   savedMode_ = mode;
   ::SetConsoleMode(ConsoleOf(descriptor_), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   DWORD written = 0;
