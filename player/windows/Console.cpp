@@ -67,6 +67,19 @@ KeyPress SequenceKey(std::string_view sequence) {
   }
 }
 
+// A key the console gives by its code alone, not as the characters of its terminal input mode (wine's
+// console does so): what a terminal sends for it, empty for a key of none of the player's.
+std::string_view SequenceOfKeyCode(WORD code, DWORD modifiers) {
+  const bool shift = (modifiers & SHIFT_PRESSED) != 0;
+  switch (code) {
+    case VK_UP: return "\x1b[A";
+    case VK_DOWN: return "\x1b[B";
+    case VK_RIGHT: return shift ? "\x1b[1;2C" : "\x1b[C";
+    case VK_LEFT: return shift ? "\x1b[1;2D" : "\x1b[D";
+    default: return {};
+  }
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(const char*) {}
@@ -151,9 +164,12 @@ std::vector<KeyPress> RawTerminal::ReadKeys(std::chrono::milliseconds timeout) {
     }
     for (DWORD k = 0; k < got; ++k) {
       const KEY_EVENT_RECORD& key = records[k].Event.KeyEvent;
-      if (records[k].EventType != KEY_EVENT || !key.bKeyDown || key.uChar.AsciiChar == 0) continue;
-      const std::string typed(std::max<WORD>(key.wRepeatCount, 1), key.uChar.AsciiChar);
-      decoder_.Push(typed.data(), typed.size());
+      if (records[k].EventType != KEY_EVENT || !key.bKeyDown) continue;
+      const std::string_view typed = key.uChar.AsciiChar != 0
+                                         ? std::string_view(&key.uChar.AsciiChar, 1)
+                                         : SequenceOfKeyCode(key.wVirtualKeyCode, key.dwControlKeyState);
+      if (typed.empty()) continue;
+      for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) decoder_.Push(typed.data(), typed.size());
     }
   }
   return decoder_.Take(!ready && decoder_.Waiting());
