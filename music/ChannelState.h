@@ -67,6 +67,7 @@ struct ChannelState {
     uint8_t pan = 0;              // 0 left to 15 right, from effect 8 or E8
     bool panChanged = false;
     bool rampPending = false;     // the voice's volume ramp has yet to end and be made exact
+    bool fading = false;          // the fade voice plays the note before, fading out
   } tracker{};
 };
 

@@ -67,6 +67,7 @@ class Music {
   void TrackerVoiceExtras(ChannelState& c);
   void WatchSampleSwaps();
   void SettleRampedVolumes();
+  void HandOverToFadeVoice(uint16_t n, ChannelState& c);
   void SwapSample(ChannelState& c, uint32_t overshoot);
   void ScanForPcTracker();
   void InterleaveFlt8(uint16_t segment, uint32_t size);
