@@ -65,6 +65,7 @@ class Music {
   void NoteRowRead();
   Cell ReadCell(uint16_t n);
   void TrackerVoiceExtras(ChannelState& c);
+  uint16_t NextFrequency(ChannelState& c, uint16_t stretch);
   void WatchSampleSwaps();
   void SettleRampedVolumes();
   void HandOverToFadeVoice(uint16_t n, ChannelState& c);
