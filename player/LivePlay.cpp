@@ -148,7 +148,7 @@ class LivePlay {
 bool LivePlay::Start() {
   if (options_.cardTrace) trace_.emplace(machine_.pc, *options_.cardTrace);
   if (!machine_.Load(platform::Utf8Text(song_.path), err_, options_.verbosity == Verbosity::kQuiet)) return false;
-  machine_.pc.gus().SetMutedVoices(settings_.mutedChannels);
+  machine_.pc.gus().SetMutedVoices(machine_.music.State().VoicesOfChannels(settings_.mutedChannels));
   machine_.Start(song_.Bounds());
   if (!SeekBeginning()) return false;
   audio_.emplace(machine_.pc, "virdanix-play", "the module", options_.rate.value_or(0),
@@ -252,7 +252,7 @@ void LivePlay::MoveOrMute(const std::vector<KeyPress>& presses) {
       case Key::kSolo:
       case Key::kUnmuteAll:
         settings_.mutedChannels = MutedAfter(press, settings_.mutedChannels, song_.file.header.channels);
-        machine_.pc.gus().SetMutedVoices(settings_.mutedChannels);
+        machine_.pc.gus().SetMutedVoices(machine_.music.State().VoicesOfChannels(settings_.mutedChannels));
         break;
       default: break;
     }
