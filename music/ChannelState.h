@@ -66,6 +66,15 @@ struct ChannelState {
     bool voiceSilent = true;      // the voice plays no sample: none yet, an empty one, or a swap's end
     uint8_t pan = 0;              // 0 left to 15 right, from effect 8 or E8
     bool panChanged = false;
+    // The pitch the channel sounds (TrackerPitchTable; `frequency` is the register value nearest it);
+    // the pitch the voice stage gave the voice, the register value it wrote for it, and how far the
+    // voice has gone beyond where that pitch would have it since its note started (2^-16 of the
+    // register's unit times interrupts).
+    uint32_t pitch = 0;
+    uint32_t voicePitch = 0;
+    uint16_t frequencyWritten = 0;
+    int64_t pitchLead = 0;
+    bool rampPending = false;     // the voice's volume ramp has yet to end and be made exact
   } tracker{};
 };
 

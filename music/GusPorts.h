@@ -32,6 +32,7 @@ inline constexpr uint8_t kReset = 0x4C;
 inline constexpr uint8_t kVoiceControlRead = 0x80;
 inline constexpr uint8_t kPositionReadHigh = 0x8A;
 inline constexpr uint8_t kPositionReadLow = 0x8B;
+inline constexpr uint8_t kRampControlRead = 0x8D;
 inline constexpr uint8_t kIrqSource = 0x8F;
 
 inline constexpr uint16_t kMixControlPort = 0x000;

@@ -134,7 +134,7 @@ void Music::UseMoreVoices() {
     ports_.WriteByte(gus::kRampRate, 0x3F);
     ports_.WriteWord(gus::kVolume, kSilence);
   }
-  state_.TrackerFreqTable = BuildTrackerFreqTable(static_cast<double>(machine::kGusClockHz) / count);
+  state_.TrackerPitchTable = BuildTrackerPitchTable(static_cast<double>(machine::kGusClockHz) / count);
 }
 
 void Music::ReadHeader(uint16_t handle, uint16_t count) {

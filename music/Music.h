@@ -65,7 +65,9 @@ class Music {
   void NoteRowRead();
   Cell ReadCell(uint16_t n);
   void TrackerVoiceExtras(ChannelState& c);
+  uint16_t NextFrequency(ChannelState& c, uint16_t stretch);
   void WatchSampleSwaps();
+  void SettleRampedVolumes();
   void SwapSample(ChannelState& c, uint32_t overshoot);
   void ScanForPcTracker();
   void InterleaveFlt8(uint16_t segment, uint32_t size);

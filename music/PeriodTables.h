@@ -72,20 +72,29 @@ constexpr PeriodFreqTableType BuildPeriodFreqTable() {
   return table;
 }
 
-// Tracker rules: the card's frequency value for any period the tracker can write (12 bits), from the
-// PAL Amiga's clock, rounded to the card's step (the register's bit 0 is not used).
+// Tracker rules: the pitch of any period the tracker can write (12 bits), from the PAL Amiga's clock, as
+// the card's step per output frame in 2^-16 of the frequency register's unit (1/512 of a sample). The
+// register holds whole units only, in bits 1 to 15: `NearestFrequency` is the value closest to a pitch.
 inline constexpr double kPalPaulaHz = 3546894.6;
 inline constexpr uint16_t kTrackerPeriodMask = 0x0FFF;
-using TrackerFreqTableType = std::array<uint16_t, kTrackerPeriodMask + 1>;
+inline constexpr uint32_t kLargestFrequencyUnits = 0x7FFF;
+using TrackerPitchTableType = std::array<uint32_t, kTrackerPeriodMask + 1>;
 
-inline TrackerFreqTableType BuildTrackerFreqTable(double cardRate) {
-  TrackerFreqTableType table{};
+inline TrackerPitchTableType BuildTrackerPitchTable(double cardRate) {
+  TrackerPitchTableType table{};
+  constexpr double kLargest = static_cast<double>(kLargestFrequencyUnits << 16);
   for (uint32_t p = 1; p < table.size(); ++p) {
-    const double step = std::round(512.0 * kPalPaulaHz / (p * cardRate));
-    table[p] = static_cast<uint16_t>(static_cast<uint16_t>(std::min(step, 32767.0)) << 1);
+    const double pitch = std::round(65536.0 * 512.0 * kPalPaulaHz / (p * cardRate));
+    table[p] = static_cast<uint32_t>(std::min(pitch, kLargest));
   }
   return table;
 }
+
+// The register value of a whole number of units, beyond the register's 15 bits held at its largest.
+constexpr uint16_t FrequencyValue(uint32_t units) {
+  return static_cast<uint16_t>(std::min(units, kLargestFrequencyUnits) << 1);
+}
+constexpr uint16_t NearestFrequency(uint32_t pitch) { return FrequencyValue((pitch + 0x8000u) >> 16); }
 
 // The 4-channel tracker keeps its 16 finetune rows back to back with a 0 after each row's 36 notes,
 // and arpeggios index past a row's end into the next: a note above B-3 sounds period 0 (silence at

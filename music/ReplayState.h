@@ -45,6 +45,7 @@ struct ReplayClock {
   uint32_t TickAccumulator = 0;
   uint16_t MsSinceTick = 0;
   uint16_t BiosChainCountdown = 0;
+  uint16_t sinceVoiceStage = 0;  // interrupts since the voice stage last ran (tracker rules' pitch)
   machine::FarPtr OldTimerVector;
 };
 
@@ -55,12 +56,17 @@ struct ReplayState {
   ReplayClock clock;
   std::array<ChannelState, kMaxChannels> channels{};
   PeriodFreqTableType PeriodFreqTable{};
-  TrackerFreqTableType TrackerFreqTable{};
+  TrackerPitchTableType TrackerPitchTable{};
   std::vector<uint32_t> invertAt;  // tracker rules: card addresses whose byte the invert loop flips next
 
   uint16_t FrequencyOf(uint16_t period) const {
     if (rules == ReplayRules::kIntro) return PeriodFreqTable[period];
-    return TrackerFreqTable[period & kTrackerPeriodMask];
+    return NearestFrequency(TrackerPitchTable[period & kTrackerPeriodMask]);
+  }
+  // Tracker rules: the channel sounds this period from the next voice stage on.
+  void TrackerSound(ChannelState& c, uint16_t period) const {
+    c.tracker.pitch = TrackerPitchTable[period & kTrackerPeriodMask];
+    c.frequency = NearestFrequency(c.tracker.pitch);
   }
   // The card's volume value for a channel's volume.
   uint16_t CardVolumeOf(uint16_t v) const {

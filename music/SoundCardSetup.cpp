@@ -12,7 +12,7 @@ constexpr uint8_t kActiveVoices = 20;
 void Music::InitSoundCard() {
   state_.PeriodFreqTable = BuildPeriodFreqTable();
   if (state_.rules == ReplayRules::kTracker) {
-    state_.TrackerFreqTable = BuildTrackerFreqTable(static_cast<double>(machine::kGusClockHz) / kActiveVoices);
+    state_.TrackerPitchTable = BuildTrackerPitchTable(static_cast<double>(machine::kGusClockHz) / kActiveVoices);
   }
 
   ports_.WriteByte(gus::kReset, 0);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "music/Music.h"
 #include "music/RowProcessing.h"
 #include "music/TickEffects.h"
@@ -20,8 +22,11 @@ void Music::TimerHandler() {
 
   ReplayClock& clock = state_.clock;
   clock.MsSinceTick = static_cast<uint16_t>(clock.MsSinceTick + 1);
+  clock.sinceVoiceStage = static_cast<uint16_t>(std::min(clock.sinceVoiceStage + 1, 0xFFFF));
   // A row's sample swaps wait for its voice stage, where its notes reach the card, and go first there.
   if (state_.rules == ReplayRules::kTracker && clock.MsSinceTick >= kUpdateStageMs) WatchSampleSwaps();
+  // A ramp of the voice stage is made exact once it has ended.
+  if (state_.rules == ReplayRules::kTracker && clock.MsSinceTick > kUpdateStageMs) SettleRampedVolumes();
   const uint32_t before = clock.TickAccumulator;
   clock.TickAccumulator += clock.TickStep;
   if (clock.TickAccumulator < before) {

@@ -18,7 +18,6 @@ constexpr uint8_t kVolumeMax = 64;
 
 bool Pc(const ReplayState& state) { return state.module.PcTracker; }
 bool RowTick(const ReplayState& state) { return state.song.tick == 0; }
-void SoundPeriod(const ReplayState& state, ChannelState& c, uint16_t period) { c.frequency = state.FrequencyOf(period); }
 
 void Nothing(ReplayState&, ChannelState&, uint8_t) {}
 
@@ -26,7 +25,7 @@ void SetPan(ChannelState& c, uint8_t pan) {
   c.tracker.pan = pan;
   c.tracker.panChanged = true;
 }
-void Period(ReplayState& state, ChannelState& c, uint8_t) { SoundPeriod(state, c, c.period); }
+void Period(ReplayState& state, ChannelState& c, uint8_t) { state.TrackerSound(c, c.period); }
 
 // The note index and the period at an index, in the rules' range.
 unsigned NoteIndex(const ReplayState& state, uint16_t finetune, uint16_t period) {
@@ -36,20 +35,20 @@ unsigned NoteIndex(const ReplayState& state, uint16_t finetune, uint16_t period)
 void Arpeggio(ReplayState& state, ChannelState& c, uint8_t p) {
   const uint16_t step = state.song.tick % 3;
   if (step == 0) {
-    SoundPeriod(state, c, c.period);
+    state.TrackerSound(c, c.period);
     return;
   }
   const unsigned up = step == 1 ? p >> 4 : p & 0x0Fu;
   const uint16_t ft = c.finetuneRow;
   if (Pc(state)) {
     const unsigned note = std::min(WideNoteIndex(ft, c.period) + up, kWideNotes - 1);
-    SoundPeriod(state, c, WidePeriod(ft, note));
+    state.TrackerSound(c, WidePeriod(ft, note));
     return;
   }
   // The Amiga tracker finds the note in its finetune row and reads on past the row's end.
   for (unsigned i = 0; i <= kNoteCount; ++i) {
     if (c.period >= TrackerPeriodAt(ft, i)) {
-      SoundPeriod(state, c, TrackerPeriodAt(ft, i + up));
+      state.TrackerSound(c, TrackerPeriodAt(ft, i + up));
       return;
     }
   }
@@ -59,13 +58,13 @@ void SlideUpBy(ReplayState& state, ChannelState& c, uint8_t amount) {
   const uint16_t highest = Pc(state) ? kWideHighest : kAmigaHighest;
   const int period = static_cast<int>(c.period & kTrackerPeriodMask) - amount;
   c.period = static_cast<uint16_t>(std::max<int>(period, highest));
-  SoundPeriod(state, c, c.period);
+  state.TrackerSound(c, c.period);
 }
 
 void SlideDownBy(ReplayState& state, ChannelState& c, uint8_t amount) {
   const uint16_t lowest = Pc(state) ? kWideLowest : kAmigaLowest;
   c.period = std::min<uint16_t>(static_cast<uint16_t>((c.period & kTrackerPeriodMask) + amount), lowest);
-  SoundPeriod(state, c, c.period);
+  state.TrackerSound(c, c.period);
 }
 
 void SlideUp(ReplayState& state, ChannelState& c, uint8_t p) { SlideUpBy(state, c, p); }
@@ -82,12 +81,12 @@ void PortamentoOn(ReplayState& state, ChannelState& c) {
   // The target, once reached, is forgotten: a later slide away from it is not undone by a bare 300.
   if (c.period == t.wantedPeriod) t.wantedPeriod = 0;
   if ((t.glissFunk & 0x0Fu) == 0) {
-    SoundPeriod(state, c, c.period);
+    state.TrackerSound(c, c.period);
     return;
   }
   // Glissando: the nearest note at or below the pitch.
   const unsigned i = std::min<unsigned>(NoteIndex(state, c.finetuneRow, c.period), Pc(state) ? kWideNotes - 1 : kNoteCount - 1);
-  SoundPeriod(state, c, Pc(state) ? WidePeriod(c.finetuneRow, i) : FinetunePeriodTable[c.finetuneRow][i]);
+  state.TrackerSound(c, Pc(state) ? WidePeriod(c.finetuneRow, i) : FinetunePeriodTable[c.finetuneRow][i]);
 }
 
 void TonePortamento(ReplayState& state, ChannelState& c, uint8_t p) {
@@ -113,7 +112,7 @@ void VibratoOn(ReplayState& state, ChannelState& c) {
   const uint16_t delta = static_cast<uint16_t>((Waveform(t.waveControl, c.vibratoPos, c.vibratoPos) * (t.vibratoCommand & 0x0Fu)) >> 7);
   // The first half of the wave lowers the pitch, as the Amiga tracker plays it.
   const uint16_t period = c.vibratoPos < 128 ? static_cast<uint16_t>(c.period + delta) : static_cast<uint16_t>(c.period - delta);
-  SoundPeriod(state, c, period);
+  state.TrackerSound(c, period);
   c.vibratoPos = static_cast<uint8_t>(c.vibratoPos + ((t.vibratoCommand >> 2) & 0x3Cu));
 }
 
@@ -145,7 +144,7 @@ void VibratoVolumeSlide(ReplayState& state, ChannelState& c, uint8_t p) {
 
 void Tremolo(ReplayState& state, ChannelState& c, uint8_t p) {
   ChannelState::Tracker& t = c.tracker;
-  SoundPeriod(state, c, c.period);
+  state.TrackerSound(c, c.period);
   if ((p & 0x0Fu) != 0) t.tremoloCommand = static_cast<uint8_t>((t.tremoloCommand & 0xF0u) | (p & 0x0Fu));
   if ((p & 0xF0u) != 0) t.tremoloCommand = static_cast<uint8_t>((t.tremoloCommand & 0x0Fu) | (p & 0xF0u));
   // The Amiga tracker's ramp looks at the vibrato's position for its direction: kept, it is heard.
@@ -156,13 +155,13 @@ void Tremolo(ReplayState& state, ChannelState& c, uint8_t p) {
 }
 
 void VolumeSlide(ReplayState& state, ChannelState& c, uint8_t p) {
-  SoundPeriod(state, c, c.period);
+  state.TrackerSound(c, c.period);
   SlideVolume(c, p);
 }
 
 // PC trackers pan with 8xx: 00 left to FF right.
 void Panning(ReplayState& state, ChannelState& c, uint8_t p) {
-  SoundPeriod(state, c, c.period);
+  state.TrackerSound(c, c.period);
   if (Pc(state)) SetPan(c, static_cast<uint8_t>(p >> 4));
 }
 
@@ -380,7 +379,7 @@ void TrackerSampleOffset(ReplayState&, ChannelState& c, uint8_t p) {
 void TrackerRetrigger(const ReplayState& state, ChannelState& c) {
   ChannelState::Tracker& t = c.tracker;
   c.trigger = TriggerNote;
-  c.frequency = state.FrequencyOf(c.period);
+  state.TrackerSound(c, c.period);
   // The voice's end and loop registers are rewritten when they belong to another instrument.
   c.prevInstrument = t.voiceInstrument;
   t.voiceInstrument = c.instrument;

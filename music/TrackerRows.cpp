@@ -71,7 +71,7 @@ void TrackerPlayCell(ReplayState& state, ChannelState& c, const Cell& cell) {
   const auto [b0, b1, b2, b3] = cell;
   ChannelState::Tracker& t = c.tracker;
   // After a row with nothing on this channel, the period sounds plain again.
-  if (t.note == 0 && c.command == 0 && c.parameter == 0) c.frequency = state.FrequencyOf(c.period);
+  if (t.note == 0 && c.command == 0 && c.parameter == 0) state.TrackerSound(c, c.period);
 
   t.note = static_cast<uint16_t>(((b0 << 8) | b1) & 0x0FFF);
   c.command = b2 & 0x0Fu;

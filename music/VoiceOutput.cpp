@@ -6,6 +6,7 @@ namespace virdanix::music {
 namespace {
 constexpr uint8_t kVoiceStop = 0x03;
 constexpr uint8_t kRampStop = 0x03;
+constexpr uint8_t kRampStopped = 0x01;
 constexpr uint8_t kRampUp = 0x00;
 constexpr uint8_t kRampDown = 0x40;
 
@@ -96,6 +97,8 @@ void Music::TrackerVoiceExtras(ChannelState& c) {
 }
 
 void Music::UpdateStage() {
+  const uint16_t stretch = state_.clock.sinceVoiceStage;
+  state_.clock.sinceVoiceStage = 0;
   for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
     ChannelState& c = state_.channels[n];
     ports_.SelectVoice(static_cast<uint8_t>(n));
@@ -110,7 +113,8 @@ void Music::UpdateStage() {
     } else {
       RampVolume(oldVolume, newVolume);
     }
-    ports_.WriteWord(gus::kFrequency, c.frequency);
+    c.tracker.rampPending = state_.rules == ReplayRules::kTracker && (oldVolume >> 8) != (newVolume >> 8);
+    ports_.WriteWord(gus::kFrequency, state_.rules == ReplayRules::kIntro ? c.frequency : NextFrequency(c, stretch));
   }
   for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
     ChannelState& c = state_.channels[n];
@@ -121,6 +125,43 @@ void Music::UpdateStage() {
     }
     c.trigger = TriggerNone;
     c.sampleOffset = 0;
+  }
+}
+
+// Tracker rules: the card's frequency register moves a voice in whole 1/512ths of a sample per output
+// frame, which at 20 voices is 60 Hz of sample rate: a period's nearest value is up to a third of a
+// percent (6 cents) off. So every voice stage writes the value below or above the period's exact pitch,
+// whichever brings the voice back towards where that pitch would have it by the next voice stage
+// (the last stretch's length taken for the next's), as the tick clock's accumulator does for the
+// tempo: exact on average, the voice never more than about half a unit for a tick's frames (half a
+// sample at 50 ticks a second) ahead or behind. The register is written there anyway: a write on the
+// interrupts in between would cut the card's mix into millisecond pieces, which costs more than twice
+// the render's time. A note starts the count afresh, on the nearest value.
+uint16_t Music::NextFrequency(ChannelState& c, uint16_t stretch) {
+  ChannelState::Tracker& t = c.tracker;
+  const int64_t units = int64_t{t.frequencyWritten >> 1} << 16;
+  t.pitchLead += (units - int64_t{t.voicePitch}) * stretch;
+  t.voicePitch = t.pitch;
+  if (c.trigger == TriggerNote) t.pitchLead = 0;
+  const uint32_t below = t.voicePitch >> 16;
+  const int64_t fraction = t.voicePitch & 0xFFFFu;
+  // Where the lead would be by the next stage, halfway between the two values.
+  const int64_t between = t.pitchLead + (0x8000 - fraction) * stretch;
+  t.frequencyWritten = FrequencyValue(between < 0 ? below + 1 : below);
+  return t.frequencyWritten;
+}
+
+// Tracker rules: the card's ramp bounds hold only a volume's top byte, so a ramp stops on that, up to
+// 0.5 dB under the volume it heads for, which the intro's rules leave so until the next tick. Once the
+// card says the ramp has stopped, the voice gets the exact volume.
+void Music::SettleRampedVolumes() {
+  for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
+    ChannelState& c = state_.channels[n];
+    if (!c.tracker.rampPending) continue;
+    ports_.SelectVoice(static_cast<uint8_t>(n));
+    if ((ports_.ReadByte(gus::kRampControlRead) & kRampStopped) == 0) continue;
+    c.tracker.rampPending = false;
+    ports_.WriteWord(gus::kVolume, state_.CardVolumeOf(Silent(state_, c) ? 0 : c.volume));
   }
 }
 

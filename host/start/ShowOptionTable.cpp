@@ -179,11 +179,14 @@ Rows EveryRunRows() {
        .bind = options::Into(&ShowOptions::cardTrace),
        .check = process::kNamesAFile},
       {.names = "--inspector",
-       .help = "The inspector: open in the window (Tab); beside the picture in a --video (its width added); "
-               "DIR/inspector.tsv with --record",
+       .help = "The inspector: open in the window (Tab); beside the picture in a --video (a quarter of its width "
+               "added: 1600x960 for 1280x960); DIR/inspector.tsv with --record",
        .manual = "Open the window with the inspector beside the picture (see *Tab* under *KEYS*). With *--video*, "
-                 "the panel stands beside the picture in every frame, its width added to the picture's (448 "
-                 "pixels up to a height of 1631, twice that from 1632). With *--record*, also write "
+                 "the whole panel stands beside the picture in every frame, its width added to the picture's: a "
+                 "quarter of the picture's width (1600x960 for 1280x960), the panel made smaller and smoothed to "
+                 "fit, but at least 264 pixels wide (its text 9 pixels high) and at most what the frame's height "
+                 "holds: as high as the frame below 816 rows (904x480 for 640x480), 448 pixels from 816 rows, 896 "
+                 "from 1632. With *--record*, also write "
                  "_DIR_/*inspector.tsv*: a line for every frame with what the emulated machine is doing (see "
                  "*RECORDED RUNS*).",
        .bind = options::Flag(&ShowOptions::inspector)},

@@ -74,14 +74,14 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
   try {
     output::OutputFile output(file);
     // With the inspector, the panel's width is added to the picture's.
-    const int panelWidth = options.inspector ? PanelPicture::WidthFor(height) : 0;
+    const int panelWidth = options.inspector ? PanelPicture::WidthFor(width, height) : 0;
     VideoEncoder encoder(output.Descriptor(), file, format, width + panelWidth, height);
     PictureScaler scaler(width, height, encoder.PixelFormat());
     machine::VirtualTimeHost host;
     machine::Pc pc(host, dataDir);
     host.Attach(pc);
     std::optional<PanelPicture> panel;
-    if (options.inspector) panel.emplace(pc, width, height, encoder.PixelFormat());
+    if (options.inspector) panel.emplace(pc, width, panelWidth, height, encoder.PixelFormat());
     std::optional<record::RecordFolder> folder;
     std::optional<output::CardTrace> cardTrace;
     if (options.recordDir) {

@@ -1,15 +1,20 @@
 // The two voice stages: what reaches the card's registers for notes, switches, offsets and volumes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 
 #include "MusicMachineFixture.h"
+#include "machine/Time.h"
+#include "machine/Timeline.h"
 #include "music/VolumeTables.h"
 
 namespace virdanix::music {
 namespace {
 
+using testing::ModuleBuilder;
 using testing::RegisterLog;
 using VoiceStages = testing::MusicMachine;
 
@@ -176,6 +181,60 @@ TEST_F(VoiceStages, RegisterWritesByCase) {
     EXPECT_EQ(state.channels[0].trigger, TriggerNone) << k.what;
     EXPECT_EQ(state.channels[0].sampleOffset, 0) << k.what;
   }
+}
+
+
+// Tracker rules: the frequency register counts whole 1/512ths of a sample per output frame, so a
+// period's nearest value alone plays C-2 (428) 0.33% flat at 20 voices, 27 samples short in a second.
+// Four notes whose pitches fall at different places between two register values travel as far as
+// the exact pitch takes them, give or take what a tick's frames at half a unit make (0.6 samples) at
+// either end, each voice's register only ever holding the two values around its pitch.
+TEST_F(VoiceStages, TrackerRulesAlternateTheFrequencySoThatEveryPitchIsExact) {
+  constexpr std::array<uint16_t, 4> kPeriods = {856, 428, 214, 113};
+  ModuleBuilder module;
+  module.samples = {{.words = 32000, .volume = 64}};
+  for (unsigned n = 0; n < kPeriods.size(); ++n) {
+    module.SetCell(0, 0, n, {static_cast<uint8_t>(kPeriods[n] >> 8), static_cast<uint8_t>(kPeriods[n]), 0x10, 0x00});
+  }
+  WriteFile("song.mod", module.Bytes());
+  Music tracker(pc, gusBasePort, ReplayRules::kTracker);
+  tracker.InitSoundCard();
+  tracker.SetSongDefaults();
+  tracker.LoadModule("song.mod");
+  RegisterLog log;
+  pc.gus().SetObserver(&log);
+  tracker.StartReplay();
+
+  machine::Timeline& timeline = pc.timeline();
+  const auto positions = [&] {
+    timeline.RenderDue();
+    std::array<uint32_t, 4> at{};  // in 1/512ths of a sample
+    for (unsigned n = 0; n < at.size(); ++n) {
+      const machine::gus::GusVoice& voice = pc.gus().Voice(n);
+      at[n] = (uint32_t{voice.Read(machine::gus::kPositionHigh)} << 16) | voice.Read(machine::gus::kPositionLow);
+    }
+    return at;
+  };
+  timeline.AdvanceTo(timeline.Now() + machine::kTicksPerSecond / 5);
+  const std::array<uint32_t, 4> from = positions();
+  const machine::Ticks fromFrame = timeline.NextSampleStart();
+  timeline.AdvanceTo(timeline.Now() + machine::kTicksPerSecond);
+  const std::array<uint32_t, 4> to = positions();
+  const double frames = static_cast<double>(timeline.NextSampleStart() - fromFrame) / machine::TicksPerGusSample(20);
+
+  for (unsigned n = 0; n < kPeriods.size(); ++n) {
+    SCOPED_TRACE(kPeriods[n]);
+    const double units = 512.0 * kPalPaulaHz / kPeriods[n] / (machine::kGusClockHz / 20.0);
+    EXPECT_NEAR((to[n] - from[n]) / 512.0, frames * units / 512.0, 1.5) << "samples travelled";
+    std::set<uint16_t> written;
+    for (const auto& a : log.accesses) {
+      if (!a.read && a.voice == n && a.index == gus::kFrequency) written.insert(a.value);
+    }
+    const auto below = static_cast<uint16_t>(static_cast<unsigned>(units) << 1);
+    EXPECT_EQ(written, (std::set<uint16_t>{below, static_cast<uint16_t>(below + 2)}));
+  }
+  pc.gus().SetObserver(nullptr);
+  tracker.StopReplay();
 }
 
 }  // namespace

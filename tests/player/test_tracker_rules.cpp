@@ -34,7 +34,7 @@ struct Voice {
   uint32_t offset;  // bytes into that sample
   bool moving;
   uint16_t volume;  // the card's register, 0 for silence
-  uint16_t frequency;
+  uint32_t pitch;   // the pitch the replay gives it: its frequency register alternates around it
 };
 
 // The replay after one tick.
@@ -65,11 +65,13 @@ struct Run {
 
 constexpr uint16_t kVoiceLookMs = 10;
 
-Voice VoiceOf(const machine::GusCard& card, const music::ModuleInfo& module, unsigned n) {
+Voice VoiceOf(const machine::GusCard& card, const music::ReplayState& state, unsigned n) {
   using namespace machine::gus;
+  const music::ModuleInfo& module = state.module;
   const GusVoice& voice = card.Voice(n);
   const uint32_t at = ((uint32_t{voice.Read(kPositionHigh)} << 16) | voice.Read(kPositionLow)) >> 9;
-  Voice v{0, 0, (voice.Read(kVoiceControl) & (kStopped | kStop)) == 0, voice.Read(kVolume), voice.Read(kFrequency)};
+  Voice v{0, 0, (voice.Read(kVoiceControl) & (kStopped | kStop)) == 0, voice.Read(kVolume),
+          state.channels[n].tracker.voicePitch};
   for (uint8_t i = 1; i <= music::kInstrumentCount; ++i) {
     const music::Instrument& instrument = module.InstrumentNumber(i);
     if (instrument.SampleLength != 0 && at >= instrument.DramAddress &&
@@ -98,7 +100,7 @@ Run Play(const std::filesystem::path& module, size_t ticks) {
     timeline.AdvanceTo(timeline.NextIrq0());
     if (state.clock.MsSinceTick == kVoiceLookMs && !run.ticks.empty()) {
       timeline.RenderDue();
-      for (unsigned n = 0; n < 4; ++n) run.ticks.back().voices[n] = VoiceOf(machine.pc.gus(), state.module, n);
+      for (unsigned n = 0; n < 4; ++n) run.ticks.back().voices[n] = VoiceOf(machine.pc.gus(), state, n);
     }
     if (state.clock.MsSinceTick != 0 || run.ticks.size() == ticks) continue;
     if (state.song.rowsRead != rowsRead) {
@@ -155,7 +157,7 @@ void ExpectSameVoices(const Run& run, size_t left, size_t right, Row from, Row t
     const uint8_t heard = Heard(t.voices[left]);
     EXPECT_EQ(heard, same(Heard(t.voices[right])));
     if (heard != 0) {
-      EXPECT_EQ(t.voices[left].frequency, t.voices[right].frequency);
+      EXPECT_EQ(t.voices[left].pitch, t.voices[right].pitch);
     }
   }
 }
@@ -172,6 +174,15 @@ void ExpectHeard(const Run& run, const std::vector<HeardAt>& expected, size_t ch
     const std::vector<const Tick*> row = run.TicksOfRow({0, e.row});
     ASSERT_GT(row.size(), e.tick) << "row " << e.row;
     EXPECT_EQ(Heard(row[e.tick]->voices[channel]), e.sample) << "row " << e.row << " tick " << e.tick;
+  }
+}
+
+// Wherever the channel's voice is heard, the card plays the channel's volume exactly, also after a ramp.
+void ExpectCardVolumes(const Run& run, size_t channel) {
+  for (const Tick& t : run.ticks) {
+    if (Heard(t.voices[channel]) == 0) continue;
+    EXPECT_EQ(t.voices[channel].volume, music::TrackerVolumeTable()[t.channels[channel].volume])
+        << "row " << t.row << " tick " << t.tick;
   }
 }
 
@@ -312,7 +323,8 @@ const RuleCase kCases[] = {
     // instrument 4 (instrument 2's sample with the first one's finetune) on the right.
     {"InstrSwapRetrigger.mod", 15 * 12,
      [](const Run& run) { ExpectSameVoices(run, 0, 1, {0, 0}, {0, 11}, [](uint8_t s) { return s == 4 ? 2 : s; }); }},
-    // The volume set beside an instrument number without a note stays for the note that follows.
+    // The volume set beside an instrument number without a note stays for the note that follows, and
+    // the card plays it.
     {"PTInstrVolume.mod", 6 * 4,
      [](const Run& run) {
        for (const Tick& t : run.ticks) {
@@ -321,6 +333,8 @@ const RuleCase kCases[] = {
          }
        }
        EXPECT_EQ(Triggers(run.TicksOfRow({0, 1}), 0), 1);
+       ExpectCardVolumes(run, 0);
+       ExpectCardVolumes(run, 3);
      }},
     // The offset is added before the note and again after it, also beside no note, and not beyond the
     // sample's end: the left's plain notes start where the right's offsets say.

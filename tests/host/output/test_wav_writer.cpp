@@ -24,6 +24,8 @@ using namespace testing;
 
 class WavWriterTest : public ::testing::Test {
  protected:
+  void TearDown() override { std::filesystem::remove_all(Dir()); }
+
   std::filesystem::path Dir() {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() /

@@ -225,7 +225,8 @@ TEST(VideoRun, EveryContainerHoldsItsCodecsAtTheAskedSize) {
 }
 
 // With the inspector the panel stands at the picture's right, its width added to the picture's, and
-// the picture is the one the video has without it.
+// the picture is the one the video has without it. In a video lower than the panel, all of it is made
+// smaller to fit: its lowest rows are the DAC's strip of colours, not a row of voices cut off.
 TEST(VideoRun, TheInspectorsPanelStandsBesideThePictureItLeavesAsItIs) {
   const fs::path dir = fs::path(::testing::TempDir()) / "video_inspector";
   fs::remove_all(dir);
@@ -242,7 +243,7 @@ TEST(VideoRun, TheInspectorsPanelStandsBesideThePictureItLeavesAsItIs) {
     std::ostringstream out, err;
     EXPECT_EQ(RunVideo(options, VIRDANIX_DATA_DIR, out, err), process::kExitStopped) << err.str();
     const std::string quoted = "'" + options.video->string() + "'";
-    EXPECT_EQ(Probe("-show_entries stream=width,height -select_streams v " + quoted), inspector ? "768,240\n" : "320,240\n");
+    EXPECT_EQ(Probe("-show_entries stream=width,height -select_streams v " + quoted), inspector ? "452,240\n" : "320,240\n");
     const fs::path picture = dir / (inspector ? "with.rgb" : "without.rgb");
     // Picture 350 by its number: a seek from the end may land on another picture in each file.
     ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -i " + quoted + " -vf 'select=eq(n\\,350)' -fps_mode passthrough" +
@@ -252,14 +253,26 @@ TEST(VideoRun, TheInspectorsPanelStandsBesideThePictureItLeavesAsItIs) {
   }
   const std::string& without = pictures[0];
   const std::string& with = pictures[1];
+  constexpr size_t kWidth = 452;
   ASSERT_EQ(without.size(), 320u * 240 * 3);
-  ASSERT_EQ(with.size(), 768u * 240 * 3);
+  ASSERT_EQ(with.size(), kWidth * 240 * 3);
   std::set<std::string> panelColours;
   for (size_t y = 0; y < 240; ++y) {
-    ASSERT_EQ(with.substr(y * 768 * 3, 320 * 3), without.substr(y * 320 * 3, 320 * 3)) << "row " << y;
-    for (size_t x = 320; x < 768; ++x) panelColours.insert(with.substr((y * 768 + x) * 3, 3));
+    ASSERT_EQ(with.substr(y * kWidth * 3, 320 * 3), without.substr(y * 320 * 3, 320 * 3)) << "row " << y;
+    for (size_t x = 320; x < kWidth; ++x) panelColours.insert(with.substr((y * kWidth + x) * 3, 3));
   }
   EXPECT_GE(panelColours.size(), 5u);  // paper, and text in its colours
+  // A strip of the DAC's swatches is rows of pixels alike, each in dozens of colours; a row of glyphs
+  // has a few colours, and rows alike only where it is blank.
+  const auto panelRow = [&](size_t y) { return with.substr((y * kWidth + 320) * 3, (kWidth - 320) * 3); };
+  int stripRows = 0;
+  for (size_t y = 200; y + 1 < 240; ++y) {
+    const std::string row = panelRow(y);
+    std::set<std::string> colours;
+    for (size_t x = 0; x < row.size(); x += 3) colours.insert(row.substr(x, 3));
+    if (row == panelRow(y + 1) && colours.size() >= 30) ++stripRows;
+  }
+  EXPECT_GE(stripRows, 2) << "the panel's lowest rows are not its DAC strips";
   fs::remove_all(dir);
 }
 
