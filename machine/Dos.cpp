@@ -11,6 +11,7 @@
 #include "machine/Bios.h"
 #include "platform/Files.h"
 #include "machine/Memory.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::machine {
 namespace {
@@ -41,9 +42,9 @@ std::optional<std::filesystem::path> FindDosFile(const std::filesystem::path& fo
   std::optional<std::filesystem::path> found;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::filesystem::path& path = it->path();
-    const std::string fileName = path.filename().string();
+    const std::string fileName = platform::Utf8Text(path.filename());
     if (!SameDosName(fileName, name) || !it->is_regular_file(error)) continue;
-    if (!found || fileName < found->filename().string()) found = path;
+    if (!found || fileName < platform::Utf8Text(found->filename())) found = path;
   }
   return found;
 }

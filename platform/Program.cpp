@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
 #ifdef _WIN32
+// shellapi.h needs what windows.h defines first
 #include <windows.h>
+#include <shellapi.h>
 #endif
+
+#include "platform/Utf8Names.h"
 
 namespace virdanix::platform {
 
@@ -35,14 +40,28 @@ std::wstring Quoted(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
-std::wstring Wide(const char* text) {
-  const int size = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), size);
-  wide.resize(wide.size() - 1);
-  return wide;
+// Whether `argv` holds what the C runtime gave main (a copy of its own list, so compared by content).
+bool IsOwnArgumentList(int argc, const char* const* argv) {
+  if (argc != __argc) return false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], __argv[i]) != 0) return false;
+  }
+  return true;
 }
 }  // namespace
+
+std::vector<std::string> Utf8Arguments(int argc, const char* const* argv) {
+  if (IsOwnArgumentList(argc, argv)) {
+    int count = 0;
+    if (wchar_t** const wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+      std::vector<std::string> arguments;
+      for (int i = 0; i < count; ++i) arguments.push_back(Utf8Text(std::filesystem::path(wide[i])));
+      ::LocalFree(wide);
+      return arguments;
+    }
+  }
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 std::filesystem::path ProgramPath() {
   std::wstring name(MAX_PATH, L'\0');
@@ -54,11 +73,11 @@ std::filesystem::path ProgramPath() {
   }
 }
 
-void HandOver(const std::filesystem::path& name, char** argv) {
+void HandOver(const std::filesystem::path& name, const std::vector<std::string>& arguments) {
   std::filesystem::path program = name;
   if (!program.has_extension()) program += ".exe";  // Windows starts a program by its whole name
   std::wstring commandLine = Quoted(program.wstring());
-  for (char** argument = argv + 1; *argument != nullptr; ++argument) commandLine += L" " + Quoted(Wide(*argument));
+  for (size_t i = 1; i < arguments.size(); ++i) commandLine += L" " + Quoted(PathFromUtf8(arguments[i]).native());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -83,7 +102,16 @@ std::filesystem::path ProgramPath() {
   return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
-void HandOver(const std::filesystem::path& program, char** argv) { ::execv(program.c_str(), argv); }
+std::vector<std::string> Utf8Arguments(int argc, const char* const* argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void HandOver(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+}
 
 #endif
 

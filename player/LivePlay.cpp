@@ -21,6 +21,7 @@
 #include "player/LiveView.h"
 #include "player/Progress.h"
 #include "player/SongClock.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 
@@ -146,7 +147,7 @@ class LivePlay {
 
 bool LivePlay::Start() {
   if (options_.cardTrace) trace_.emplace(machine_.pc, *options_.cardTrace);
-  if (!machine_.Load(song_.path.string(), err_, options_.verbosity == Verbosity::kQuiet)) return false;
+  if (!machine_.Load(platform::Utf8Text(song_.path), err_, options_.verbosity == Verbosity::kQuiet)) return false;
   machine_.pc.gus().SetMutedVoices(settings_.mutedChannels);
   machine_.Start(song_.Bounds());
   if (!SeekBeginning()) return false;
@@ -174,7 +175,7 @@ bool LivePlay::SeekBeginning() {
   const bool beginningAsked = options_.start || options_.position;
   if (!options_.seconds || beginningAsked) times_ = MeasureSongTimes(*song_.folder, song_.rules, song_.Bounds());
   if (!beginningAsked) return true;
-  begin_ = BeginningAsked(*times_, options_.start, options_.position, song_.path.string(), err_);
+  begin_ = BeginningAsked(*times_, options_.start, options_.position, platform::Utf8Text(song_.path), err_);
   if (!begin_) return false;
   SeekTo(machine_, *times_, *begin_);
   return true;

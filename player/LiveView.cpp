@@ -4,6 +4,7 @@
 
 #include "machine/GusCard.h"
 #include "player/Terminal.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 
@@ -16,7 +17,7 @@ LiveView::LiveView(const Song& song, const ScreenParts& parts, int descriptor, b
     : descriptor_(descriptor), colour_(colour), parts_(parts) {
   const ModuleHeader& header = song.file.header;
   state_.title = header.title;
-  state_.fileName = song.path.filename().string();
+  state_.fileName = platform::Utf8Text(song.path.filename());
   state_.format = header.format;
   state_.channels = header.channels;
   state_.orders = header.songLength;

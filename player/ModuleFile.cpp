@@ -12,6 +12,7 @@
 #include "music/ModuleSignatures.h"
 #include "platform/Files.h"
 #include "player/ModuleFormats.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 
@@ -132,7 +133,7 @@ std::string WhyNotPlayable(const uint8_t* head, size_t headSize, uint64_t fileSi
 }
 
 ModuleFile CheckModuleFile(const std::filesystem::path& path, music::ReplayRules rules) {
-  const std::string name = path.string();
+  const std::string name = platform::Utf8Text(path);
   // Without O_NONBLOCK a FIFO with no writer would hold the open for ever.
   const int descriptor = platform::OpenToRead(path);
   if (descriptor < 0) throw std::runtime_error("cannot read " + name + ": " + std::strerror(errno));

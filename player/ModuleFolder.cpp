@@ -6,6 +6,7 @@
 
 #include "machine/Dos.h"
 #include "platform/Files.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 
@@ -16,7 +17,7 @@ bool NameIsUnique(const std::filesystem::path& folder, const std::string& name) 
   std::error_code error;
   int matches = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (machine::SameDosName(entry.path().filename().string(), name)) ++matches;
+    if (machine::SameDosName(platform::Utf8Text(entry.path().filename()), name)) ++matches;
   }
   return matches == 1;
 }
@@ -26,7 +27,7 @@ bool NameIsUnique(const std::filesystem::path& folder, const std::string& name) 
 ModuleFolder::ModuleFolder(const std::filesystem::path& module) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(module, error);
-  const std::string name = absolute.filename().string();
+  const std::string name = platform::Utf8Text(absolute.filename());
   if (machine::Dos::IsPlainFileName(name) && NameIsUnique(absolute.parent_path(), name)) {
     folder_ = absolute.parent_path();
     dosName_ = name;
@@ -48,7 +49,7 @@ ModuleFolder::ModuleFolder(const std::filesystem::path& module) {
   }
   if (error) {
     std::filesystem::remove_all(folder_, error);
-    throw std::runtime_error("cannot read " + module.string() + ": " + error.message());
+    throw std::runtime_error("cannot read " + platform::Utf8Text(module) + ": " + error.message());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/process/EchoedText.h"
 #include "player/Player.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 
@@ -16,9 +17,9 @@ std::optional<std::string> CollidingOutputs(const std::vector<ModuleEntry>& modu
     const std::filesystem::path same = std::filesystem::weakly_canonical(*output, error);
     const auto [earlier, fresh] = firstFor.emplace(error ? output->lexically_normal() : same, i);
     if (!fresh) {
-      return host::process::EscapedText(modules[earlier->second].path.string()) + " and " +
-             host::process::EscapedText(modules[i].path.string()) +
-             " would both be rendered to " + host::process::EscapedText(output->string()) +
+      return host::process::EscapedText(platform::Utf8Text(modules[earlier->second].path)) + " and " +
+             host::process::EscapedText(platform::Utf8Text(modules[i].path)) +
+             " would both be rendered to " + host::process::EscapedText(platform::Utf8Text(*output)) +
              "; give --wav a name with %n";
     }
   }

@@ -21,6 +21,7 @@
 #include "player/Song.h"
 #include "player/Suspend.h"
 #include "player/Terminal.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 
@@ -38,7 +39,7 @@ bool OutputsAllowed(const std::vector<std::filesystem::path>& outputs, bool forc
   bool allowed = true;
   for (const std::filesystem::path& output : outputs) {
     if (!force && std::filesystem::is_regular_file(output)) {
-      err << "virdanix-play: " << host::process::EscapedText(output.string()) << " exists; --force replaces it\n";
+      err << "virdanix-play: " << host::process::EscapedText(platform::Utf8Text(output)) << " exists; --force replaces it\n";
       allowed = false;
     }
   }
@@ -136,7 +137,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
 
 ModuleEntry PlaylistEntry(const std::string& line, const std::filesystem::path& base) {
   const auto place = [&base](const std::string& name) {
-    const std::filesystem::path path(name);
+    const std::filesystem::path path = platform::PathFromUtf8(name);
     return path.is_absolute() ? path : base / path;
   };
   const size_t hash = line.rfind('#');
@@ -151,7 +152,7 @@ ModuleEntry PlaylistEntry(const std::string& line, const std::filesystem::path& 
 
 std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
   std::vector<ModuleEntry> modules;
-  for (const std::filesystem::path& path : options.modules) modules.push_back(PlaylistEntry(path.string(), {}));
+  for (const std::filesystem::path& path : options.modules) modules.push_back(PlaylistEntry(platform::Utf8Text(path), {}));
   if (options.playlist) {
     // Names from a pipe (`--playlist <(ls *.mod)`, named /dev/fd/N) are the current folder's.
     std::error_code error;
@@ -169,11 +170,11 @@ std::vector<ModuleEntry> ModuleList(const PlayOptions& options) {
 
 std::optional<std::filesystem::path> OutputFor(const std::string& wav, const ModuleEntry& module, size_t index,
                                                size_t count) {
-  std::string stem = module.path.stem().string();
+  std::string stem = platform::Utf8Text(module.path.stem());
   if (module.subsong) stem += "-" + std::to_string(*module.subsong + 1);
   const bool pattern = wav.find("%n") != std::string::npos || wav.find("%f") != std::string::npos;
   std::error_code error;
-  const bool folder = std::filesystem::is_directory(wav, error) || (!wav.empty() && wav.back() == '/');
+  const bool folder = std::filesystem::is_directory(platform::PathFromUtf8(wav), error) || (!wav.empty() && wav.back() == '/');
   if (pattern) {
     std::string name;
     for (size_t k = 0; k < wav.size(); ++k) {
@@ -184,10 +185,10 @@ std::optional<std::filesystem::path> OutputFor(const std::string& wav, const Mod
         name += wav[k];
       }
     }
-    return name;
+    return platform::PathFromUtf8(name);
   }
-  if (folder) return std::filesystem::path(wav) / (stem + ".wav");
-  if (count == 1) return std::filesystem::path(wav);
+  if (folder) return platform::PathFromUtf8(wav) / platform::PathFromUtf8(stem + ".wav");
+  if (count == 1) return platform::PathFromUtf8(wav);
   return std::nullopt;
 }
 

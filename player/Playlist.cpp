@@ -11,6 +11,7 @@
 #include "host/process/EchoedText.h"
 #include "host/process/StopSignals.h"
 #include "platform/Files.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 namespace {
@@ -72,7 +73,7 @@ std::string PlaylistText(const std::filesystem::path& playlist, const std::strin
 }  // namespace
 
 std::vector<std::string> PlaylistLines(const std::filesystem::path& playlist) {
-  const std::string name = host::process::EscapedText(playlist.string());
+  const std::string name = host::process::EscapedText(platform::Utf8Text(playlist));
   const std::string text = PlaylistText(playlist, name);
   if (!IsText(text)) {
     throw std::runtime_error("the playlist " + name +

@@ -20,6 +20,7 @@
 #include "machine/VirtualTimeHost.h"
 #include "player/Progress.h"
 #include "player/SongTimes.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 
@@ -46,7 +47,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     timeline.SetSink(&writer);
     std::optional<host::output::CardTrace> trace;
     if (options.cardTrace) trace.emplace(machine.pc, *options.cardTrace);
-    if (!machine.Load(song.path.string(), err, options.verbosity == Verbosity::kQuiet)) {
+    if (!machine.Load(platform::Utf8Text(song.path), err, options.verbosity == Verbosity::kQuiet)) {
       return host::process::kExitUnplayable;
     }
 
@@ -54,7 +55,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     if (options.start || options.position) {
       const SongTimes times = MeasureSongTimes(*song.folder, song.rules, song.Bounds());
       const std::optional<SongTimes::Place> begin =
-          BeginningAsked(times, options.start, options.position, song.path.string(), err);
+          BeginningAsked(times, options.start, options.position, platform::Utf8Text(song.path), err);
       if (!begin) return host::process::kExitUnplayable;
       SeekTo(machine, times, *begin);
     }
@@ -91,22 +92,22 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     writer.Finish();
     if (trace) trace->Finish();
     if (writer.SamplesOverFullScale() > 0 && options.verbosity != Verbosity::kQuiet) {
-      err << "virdanix-play: " << (wav == "-" ? std::string("stdout") : host::process::EscapedText(wav.string())) << ": "
+      err << "virdanix-play: " << (wav == "-" ? std::string("stdout") : host::process::EscapedText(platform::Utf8Text(wav))) << ": "
           << writer.SamplesOverFullScale()
           << (options.floatSamples ? " samples above full scale with " : " samples clipped at full scale by ")
           << GainText(options.gainDb) << '\n';
     }
     if (options.verbosity == Verbosity::kVerbose) {
-      err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : host::process::EscapedText(wav.string())) << ": "
+      err << "virdanix-play: wrote " << (wav == "-" ? std::string("stdout") : host::process::EscapedText(platform::Utf8Text(wav))) << ": "
           << writer.SamplesWritten() << " frames at " << writer.SampleRate() << " Hz, " << TimeText(played, true) << '\n';
     }
     if (stopped) {
       err << "virdanix-play: stopped at " << TimeText(played) << " of " << TimeText(length) << "; "
-          << (wav == "-" ? std::string("stdout") : host::process::EscapedText(wav.string())) << " holds what was rendered\n";
+          << (wav == "-" ? std::string("stdout") : host::process::EscapedText(platform::Utf8Text(wav))) << " holds what was rendered\n";
       return host::process::ExitForSignal(SIGINT);
     }
     if (!options.seconds && song.length.cut && options.verbosity != Verbosity::kQuiet) {
-      err << "virdanix-play: " << host::process::EscapedText(song.path.string()) << ": no pass ended within " << TimeText(kLongestPass)
+      err << "virdanix-play: " << host::process::EscapedText(platform::Utf8Text(song.path)) << ": no pass ended within " << TimeText(kLongestPass)
           << "; stopped there\n";
     }
     return host::process::kExitSuccess;

@@ -10,6 +10,7 @@
 
 #include "host/process/EchoedText.h"
 #include "player/Progress.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::player {
 
@@ -41,7 +42,7 @@ bool MeasureLength(Song& song, std::ostream& err, bool allSubsongs) {
     song.allSubsongsFound = song.subsongs.size() < wanted || allSubsongs;
   }
   if (findSubsongs && song.subsong >= song.subsongs.size()) {
-    err << "virdanix-play: " << host::process::EscapedText(song.path.string()) << " has " << song.subsongs.size()
+    err << "virdanix-play: " << host::process::EscapedText(platform::Utf8Text(song.path)) << " has " << song.subsongs.size()
         << (song.subsongs.size() == 1 ? " sub-song" : " sub-songs") << "; there is no sub-song " << song.subsong + 1
         << '\n';
     return false;
@@ -62,7 +63,7 @@ std::string RulesText(const Song& song) {
 std::string HeaderText(const Song& song, double cardRate, unsigned activeVoices, bool allSubsongs) {
   const ModuleHeader& h = song.file.header;
   std::ostringstream text;
-  text << "file     " << host::process::EscapedText(song.path.string()) << '\n';
+  text << "file     " << host::process::EscapedText(platform::Utf8Text(song.path)) << '\n';
   text << "title    " << (h.title.empty() ? "(none)" : h.title) << '\n';
   text << "format   " << h.format << ", " << h.channels << " channels, " << h.instruments << " instruments ("
        << h.instrumentsWithData << " with data)\n";

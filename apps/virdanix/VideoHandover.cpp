@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "host/process/ExitCodes.h"
 #include "host/start/DataDir.h"
 #include "platform/Program.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::app {
 
@@ -22,17 +25,17 @@ std::filesystem::path VideoProgram() {
 
 }  // namespace
 
-int HandOverToVideo(char** argv) {
+int HandOverToVideo(int argc, const char* const* argv) {
   const std::filesystem::path program = VideoProgram();
-  std::string name = program.string();
-  argv[0] = name.data();
-  platform::HandOver(program, argv);
+  std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+  arguments[0] = platform::Utf8Text(program);
+  platform::HandOver(program, arguments);
   if (errno == ENOENT) {
-    std::cerr << "virdanix: videos are made by virdanix-video, which is not installed (no " << program
+    std::cerr << "virdanix: videos are made by virdanix-video, which is not installed (no " << std::quoted(platform::Utf8Text(program))
               << "): install the virdanix-video package, or in a build folder build it"
               << " (cmake --build BUILD_DIR --target virdanix-video)\n";
   } else {
-    std::cerr << "virdanix: cannot start " << program << " to make the video: " << std::strerror(errno) << "\n";
+    std::cerr << "virdanix: cannot start " << std::quoted(platform::Utf8Text(program)) << " to make the video: " << std::strerror(errno) << "\n";
   }
   return host::process::kExitFailed;
 }

@@ -6,6 +6,6 @@ namespace virdanix::app {
 
 // Runs virdanix-video in this process with the same arguments; returns only when that fails, after
 // saying so in one line, with the exit code for it.
-int HandOverToVideo(char** argv);
+int HandOverToVideo(int argc, const char* const* argv);
 
 }  // namespace virdanix::app

@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
   using namespace virdanix;
   return host::start::RunShowProcess(
       argc, argv,
-      [argv](const host::run::ShowOptions& options) -> std::optional<int> {
-        if (options.video) return app::HandOverToVideo(argv);
+      [argc, argv](const host::run::ShowOptions& options) -> std::optional<int> {
+        if (options.video) return app::HandOverToVideo(argc, argv);
         return std::nullopt;
       },
       [](const host::start::ShowStart& start) {

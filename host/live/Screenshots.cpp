@@ -13,6 +13,7 @@
 #include "host/process/EchoedText.h"
 #include "machine/Vga.h"
 #include "platform/Files.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::live {
 
@@ -69,12 +70,12 @@ void Screenshots::Take(const RetraceScreen& frame, bool panel) {
       output::WriteIndexedPng(file, Vga::kIndexedWidth, Vga::kIndexedHeight, frame.pixels, output::WidenDac(frame.dac));
     }
     ++next_;
-    report_ << "virdanix: saved the screen as " << process::EscapedText(file.string());
+    report_ << "virdanix: saved the screen as " << process::EscapedText(platform::Utf8Text(file));
     if (panel && frame.snapshot) {
       std::filesystem::path panelFile = file;
-      panelFile.replace_filename(file.stem().string() + "-inspector.png");
+      panelFile.replace_filename(file.stem() += "-inspector.png");
       WritePanelPng(panelFile, *frame.snapshot);
-      report_ << " and the inspector as " << process::EscapedText(panelFile.string());
+      report_ << " and the inspector as " << process::EscapedText(platform::Utf8Text(panelFile));
     }
     report_ << "\n" << std::flush;
   } catch (const std::runtime_error& e) {

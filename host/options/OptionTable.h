@@ -6,10 +6,14 @@
 // that is gone.
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::options {
 
@@ -121,10 +125,28 @@ Bind<Options> OnFlag(std::function<void(Options&)> act) {
 }
 
 // A value kept in `field` as CLI11 reads it (an optional field is set only when the option is given).
+// A path, an optional one or a list of them is made from the argument's UTF-8 by the platform: CLI11's
+// own conversion would read it in Windows' ANSI code page.
 template <class Options, class Field>
 Bind<Options> Into(Field Options::*field) {
-  return [field](CLI::App& app, const Row<Options>& row, Parsing<Options>& parsing) {
-    return app.add_option(row.names, parsing.options.*field, row.help);
+  using Path = std::filesystem::path;
+  return [field](CLI::App& app, const Row<Options>& row, Parsing<Options>& parsing) -> CLI::Option* {
+    if constexpr (std::is_same_v<Field, Path> || std::is_same_v<Field, std::optional<Path>>) {
+      return app.template add_option_function<std::string>(
+          row.names, [field, &parsing](const std::string& text) { parsing.options.*field = platform::PathFromUtf8(text); },
+          row.help);
+    } else if constexpr (std::is_same_v<Field, std::vector<Path>>) {
+      return app.template add_option_function<std::vector<std::string>>(
+          row.names,
+          [field, &parsing](const std::vector<std::string>& texts) {
+            std::vector<Path>& paths = parsing.options.*field;
+            paths.clear();
+            for (const std::string& text : texts) paths.push_back(platform::PathFromUtf8(text));
+          },
+          row.help);
+    } else {
+      return app.add_option(row.names, parsing.options.*field, row.help);
+    }
   };
 }
 

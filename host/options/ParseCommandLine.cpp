@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "host/process/CliFailure.h"
+#include "platform/Program.h"
 
 namespace virdanix::host::options {
 
@@ -29,8 +30,11 @@ void Relate(CLI::App& app, const std::string& names, const std::vector<std::stri
 }
 
 std::optional<int> ParseApp(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+  std::vector<const char*> texts;
+  for (const std::string& argument : arguments) texts.push_back(argument.c_str());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(texts.size()), texts.data());
   } catch (const CLI::Success& success) {
     return app.exit(success, out, err);
   } catch (const CLI::ParseError& error) {

@@ -20,7 +20,8 @@ void Describe(CLI::Option& option, const std::string& value, const std::optional
 // The row's "needs" and "excludes", now that every option it names is there.
 void Relate(CLI::App& app, const std::string& names, const std::vector<std::string>& needs,
             const std::vector<std::string>& excludes);
-// The exit code when the process should end after the parse: help, version or CLI11's complaint.
+// The exit code when the process should end after the parse: help, version or CLI11's complaint. The
+// arguments are read as UTF-8 on every system (see platform::Utf8Arguments).
 std::optional<int> ParseApp(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 // What is wrong when the option `names` was given without any of `oneOf`.
 std::optional<std::string> MissingCompanion(const CLI::App& app, const std::string& names,

@@ -5,6 +5,7 @@
 
 #include "machine/Pc.h"
 #include "machine/Pit.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::output {
 
@@ -77,7 +78,7 @@ void CardTrace::Finish() {
   out_ = nullptr;
   if (failed_) {
     output_.Discard();
-    throw std::runtime_error("cannot write " + file_.string());
+    throw std::runtime_error("cannot write " + platform::Utf8Text(file_));
   }
   output_.Commit();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/FileIdentity.h"
 #include "platform/Files.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::output {
 
@@ -41,25 +42,25 @@ OutputFile::OutputFile(std::filesystem::path finalPath) : finalPath_(std::move(f
   const platform::FileKind existing = platform::KindOf(finalPath_);
   // A folder under the name could never be replaced: refused before anything is written, not after.
   if (existing == platform::FileKind::kFolder) {
-    throw std::runtime_error("cannot write " + finalPath_.string() + ": it is a folder");
+    throw std::runtime_error("cannot write " + platform::Utf8Text(finalPath_) + ": it is a folder");
   }
   if (existing == platform::FileKind::kDevice || existing == platform::FileKind::kOther) {
     writePath_ = finalPath_;
     descriptor_ = platform::OpenDeviceToWrite(finalPath_);
     if (descriptor_ < 0 && errno == ENXIO) {
-      throw std::runtime_error("cannot write " + finalPath_.string() + ": it is a FIFO that no program reads");
+      throw std::runtime_error("cannot write " + platform::Utf8Text(finalPath_) + ": it is a FIFO that no program reads");
     }
-    if (descriptor_ < 0) throw std::runtime_error("cannot write " + finalPath_.string() + ": " + Reason());
+    if (descriptor_ < 0) throw std::runtime_error("cannot write " + platform::Utf8Text(finalPath_) + ": " + Reason());
     return;
   }
   for (int attempt = 0; attempt < kTries && descriptor_ < 0; ++attempt) {
     writePath_ = TemporaryName(finalPath_, attempt);
     descriptor_ = platform::CreateNewFile(writePath_);
     if (descriptor_ < 0 && errno != EEXIST && errno != ELOOP) {
-      throw std::runtime_error("cannot create " + finalPath_.string() + ": " + Reason());
+      throw std::runtime_error("cannot create " + platform::Utf8Text(finalPath_) + ": " + Reason());
     }
   }
-  if (descriptor_ < 0) throw std::runtime_error("cannot create " + finalPath_.string() + ": no free temporary name");
+  if (descriptor_ < 0) throw std::runtime_error("cannot create " + platform::Utf8Text(finalPath_) + ": no free temporary name");
   identity_ = platform::IdentityOf(descriptor_);
   pending_ = true;
 }
@@ -69,7 +70,7 @@ OutputFile::~OutputFile() { Discard(); }
 std::FILE* OutputFile::Stream() {
   if (stream_ == nullptr && descriptor_ >= 0) {
     stream_ = ::fdopen(descriptor_, "wb");
-    if (stream_ == nullptr) throw std::runtime_error("cannot write " + finalPath_.string() + ": " + Reason());
+    if (stream_ == nullptr) throw std::runtime_error("cannot write " + platform::Utf8Text(finalPath_) + ": " + Reason());
   }
   return stream_;
 }
@@ -84,7 +85,7 @@ void OutputFile::Close() {
   const std::string reason = Reason();
   stream_ = nullptr;
   descriptor_ = -1;
-  if (failed) throw std::runtime_error("cannot write " + finalPath_.string() + ": " + reason);
+  if (failed) throw std::runtime_error("cannot write " + platform::Utf8Text(finalPath_) + ": " + reason);
 }
 
 void OutputFile::Commit() {
@@ -97,7 +98,7 @@ void OutputFile::Commit() {
   if (!pending_) return;
   if (!StillOurs()) {
     pending_ = false;
-    throw std::runtime_error("cannot rename " + writePath_.string() + " to " + finalPath_.string() +
+    throw std::runtime_error("cannot rename " + platform::Utf8Text(writePath_) + " to " + platform::Utf8Text(finalPath_) +
                              ": it is no longer the file this run wrote");
   }
   // std::filesystem's rename replaces an existing file on Windows too, as rename(2) does.
@@ -105,7 +106,7 @@ void OutputFile::Commit() {
   std::filesystem::rename(writePath_, finalPath_, error);
   if (error) {
     Discard();
-    throw std::runtime_error("cannot rename " + writePath_.string() + " to " + finalPath_.string() + ": " +
+    throw std::runtime_error("cannot rename " + platform::Utf8Text(writePath_) + " to " + platform::Utf8Text(finalPath_) + ": " +
                              error.message());
   }
   pending_ = false;

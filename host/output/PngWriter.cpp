@@ -9,6 +9,7 @@
 
 #include "host/output/OutputFile.h"
 #include "machine/Vga.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::output {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 void Write(const std::filesystem::path& file, uint32_t width, uint32_t height, uint32_t format,
            uint32_t bytesPerPixel, std::span<const uint8_t> pixels, const Rgb8Palette* palette) {
   if (pixels.size() != size_t{width} * height * bytesPerPixel) {
-    throw std::runtime_error("cannot write " + file.string() + ": picture size does not match");
+    throw std::runtime_error("cannot write " + platform::Utf8Text(file) + ": picture size does not match");
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -33,7 +34,7 @@ void Write(const std::filesystem::path& file, uint32_t width, uint32_t height, u
                                palette != nullptr ? palette->data() : nullptr) == 0) {
     const std::string message = image.message;
     png_image_free(&image);
-    throw std::runtime_error("cannot write " + file.string() + ": " + message);
+    throw std::runtime_error("cannot write " + platform::Utf8Text(file) + ": " + message);
   }
   output.Commit();
 }

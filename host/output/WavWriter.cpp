@@ -13,6 +13,7 @@
 #include "host/process/StandardStreams.h"
 #include "machine/GusCard.h"
 #include "platform/Files.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::output {
 
@@ -61,7 +62,7 @@ WavWriter::WavWriter(std::filesystem::path file, const machine::GusCard& card, W
     output_.emplace(file_);
     // libsndfile closes what it is given; the OutputFile keeps its own descriptor.
     descriptor_ = platform::Duplicate(output_->Descriptor());
-    if (descriptor_ < 0) throw std::runtime_error("cannot create " + file_.string() + ": " + std::strerror(errno));
+    if (descriptor_ < 0) throw std::runtime_error("cannot create " + platform::Utf8Text(file_) + ": " + std::strerror(errno));
   }
   pending_.reserve(2 * kFlushSamples);
 }
@@ -114,7 +115,7 @@ void WavWriter::PutSamples(const machine::StereoSample* samples, size_t count) {
   }
   if (card_.ActiveVoices() != voicesAtOpen_ && !warnedRateChange_) {
     warnedRateChange_ = true;
-    std::cerr << file_.string() << ": the card's rate changed from " << rate_ << " Hz to "
+    std::cerr << platform::Utf8Text(file_) << ": the card's rate changed from " << rate_ << " Hz to "
               << std::lround(card_.OutputRate()) << " Hz; the file keeps " << rate_ << " Hz\n";
   }
   Buffer(samples, count);
@@ -188,7 +189,7 @@ void WavWriter::WriteFloat(const float* values, size_t count) {
 }
 
 void WavWriter::Fail(const std::string& what) {
-  if (error_.empty()) error_ = "cannot write " + (file_ == "-" ? std::string("to stdout") : file_.string()) + ": " + what;
+  if (error_.empty()) error_ = "cannot write " + (file_ == "-" ? std::string("to stdout") : platform::Utf8Text(file_)) + ": " + what;
 }
 
 void WavWriter::CopyToStdout() {

@@ -2,6 +2,7 @@
 
 #include "host/process/EchoedText.h"
 #include "platform/FileIdentity.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::process {
 
@@ -23,7 +24,7 @@ bool IsDevice(const std::filesystem::path& path) { return platform::KindOf(path)
 }  // namespace
 
 std::optional<std::string> ClashingFiles(const std::vector<RunFile>& files) {
-  const auto named = [](const RunFile& file) { return file.role + " " + EscapedText(file.path.string()); };
+  const auto named = [](const RunFile& file) { return file.role + " " + EscapedText(platform::Utf8Text(file.path)); };
   for (size_t i = 0; i < files.size(); ++i) {
     for (size_t k = i + 1; k < files.size(); ++k) {
       const RunFile& a = files[i];

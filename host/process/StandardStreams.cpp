@@ -5,6 +5,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
 #endif
 
 #include <cerrno>
@@ -26,6 +29,12 @@ void OpenClosedStandardStreams() {
   // Bytes as they are: Windows would turn LF into CR LF in a WAV on stdout, and CR LF into LF read.
   ::_setmode(STDIN_FILENO, _O_BINARY);
   ::_setmode(STDOUT_FILENO, _O_BINARY);
+  // Messages are UTF-8 (names included): the console shows them so while the program runs, and gets its
+  // own code page back at the end, as the console's other programs expect it.
+  static const UINT consoleCodePage = ::GetConsoleOutputCP();
+  if (consoleCodePage != 0 && consoleCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+    std::atexit([] { ::SetConsoleOutputCP(consoleCodePage); });
+  }
 }
 
 #else

@@ -9,6 +9,7 @@
 #include "host/output/PngWriter.h"
 #include "host/run/FrameLine.h"
 #include "machine/Vga.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::record {
 
@@ -20,7 +21,7 @@ FrameRecorder::FrameRecorder(const std::filesystem::path& dir, run::FrameList pn
   if (!pngFrames_.IsEmpty()) {
     std::error_code error;
     std::filesystem::create_directories(pngDir_, error);
-    if (error) throw std::runtime_error("cannot make the folder " + pngDir_.string() + ": " + error.message());
+    if (error) throw std::runtime_error("cannot make the folder " + platform::Utf8Text(pngDir_) + ": " + error.message());
   }
 }
 
@@ -44,7 +45,7 @@ void FrameRecorder::Record(const Vga& vga, uint32_t frame) {
 void FrameRecorder::Finish() {
   if (tsvFailed_) {
     tsvOutput_.Discard();
-    throw std::runtime_error("cannot write " + tsvPath_.string());
+    throw std::runtime_error("cannot write " + platform::Utf8Text(tsvPath_));
   }
   tsvOutput_.Commit();
 }
@@ -52,7 +53,7 @@ void FrameRecorder::Finish() {
 void FrameRecorder::RemovePngs(bool all) const {
   std::error_code error;
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(pngDir_, error)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = platform::Utf8Text(entry.path().filename());
     uint32_t frame = 0;
     const auto [end, problem] = std::from_chars(name.data(), name.data() + name.size(), frame);
     if (problem != std::errc{} || std::string_view(end) != ".png" || entry.path() != FramePngPath(pngDir_, frame)) continue;

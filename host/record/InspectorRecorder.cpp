@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "host/inspect/InspectorTable.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::record {
 
@@ -21,7 +22,7 @@ void InspectorRecorder::Write(const std::string& line) {
 void InspectorRecorder::Finish() {
   if (failed_) {
     output_.Discard();
-    throw std::runtime_error("cannot write " + path_.string());
+    throw std::runtime_error("cannot write " + platform::Utf8Text(path_));
   }
   output_.Commit();
 }

@@ -20,6 +20,7 @@
 #include "machine/Time.h"
 #include "machine/Vga.h"
 #include "machine/VirtualTimeHost.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::record {
 namespace {
@@ -27,7 +28,7 @@ namespace {
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   output::OutputFile output(file);
   if (std::fwrite(bytes.data(), 1, bytes.size(), output.Stream()) != bytes.size()) {
-    throw std::runtime_error("cannot write " + file.string());
+    throw std::runtime_error("cannot write " + platform::Utf8Text(file));
   }
   output.Commit();
 }
@@ -45,7 +46,7 @@ constexpr const char* kRunFiles[] = {"frames.tsv", "audio.wav", "console.txt", "
 std::filesystem::path MadeFolder(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) throw std::runtime_error("cannot make the folder " + dir.string() + ": " + error.message());
+  if (error) throw std::runtime_error("cannot make the folder " + platform::Utf8Text(dir) + ": " + error.message());
   return dir;
 }
 
@@ -69,7 +70,7 @@ std::string WhatTheFolderKeeps(const std::filesystem::path& dir) {
   std::error_code error;
   bool run = !std::filesystem::is_empty(dir / "frames", error) && !error;
   for (const char* name : kRunFiles) run = run || std::filesystem::exists(dir / name, error);
-  return process::EscapedText(dir.string()) + (run ? " keeps the earlier run" : " is left without a run");
+  return process::EscapedText(platform::Utf8Text(dir)) + (run ? " keeps the earlier run" : " is left without a run");
 }
 
 RecordFolder::~RecordFolder() {
@@ -119,7 +120,7 @@ int RunRecorded(const run::ShowOptions& options, const std::filesystem::path& da
     if (const auto note = run::EarlyEscapeNote(options.keys, result)) err << "virdanix: " << *note << "\n";
     if (stoppedBy != 0) {
       err << "virdanix: stopped by " << process::StopSignals::Name(stoppedBy) << " at frame " << result.frames << ": "
-          << process::EscapedText(options.recordDir->string()) << " holds the run up to there\n";
+          << process::EscapedText(platform::Utf8Text(*options.recordDir)) << " holds the run up to there\n";
       return process::ExitForSignal(stoppedBy);
     }
     return EndOfRun(result, options, pc.vga(), out, err);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Program.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::start {
 namespace {
@@ -50,7 +51,7 @@ std::optional<std::string> DataDirNote(const std::filesystem::path& current, con
   if (here.empty()) return std::nullopt;
   std::string note = "the current folder holds only " + here.front();
   for (size_t k = 1; k < here.size(); ++k) note += (k + 1 == here.size() ? " and " : ", ") + here[k];
-  note += " of the three data files, so all three are taken from " + chosen.string();
+  note += " of the three data files, so all three are taken from " + platform::Utf8Text(chosen);
   if (!HoldsDataFiles(chosen)) note += ", which does not hold them all either";
   return note + " (--data names the folder to use)";
 }

@@ -5,6 +5,7 @@
 
 #include "host/process/EchoedText.h"
 #include "host/process/SameFile.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::start {
 namespace {
@@ -36,9 +37,9 @@ std::optional<std::string> DataFileForDos(const std::vector<process::RunFile>& f
     const fs::path folder = output.path.has_parent_path() ? output.path.parent_path() : fs::path(".");
     if (!process::SameFile(folder, dataDir)) continue;
     for (const process::RunFile& data : files) {
-      if (data.output || Lowered(data.path.filename().string()) != Lowered(output.path.filename().string())) continue;
-      return output.role + " " + process::EscapedText(output.path.string()) + " would be the show's data file " +
-             process::EscapedText(data.path.string()) + " to the emulated DOS, which does not tell the case of names "
+      if (data.output || Lowered(platform::Utf8Text(data.path.filename())) != Lowered(platform::Utf8Text(output.path.filename()))) continue;
+      return output.role + " " + process::EscapedText(platform::Utf8Text(output.path)) + " would be the show's data file " +
+             process::EscapedText(platform::Utf8Text(data.path)) + " to the emulated DOS, which does not tell the case of names "
              "apart; give it another name";
     }
   }
@@ -50,15 +51,15 @@ std::optional<std::string> DataFileForDos(const std::vector<process::RunFile>& f
 std::optional<std::string> ExistingOutput(const run::ShowOptions& options) {
   if (options.force) return std::nullopt;
   if (options.video && IsFileToReplace(*options.video)) {
-    return process::EscapedText(options.video->string()) + " exists; --force replaces it";
+    return process::EscapedText(platform::Utf8Text(*options.video)) + " exists; --force replaces it";
   }
   if (options.cardTrace && IsFileToReplace(*options.cardTrace)) {
-    return process::EscapedText(options.cardTrace->string()) + " exists; --force replaces it";
+    return process::EscapedText(platform::Utf8Text(*options.cardTrace)) + " exists; --force replaces it";
   }
   if (options.recordDir) {
     for (const char* name : {"frames.tsv", "audio.wav", "console.txt", "frames"}) {
       if (Exists(*options.recordDir / name)) {
-        return process::EscapedText(options.recordDir->string()) + " holds an earlier run (" + name +
+        return process::EscapedText(platform::Utf8Text(*options.recordDir)) + " holds an earlier run (" + name +
                "); --force replaces it";
       }
     }
@@ -71,7 +72,7 @@ std::optional<std::string> ClashingOutput(const run::ShowOptions& options, const
   std::error_code error;
   // Every data file the emulated DOS could open, whatever the case of its name.
   for (const fs::directory_entry& entry : fs::directory_iterator(dataDir, error)) {
-    if (Lowered(entry.path().filename().string()).starts_with("virdanix.")) {
+    if (Lowered(platform::Utf8Text(entry.path().filename())).starts_with("virdanix.")) {
       files.push_back({"the show's data file", entry.path(), false});
     }
   }

@@ -13,6 +13,7 @@
 #include "machine/VirtualTimeHost.h"
 #include "platform/Files.h"
 #include "music/Music.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::start {
 namespace {
@@ -25,7 +26,7 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& data
   if (auto file = machine::FindDosFile(dataDir, kModuleName)) return file;
   std::error_code error;
   for (std::filesystem::directory_iterator it(dataDir, error), end; !error && it != end; it.increment(error)) {
-    if (machine::SameDosName(it->path().filename().string(), kModuleName)) return it->path();
+    if (machine::SameDosName(platform::Utf8Text(it->path().filename()), kModuleName)) return it->path();
   }
   return std::nullopt;
 }
@@ -67,11 +68,11 @@ std::optional<std::string> WhatTheLoaderLeftOut(const std::filesystem::path& dat
 
 std::optional<std::string> ShowModuleProblem(const std::filesystem::path& dataDir) {
   const std::optional<std::filesystem::path> entry = FindEntry(dataDir);
-  if (!entry) return std::string(kModuleName) + " is missing from " + dataDir.string() + ": the show will have no music";
+  if (!entry) return std::string(kModuleName) + " is missing from " + platform::Utf8Text(dataDir) + ": the show will have no music";
   if (const std::optional<std::string> wrong = WhatIsWrongWithTheFile(*entry)) {
-    return entry->string() + " " + *wrong + ": the show will have no music";
+    return platform::Utf8Text(*entry) + " " + *wrong + ": the show will have no music";
   }
-  if (const std::optional<std::string> leftOut = WhatTheLoaderLeftOut(dataDir)) return entry->string() + " " + *leftOut;
+  if (const std::optional<std::string> leftOut = WhatTheLoaderLeftOut(dataDir)) return platform::Utf8Text(*entry) + " " + *leftOut;
   return std::nullopt;
 }
 

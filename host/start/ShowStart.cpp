@@ -11,6 +11,7 @@
 #include "host/start/DataDir.h"
 #include "host/start/ExistingOutputs.h"
 #include "host/start/ModuleCheck.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::start {
 
@@ -44,7 +45,7 @@ ShowStart StartShow(run::ShowOptions options) {
   const std::filesystem::path dataDir =
       ChooseDataDir(options.dataDir, candidates, std::filesystem::is_directory(built, error) ? built : installed);
   if (!std::filesystem::is_directory(dataDir, error)) {
-    std::cerr << "virdanix: the data folder " << process::EscapedText(dataDir.string()) << " does not exist (see --data)\n";
+    std::cerr << "virdanix: the data folder " << process::EscapedText(platform::Utf8Text(dataDir)) << " does not exist (see --data)\n";
     ShowStart failed;
     failed.exitCode = process::kExitUsage;
     return failed;

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "host/video/DescriptorIo.h"
 #include "host/video/SoundTrack.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::video {
 namespace {
@@ -104,14 +105,14 @@ void VideoEncoder::Release() {
 }
 
 void VideoEncoder::Check(int result, const char* what) const {
-  if (result < 0) throw std::runtime_error(std::string(what) + " " + shownName_.string() + ": " + Describe(result));
+  if (result < 0) throw std::runtime_error(std::string(what) + " " + platform::Utf8Text(shownName_) + ": " + Describe(result));
 }
 
 AVCodecContext* VideoEncoder::OpenEncoder(const EncoderChoice& choice, bool picture, int width, int height) {
   const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder.c_str());
   if (codec == nullptr) {
     throw std::runtime_error("this system's FFmpeg has no " + choice.codec + " encoder (" + choice.encoder +
-                             "), which a " + shownName_.extension().string() + " video needs");
+                             "), which a " + platform::Utf8Text(shownName_.extension()) + " video needs");
   }
   AVCodecContext* encoder = avcodec_alloc_context3(codec);
   if (encoder == nullptr) throw std::bad_alloc();

@@ -1,6 +1,7 @@
 #include "host/video/VideoFormat.h"
 
 #include "host/process/EchoedText.h"
+#include "platform/Utf8Names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,10 +24,10 @@ EncoderChoice Aac() { return {"aac", "AAC", {}, 192000}; }
 }  // namespace
 
 VideoFormat ChooseVideoFormat(const std::filesystem::path& file, bool lossless) {
-  std::string extension = file.extension().string();
+  std::string extension = platform::Utf8Text(file.extension());
   std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lossless && extension != ".mkv") {
-    throw VideoFormatError("--video-lossless needs a .mkv file, not " + process::EscapedText(file.string()));
+    throw VideoFormatError("--video-lossless needs a .mkv file, not " + process::EscapedText(platform::Utf8Text(file)));
   }
   if (extension == ".mp4") return {"mp4", H264(), Aac(), false};
   if (extension == ".mkv" && !lossless) return {"matroska", H264(), Aac(), false};
@@ -39,7 +40,7 @@ VideoFormat ChooseVideoFormat(const std::filesystem::path& file, bool lossless) 
             {"libopus", "Opus", {}, 160000},
             false};
   }
-  throw VideoFormatError("--video " + process::EscapedText(file.string()) +
+  throw VideoFormatError("--video " + process::EscapedText(platform::Utf8Text(file)) +
                          ": the name must end in .mp4, .mkv or .webm");
 }
 

@@ -24,6 +24,7 @@
 #include "machine/Pc.h"
 #include "machine/Vga.h"
 #include "machine/VirtualTimeHost.h"
+#include "platform/Utf8Names.h"
 
 namespace virdanix::host::video {
 namespace {
@@ -138,13 +139,13 @@ int RunVideo(const run::ShowOptions& options, const std::filesystem::path& dataD
   } catch (const run::StoppedBySignal& stop) {
     progress.Done();
     err << "virdanix: stopped by " << process::StopSignals::Name(stop.signal) << " at frame " << frames << ": "
-        << process::EscapedText(file.string()) << " was not made (its unfinished " << process::EscapedText(file.string())
+        << process::EscapedText(platform::Utf8Text(file)) << " was not made (its unfinished " << process::EscapedText(platform::Utf8Text(file))
         << ".part is removed)" << (options.recordDir ? "; " + record::WhatTheFolderKeeps(*options.recordDir) : std::string())
         << "\n";
     return process::ExitForSignal(stop.signal);
   } catch (const std::runtime_error& e) {
     progress.Done();
-    err << "virdanix: " << process::EscapedText(e.what()) << "; " << process::EscapedText(file.string()) << " was not made"
+    err << "virdanix: " << process::EscapedText(e.what()) << "; " << process::EscapedText(platform::Utf8Text(file)) << " was not made"
         << (options.recordDir ? "; " + record::WhatTheFolderKeeps(*options.recordDir) : std::string()) << "\n";
     return process::kExitFailed;
   }

@@ -9,19 +9,25 @@
 - the show recorded with virdanix.exe: frames.tsv, console.txt and audio.wav identical to the Linux
   show's, for both answers to the sound-card question;
 - a short video handed over from virdanix.exe to virdanix-video.exe: a file that ffprobe reads, with
-  a picture and a sound stream, and the exit code 0 that only a finished video gives.
+  a picture and a sound stream, and the exit code 0 that only a finished video gives; its name, like
+  the names below, holds characters outside the ANSI code page (Greek, CJK, an emoji);
+- a module, a playlist, a WAV and a record folder named so: read and written, and every message and
+  --info line that quotes them the Linux build's, byte for byte.
 
 Wine's own server must already run (scripts/test.sh starts a persistent one), or every run waits for
 its helpers. Prints one line a check and 'N passed, N failed' at the end; exit 1 on any failure.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
 WINDOWS, LINUX, MODS = (os.path.abspath(a) for a in sys.argv[1:4])
 results = []
+# None of these characters is in an ANSI code page that holds the others.
+NAME = 'Ωμέγα 音楽 🎵'
 
 
 def check(name, ok, why=''):
@@ -86,8 +92,35 @@ def show_records(tmp):
               f'exit {wcode} (Linux {lcode}), differing: {", ".join(differing) or "none"}')
 
 
+def names(tmp):
+    module = next(modules())
+    runs = {}
+    for side, run in (('windows', wine), ('linux', linux)):
+        folder = os.path.join(tmp, 'names-' + side)
+        os.makedirs(folder)
+        shutil.copy(module, os.path.join(folder, NAME + '.mod'))
+        with open(os.path.join(folder, 'λίστα.txt'), 'w', encoding='utf-8') as playlist:
+            playlist.write(NAME + '.mod#1\n')
+        render = ('--playlist', 'λίστα.txt', '--wav', 'ήχος %f.wav', '--seconds', '5')
+        record = ('--record', 'εγγραφή 📼', '--keys', 'N', '--until', '300')
+        done = [run('virdanix-play', *render, cwd=folder), run('virdanix-play', *render, cwd=folder),
+                run('virdanix-play', NAME + '.mod', '--info', cwd=folder),
+                run('virdanix', *record, cwd=folder), run('virdanix', *record, cwd=folder)]
+        # stderr is a text stream on Windows: its line ends are CR LF there
+        runs[side] = folder, [(d.returncode, d.stdout, d.stderr.replace(b'\r\n', b'\n')) for d in done]
+    (wfolder, wdone), (lfolder, ldone) = runs['windows'], runs['linux']
+    wav = 'ήχος ' + NAME + '-1.wav'
+    frames = os.path.join('εγγραφή 📼', 'frames.tsv')
+    made = [f for f in (wav, frames) if not same_file(os.path.join(wfolder, f), os.path.join(lfolder, f))]
+    differing = [i for i in range(len(wdone)) if wdone[i] != ldone[i]]
+    check('names outside the ANSI code page: module, playlist, WAV, record folder and their messages',
+          not made and not differing and ldone[1][0] != 0 and NAME.encode() in ldone[2][1],
+          f'not as on Linux: {", ".join(made) or "files same"}; runs {differing}: ' +
+          '; '.join(f'{wdone[i]!r} vs {ldone[i]!r}'[:300] for i in differing))
+
+
 def show_video(tmp):
-    video = os.path.join(tmp, 'short.mkv')
+    video = os.path.join(tmp, 'видео 🎬.mkv')
     done = wine('virdanix', '--video', video, '--keys', 'N @400 Esc')
     streams = []
     if os.path.exists(video):
@@ -101,6 +134,7 @@ def show_video(tmp):
 with tempfile.TemporaryDirectory() as work:
     player_renders(work)
     show_records(work)
+    names(work)
     show_video(work)
 print(f'{results.count(True)} passed, {results.count(False)} failed')
 sys.exit(0 if all(results) else 1)
