@@ -75,6 +75,7 @@ struct ChannelState {
     uint16_t frequencyWritten = 0;
     int64_t pitchLead = 0;
     bool rampPending = false;     // the voice's volume ramp has yet to end and be made exact
+    bool fading = false;          // the fade voice plays the note before, fading out
   } tracker{};
 };
 

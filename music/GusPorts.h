@@ -33,6 +33,9 @@ inline constexpr uint8_t kVoiceControlRead = 0x80;
 inline constexpr uint8_t kPositionReadHigh = 0x8A;
 inline constexpr uint8_t kPositionReadLow = 0x8B;
 inline constexpr uint8_t kRampControlRead = 0x8D;
+inline constexpr uint8_t kVolumeRead = 0x89;
+inline constexpr uint8_t kPanRead = 0x8C;
+inline constexpr uint8_t kReadFlag = 0x80;  // a voice register's index plus this reads it
 inline constexpr uint8_t kIrqSource = 0x8F;
 
 inline constexpr uint16_t kMixControlPort = 0x000;

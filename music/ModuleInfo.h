@@ -21,6 +21,7 @@ inline bool Loops(const Instrument& instrument) { return instrument.LoopLength >
 inline constexpr uint8_t kInstrumentCount = 31;
 inline constexpr uint8_t kOrderCount = 128;
 inline constexpr uint8_t kMaxChannels = 32;  // the card's voices; the intro's own modules have up to 8
+inline constexpr uint16_t kSetUpVoices = 20;  // the voices `InitSoundCard` makes active
 inline constexpr uint16_t kRowsPerPattern = 64;
 inline constexpr uint16_t kCellBytes = 4;
 

@@ -25,8 +25,6 @@ constexpr uint16_t kMaxDosRead = 0xFFFF;
 constexpr uint32_t kDramBytes = 1u << 20;
 constexpr uint32_t kMaxSampleBytes = 0xFFFF;  // `SampleLength` holds 16 bits
 
-constexpr uint16_t kSetUpVoices = 20;  // the voices `InitSoundCard` makes active
-
 constexpr char ModuleSignatures[] = "M.K.FLT46CHN8CHNOCTA";
 
 struct SignatureRow {

@@ -68,6 +68,7 @@ class Music {
   uint16_t NextFrequency(ChannelState& c, uint16_t stretch);
   void WatchSampleSwaps();
   void SettleRampedVolumes();
+  void HandOverToFadeVoice(uint16_t n, ChannelState& c);
   void SwapSample(ChannelState& c, uint32_t overshoot);
   void ScanForPcTracker();
   void InterleaveFlt8(uint16_t segment, uint32_t size);

@@ -68,6 +68,13 @@ struct ReplayState {
     c.tracker.pitch = TrackerPitchTable[period & kTrackerPeriodMask];
     c.frequency = NearestFrequency(c.tracker.pitch);
   }
+  // Tracker rules, with a voice to spare for every channel among those set up: a note's predecessor
+  // fades out on its channel's fade voice, the channel's number plus the channel count.
+  bool FadeVoices() const { return rules == ReplayRules::kTracker && 2u * module.ChannelCount <= kSetUpVoices; }
+  // The card voices that sound the channels of a mask (bit n for channel n): with fade voices, two each.
+  uint32_t VoicesOfChannels(uint32_t mask) const {
+    return FadeVoices() ? mask | mask << module.ChannelCount : mask;
+  }
   // The card's volume value for a channel's volume.
   uint16_t CardVolumeOf(uint16_t v) const {
     if (rules == ReplayRules::kIntro) return CardVolume(v, module.VolumeScale);

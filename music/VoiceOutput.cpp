@@ -1,3 +1,6 @@
+#include <array>
+#include <iterator>
+
 #include "music/Music.h"
 #include "music/VolumeTables.h"
 
@@ -6,7 +9,7 @@ namespace virdanix::music {
 namespace {
 constexpr uint8_t kVoiceStop = 0x03;
 constexpr uint8_t kRampStop = 0x03;
-constexpr uint8_t kRampStopped = 0x01;
+constexpr uint8_t kStopped = 0x01;  // the card sets it in a voice's or a ramp's control when it has stopped
 constexpr uint8_t kRampUp = 0x00;
 constexpr uint8_t kRampDown = 0x40;
 
@@ -36,6 +39,8 @@ void Music::RampVolume(uint16_t a, uint16_t b) {
 }
 
 void Music::SilenceStage() {
+  // With fade voices the voice stage hands the old note over instead.
+  if (state_.FadeVoices()) return;
   for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
     ChannelState& c = state_.channels[n];
     ports_.SelectVoice(static_cast<uint8_t>(n));
@@ -101,12 +106,15 @@ void Music::UpdateStage() {
   state_.clock.sinceVoiceStage = 0;
   for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
     ChannelState& c = state_.channels[n];
+    const bool handedOver = state_.FadeVoices() && JumpsThisTick(c);
+    if (handedOver) HandOverToFadeVoice(n, c);
     ports_.SelectVoice(static_cast<uint8_t>(n));
     PlaceVoice(c);
     if (state_.rules == ReplayRules::kTracker) TrackerVoiceExtras(c);
-    const uint16_t oldVolume = state_.CardVolumeOf(c.lastVolume);
     // An instrument without sample data has nothing to play: it stays silent whatever its volume.
     const uint16_t newVolume = state_.CardVolumeOf(Silent(state_, c) ? 0 : c.volume);
+    // A note whose predecessor fades on the fade voice starts at its volume at once.
+    const uint16_t oldVolume = handedOver ? newVolume : state_.CardVolumeOf(c.lastVolume);
     if ((oldVolume >> 8) == (newVolume >> 8)) {
       ports_.WriteByte(gus::kRampControl, kRampStop);
       ports_.WriteWord(gus::kVolume, newVolume);
@@ -153,16 +161,52 @@ uint16_t Music::NextFrequency(ChannelState& c, uint16_t stretch) {
 
 // Tracker rules: the card's ramp bounds hold only a volume's top byte, so a ramp stops on that, up to
 // 0.5 dB under the volume it heads for, which the intro's rules leave so until the next tick. Once the
-// card says the ramp has stopped, the voice gets the exact volume.
+// card says the ramp has stopped, the voice gets the exact volume; and a fade voice whose fade has
+// ended stops, so that the mix has no more to do for it.
 void Music::SettleRampedVolumes() {
-  for (uint16_t n = 0; n < state_.module.ChannelCount; ++n) {
+  const uint16_t count = state_.module.ChannelCount;
+  for (uint16_t n = 0; n < count; ++n) {
     ChannelState& c = state_.channels[n];
-    if (!c.tracker.rampPending) continue;
-    ports_.SelectVoice(static_cast<uint8_t>(n));
-    if ((ports_.ReadByte(gus::kRampControlRead) & kRampStopped) == 0) continue;
-    c.tracker.rampPending = false;
-    ports_.WriteWord(gus::kVolume, state_.CardVolumeOf(Silent(state_, c) ? 0 : c.volume));
+    if (c.tracker.rampPending) {
+      ports_.SelectVoice(static_cast<uint8_t>(n));
+      if ((ports_.ReadByte(gus::kRampControlRead) & kStopped) != 0) {
+        c.tracker.rampPending = false;
+        ports_.WriteWord(gus::kVolume, state_.CardVolumeOf(Silent(state_, c) ? 0 : c.volume));
+      }
+    }
+    if (c.tracker.fading) {
+      ports_.SelectVoice(static_cast<uint8_t>(n + count));
+      if ((ports_.ReadByte(gus::kRampControlRead) & kStopped) != 0) {
+        c.tracker.fading = false;
+        ports_.WriteByte(gus::kVoiceControl, kVoiceStop);
+      }
+    }
   }
+}
+
+// The trackers start a note at once: the old one ends where the new one begins. One voice of the card
+// cannot fade one sample out while it starts another, and a voice stopped short clicks; so the old
+// note goes on, fading out, on the channel's fade voice, from where it was and as it was, while the
+// channel's voice starts the new one at its volume. (Without fade voices, the silence stage fades the
+// voice out before the voice stage, which leaves a millisecond's hole before every note.)
+void Music::HandOverToFadeVoice(uint16_t n, ChannelState& c) {
+  static constexpr uint8_t kCopied[] = {gus::kFrequency, gus::kLoopStartHigh, gus::kLoopStartLow, gus::kEndHigh,
+                                        gus::kEndLow,    gus::kPositionHigh,  gus::kPositionLow};
+  ports_.SelectVoice(static_cast<uint8_t>(n));
+  const uint8_t control = ports_.ReadByte(gus::kVoiceControlRead);
+  const uint16_t volume = ports_.ReadWord(gus::kVolumeRead);
+  if ((control & kVoiceStop) != 0 || volume <= kSilence) return;  // nothing sounding to fade
+  std::array<uint16_t, std::size(kCopied)> words{};
+  for (size_t i = 0; i < words.size(); ++i) words[i] = ports_.ReadWord(static_cast<uint8_t>(kCopied[i] | gus::kReadFlag));
+  const uint8_t pan = ports_.ReadByte(gus::kPanRead);
+  ports_.SelectVoice(static_cast<uint8_t>(n + state_.module.ChannelCount));
+  ports_.WriteByte(gus::kVoiceControl, kVoiceStop);
+  for (size_t i = 0; i < words.size(); ++i) ports_.WriteWord(kCopied[i], words[i]);
+  ports_.WriteByte(gus::kPan, pan);
+  ports_.WriteWord(gus::kVolume, volume);
+  RampVolume(volume, kSilence);
+  ports_.WriteByte(gus::kVoiceControl, control);
+  c.tracker.fading = true;
 }
 
 }  // namespace virdanix::music

@@ -58,7 +58,7 @@ std::string MuteText(uint32_t muted) {
 // The screen is for a terminal on stderr that can draw one, and only when some part of it is wanted.
 bool ScreenWanted(const PlayOptions& options) {
   const ScreenParts& p = options.screen;
-  return options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1 &&
+  return options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) != 0 &&
          TerminalDrawsScreens(std::getenv("TERM")) &&
          (p.progress || p.meters || p.channelMeters || p.pattern || p.samples);
 }
@@ -148,7 +148,7 @@ class LivePlay {
 bool LivePlay::Start() {
   if (options_.cardTrace) trace_.emplace(machine_.pc, *options_.cardTrace);
   if (!machine_.Load(platform::Utf8Text(song_.path), err_, options_.verbosity == Verbosity::kQuiet)) return false;
-  machine_.pc.gus().SetMutedVoices(settings_.mutedChannels);
+  machine_.pc.gus().SetMutedVoices(machine_.music.State().VoicesOfChannels(settings_.mutedChannels));
   machine_.Start(song_.Bounds());
   if (!SeekBeginning()) return false;
   audio_.emplace(machine_.pc, "virdanix-play", "the module", options_.rate.value_or(0),
@@ -164,7 +164,7 @@ bool LivePlay::Start() {
   length_ = options_.seconds.value_or(song_.length.seconds);
   // The song's time, unless the length was given: then the time played.
   clock_.emplace(options_.seconds ? std::nullopt : times_, song_.passes, begin_ ? begin_->seconds : 0.0);
-  showProgress_ = options_.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+  showProgress_ = options_.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) != 0;
   OpenView();
   return true;
 }
@@ -252,7 +252,7 @@ void LivePlay::MoveOrMute(const std::vector<KeyPress>& presses) {
       case Key::kSolo:
       case Key::kUnmuteAll:
         settings_.mutedChannels = MutedAfter(press, settings_.mutedChannels, song_.file.header.channels);
-        machine_.pc.gus().SetMutedVoices(settings_.mutedChannels);
+        machine_.pc.gus().SetMutedVoices(machine_.music.State().VoicesOfChannels(settings_.mutedChannels));
         break;
       default: break;
     }

@@ -97,7 +97,7 @@ int PlayAllLive(const std::vector<ModuleEntry>& modules, const PlayOptions& opti
   // Taken before the screen's library looks: Ctrl+Z is the play loop's to handle.
   SuspendKey suspend;
   std::optional<RawTerminal> keys;
-  if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) keys.emplace(STDIN_FILENO, std::getenv("TERM"));
+  if (::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0) keys.emplace(STDIN_FILENO, std::getenv("TERM"));
   LiveTerminal terminal{keys ? &*keys : nullptr, &suspend, 1, static_cast<unsigned>(modules.size())};
   LiveSettings settings;
   settings.gainDb = options.gainDb;

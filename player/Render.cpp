@@ -66,7 +66,7 @@ int RenderSong(const Song& song, const std::filesystem::path& wav, const PlayOpt
     // of rate (the file holds that wait too).
     const machine::Ticks start = options.seconds ? timeline.Now() : machine.StartTime();
     const auto end = start + static_cast<machine::Ticks>(std::llround(length * machine::kTicksPerSecond));
-    const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+    const bool showProgress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) != 0;
     auto lastShown = std::chrono::steady_clock::now();
     host::output::LineInPlace progressLine;
     // Played for passes, one interrupt at a time, so that a pass ends on the very tick that repeats a

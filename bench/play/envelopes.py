@@ -8,9 +8,10 @@ test modules, which test single effects, have a table test of their own) with PL
 openmpt123 and xmp, all at 44100 Hz, and prints for each: the lengths of that pass (ours as
 rendered, openmpt123's by its --info for sub-song 1), and how well the loudness envelopes agree: 20 ms
 RMS windows of the mono mix, in dB with a floor 60 dB under the peak, compared 10 s at a time, each
-stretch aligned by the lag that fits it best within half a second (players round the tick's length
-to their mix rate differently, which adds up to a drift over minutes), correlations averaged:
-ours-openmpt, ours-xmp, xmp-openmpt. Extra options after -- go to PLAY (for example --replay
+stretch aligned by the lag that fits it best within half a second, to the millisecond (players round
+the tick's length to their mix rate differently, which adds up to a drift over minutes, and a
+sound repeated every row beats against windows that are a fraction of a window apart), correlations
+averaged: ours-openmpt, ours-xmp, xmp-openmpt. Extra options after -- go to PLAY (for example --replay
 intro). Needs openmpt123, xmp and sox (scripts/deps.sh).
 """
 import array
@@ -24,6 +25,7 @@ import tempfile
 RATE = 44100
 ENV_RATE = 8000          # the mix is brought down to this before the windows are taken
 WINDOW = ENV_RATE // 50  # 20 ms
+FINE = ENV_RATE // 1000  # 1 ms: the step of the alignment within a window
 MAX_LAG = 25             # windows: half a second either way
 STRETCH = 500            # windows: 10 s
 
@@ -36,17 +38,30 @@ def modules(folder):
     return found
 
 
-def envelope(wav):
-    raw = subprocess.run(['sox', wav, '-t', 's16', '-c', '1', '-r', str(ENV_RATE), '-'], check=True,
-                         capture_output=True).stdout
-    samples = array.array('h')
-    samples.frombytes(raw[:len(raw) // 2 * 2])
-    env = []
-    for i in range(0, len(samples) - WINDOW + 1, WINDOW):
-        block = samples[i:i + WINDOW]
-        env.append(math.sqrt(sum(s * s for s in block) / WINDOW))
-    peak = max(env) if env and max(env) > 0 else 1.0
-    return [20 * math.log10(max(e / peak, 1e-3)) for e in env]
+class Loudness:
+    """The mono mix's energy, so that a 20 ms window's level can be taken at any sample."""
+
+    def __init__(self, wav):
+        raw = subprocess.run(['sox', wav, '-t', 's16', '-c', '1', '-r', str(ENV_RATE), '-'], check=True,
+                             capture_output=True).stdout
+        samples = array.array('h')
+        samples.frombytes(raw[:len(raw) // 2 * 2])
+        self.energy = [0]
+        for s in samples:
+            self.energy.append(self.energy[-1] + s * s)
+        self.windows = len(samples) // WINDOW
+        peak = max((self.rms(i * WINDOW) for i in range(self.windows)), default=0.0)
+        self.peak = peak if peak > 0 else 1.0
+
+    def rms(self, start):
+        return math.sqrt((self.energy[start + WINDOW] - self.energy[start]) / WINDOW)
+
+    def envelope(self, start, count):
+        """`count` windows in dB from sample `start`, as many as lie inside the mix."""
+        if start < 0:
+            return []
+        last = min(count, (len(self.energy) - 1 - WINDOW - start) // WINDOW + 1)
+        return [20 * math.log10(max(self.rms(start + i * WINDOW) / self.peak, 1e-3)) for i in range(last)]
 
 
 def pearson(a, b):
@@ -61,20 +76,22 @@ def pearson(a, b):
     return cov / math.sqrt(va * vb) if va > 0 and vb > 0 else float('nan')
 
 
-def best_lag(a, b, start, size):
-    best = float('nan')
-    for lag in range(-MAX_LAG, MAX_LAG + 1):
-        if start + lag < 0:
-            continue
-        r = pearson(a[start + lag:start + lag + size], b[start:start + size])
-        if not math.isnan(r) and not (r <= best):
-            best = r
-    return best
+def best_fit(a, b, stretch):
+    """The best correlation of b's stretch with a's, a moved by whole windows, then by milliseconds."""
+    target = b.envelope(stretch, STRETCH)
+
+    def fit(offset):
+        r = pearson(a.envelope(offset, STRETCH), target)
+        return -math.inf if math.isnan(r) else r
+
+    coarse = max((stretch + lag * WINDOW for lag in range(-MAX_LAG, MAX_LAG + 1)), key=fit)
+    best = max(fit(coarse + shift) for shift in range(-WINDOW, WINDOW + 1, FINE))
+    return best if best > -math.inf else float('nan')
 
 
 def aligned(a, b):
-    n = min(len(a), len(b))
-    scores = [best_lag(a, b, s, STRETCH) for s in range(0, max(n - STRETCH // 2, 1), STRETCH)]
+    n = min(a.windows, b.windows)
+    scores = [best_fit(a, b, s * WINDOW) for s in range(0, max(n - STRETCH // 2, 1), STRETCH)]
     scores = [s for s in scores if not math.isnan(s)]
     return sum(scores) / len(scores) if scores else float('nan')
 
@@ -112,10 +129,10 @@ def main():
                             '--subsong', '0', '-o', mpt, module], check=True, capture_output=True)
             # xmp plays until its own end of the song; cut at the same length.
             subprocess.run(['xmp', '-q', '-f', str(RATE), '-o', xmp, module], check=True, capture_output=True)
-            e_ours, e_mpt, e_xmp = envelope(ours), envelope(mpt), envelope(xmp)
+            e_ours, e_mpt, e_xmp = Loudness(ours), Loudness(mpt), Loudness(xmp)
             other = openmpt_length(module)
             print(f"{os.path.basename(module)[:34]:34} {length:8.2f} {other:9.2f} {length - other:6.2f}  "
-                  f"{aligned(e_ours, e_mpt):8.3f} {aligned(e_ours, e_xmp):8.3f} {aligned(e_xmp, e_mpt):8.3f}",
+                  f"{aligned(e_ours, e_mpt):8.4f} {aligned(e_ours, e_xmp):8.4f} {aligned(e_xmp, e_mpt):8.4f}",
                   flush=True)
     return 0
 

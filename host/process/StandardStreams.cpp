@@ -7,6 +7,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #endif
 
@@ -26,9 +27,15 @@ void OpenClosedStandardStreams() {
     if (stream == STDOUT_FILENO) gStdoutClosed = true;
     ::_open("NUL", stream == STDIN_FILENO ? _O_RDONLY : _O_WRONLY);
   }
-  // Bytes as they are: Windows would turn LF into CR LF in a WAV on stdout, and CR LF into LF read.
+  // Bytes as they are: Windows would turn LF into CR LF in a WAV on stdout, and CR LF into LF read;
+  // on a console its C runtime would also read each byte of a message in the ANSI code page.
   ::_setmode(STDIN_FILENO, _O_BINARY);
   ::_setmode(STDOUT_FILENO, _O_BINARY);
+  ::_setmode(STDERR_FILENO, _O_BINARY);
+  // Unbuffered, the C runtime writes a console a byte at a time, and a character of several bytes
+  // comes out as several wrong ones. std::cerr still writes each of its pieces at once (unitbuf).
+  std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+  std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
   // Messages are UTF-8 (names included): the console shows them so while the program runs, and gets its
   // own code page back at the end, as the console's other programs expect it.
   static const UINT consoleCodePage = ::GetConsoleOutputCP();

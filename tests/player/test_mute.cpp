@@ -46,7 +46,7 @@ Heard Play(const Song& song, uint32_t muted) {
   machine.pc.gus().SetObserver(&run);
   std::ostringstream err;
   EXPECT_TRUE(machine.Load(song.path.string(), err, true));
-  machine.pc.gus().SetMutedVoices(muted);
+  machine.pc.gus().SetMutedVoices(machine.music.State().VoicesOfChannels(muted));
   machine.Start();
   machine.pc.timeline().AdvanceTo(machine.pc.timeline().Now() + 3 * machine::kTicksPerSecond);
   machine.pc.gus().SetObserver(nullptr);

@@ -378,5 +378,50 @@ TEST(TrackerRules, OpenmptTestModules) {
   }
 }
 
+// A note on a channel whose voice sounds starts at once at its volume, the note before going on,
+// fading out, on the channel's fade voice (channel + 4): no hole before the note and no click where
+// the old one stops; the fade voice rests again before the tick's middle.
+TEST(TrackerRules, NoteTakesOverFromTheNoteBefore) {
+  const std::filesystem::path module =
+      std::filesystem::path(VIRDANIX_SOURCE_DIR) / ".." / "shared" / "mods" / "openmpt-tests" / "PTRetrigger.mod";
+  if (!std::filesystem::exists(module)) GTEST_SKIP() << "no modules in ../shared/mods/openmpt-tests";
+  using namespace machine::gus;
+  constexpr uint16_t kVoiceStageMs = 5;
+  machine::VirtualTimeHost host;
+  const ModuleFolder folder(module);
+  PlayMachine machine(host, folder, music::ReplayRules::kTracker);
+  host.Attach(machine.pc);
+  std::ostringstream err;
+  ASSERT_TRUE(machine.Load(module.string(), err, true)) << err.str();
+  machine.Start();
+  const music::ReplayState& state = machine.music.State();
+  machine::Timeline& timeline = machine.pc.timeline();
+  const machine::GusCard& card = machine.pc.gus();
+  const auto moving = [](const GusVoice& v) { return (v.Read(kVoiceControl) & (kStopped | kStop)) == 0; };
+  int takeovers = 0;
+  while (state.song.rowsRead < 5) {
+    timeline.AdvanceTo(timeline.NextIrq0());
+    if (state.clock.MsSinceTick == kVoiceLookMs) {
+      timeline.RenderDue();
+      EXPECT_FALSE(moving(card.Voice(4))) << "row " << state.song.lastRow << " tick " << state.song.tick;
+    }
+    if (state.clock.MsSinceTick != kVoiceStageMs - 1 || state.channels[0].trigger != music::TriggerNote) continue;
+    timeline.AdvanceTo(timeline.NextIrq0() - 1);
+    timeline.RenderDue();
+    const uint16_t before = card.Voice(0).Read(kVolume);
+    const bool sounding = moving(card.Voice(0)) && before > music::kSilence;
+    timeline.AdvanceTo(timeline.NextIrq0());
+    ASSERT_EQ(state.clock.MsSinceTick, kVoiceStageMs);
+    if (!sounding) continue;
+    SCOPED_TRACE(testing::Message() << "row " << state.song.lastRow << " tick " << state.song.tick);
+    ++takeovers;
+    EXPECT_EQ(before, music::TrackerVolumeTable()[state.channels[0].lastVolume]);
+    EXPECT_EQ(card.Voice(0).Read(kVolume), music::TrackerVolumeTable()[state.channels[0].volume]);
+    EXPECT_TRUE(moving(card.Voice(4)));
+    EXPECT_EQ(card.Voice(4).Read(kVolume), before);
+  }
+  EXPECT_GT(takeovers, 0);
+}
+
 }  // namespace
 }  // namespace virdanix::player
