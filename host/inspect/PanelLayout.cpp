@@ -187,6 +187,26 @@ void Machine(Writer& w, const Snapshot& s) {
   w.Put(0, kVoiceTop - 1, "vc note cent level     dB  pan   sm position     flg", kLabel);
 }
 
+// A voice's row draws its sample from its start (or the loop's) to its end in this many cells, the loop
+// as a line and the position as a block.
+constexpr uint32_t kPositionCells = 12;
+
+uint32_t SampleFrom(const VoiceFacts& v) { return v.sampleStart != 0 ? v.sampleStart : v.loopStart; }
+
+// The cell the position's block is drawn in; kPositionCells where it lies outside the sample.
+uint32_t PositionCell(const VoiceFacts& v) {
+  const uint32_t from = SampleFrom(v);
+  if (v.end <= from || v.position < from || v.position > v.end) return kPositionCells;
+  return static_cast<uint32_t>(uint64_t{v.position - from} * kPositionCells / (uint64_t{v.end - from} + 1));
+}
+
+// A voice as its row shows it: a playing voice's position moves at every frame, its block from one cell
+// to the next only now and then.
+VoiceFacts AsShown(VoiceFacts v) {
+  v.position = PositionCell(v);
+  return v;
+}
+
 // A bar of `cells` cells filled to `fraction`, in halves of a cell.
 void FillBar(Writer& w, int column, int row, int cells, double fraction, uint32_t ink) {
   const int halves = std::clamp(static_cast<int>(std::lround(fraction * cells * 2)), 0, cells * 2);
@@ -212,19 +232,14 @@ void Voice(Writer& w, const VoiceFacts& v, unsigned n) {
   pan[static_cast<size_t>((v.pan * 4 + 7) / 15)] = kSquare;
   w.Put(25, row, pan, ink);
   w.Put(31, row, v.sample != 0 ? Format("%02u", unsigned{v.sample}) : std::string(".."), ink);
-  // The sample from its start (or the loop's) to its end, the loop drawn as a line, the position as a block.
-  constexpr int kPositionCells = 12;
-  const uint32_t from = v.sampleStart != 0 ? v.sampleStart : v.loopStart;
+  const uint32_t from = SampleFrom(v);
   const uint32_t length = v.end > from ? v.end - from : 0;
-  for (int i = 0; i < kPositionCells; ++i) {
-    const uint32_t at = from + static_cast<uint32_t>(uint64_t{length} * static_cast<uint64_t>(i) / kPositionCells);
+  for (uint32_t i = 0; i < kPositionCells; ++i) {
+    const uint32_t at = from + static_cast<uint32_t>(uint64_t{length} * i / kPositionCells);
     const bool inLoop = v.looping && at >= v.loopStart;
-    w.Put(34 + i, row, inLoop ? kLine : kDot, inLoop ? kLoop : kDim);
+    w.Put(34 + static_cast<int>(i), row, inLoop ? kLine : kDot, inLoop ? kLoop : kDim);
   }
-  if (length > 0 && v.position >= from && v.position <= v.end) {
-    const auto cell = static_cast<int>(uint64_t{v.position - from} * kPositionCells / (uint64_t{length} + 1));
-    w.Put(34 + cell, row, kFullBlock, ink);
-  }
+  if (const uint32_t cell = PositionCell(v); cell < kPositionCells) w.Put(34 + static_cast<int>(cell), row, kFullBlock, ink);
   w.Put(47, row, v.moving ? 'M' : kDot, ink);
   w.Put(48, row, v.looping ? 'L' : kDot, ink);
   w.Put(49, row, v.ramping ? 'R' : kDot, ink);
@@ -241,12 +256,13 @@ void LayOut(const Snapshot& s, PanelLayout& layout) {
   Replay(w, s);
   Machine(w, s);
   for (unsigned n = 0; n < s.voices.size(); ++n) {
-    if (layout.voicesLaidOut && layout.voices[n] == s.voices[n]) continue;
+    const VoiceFacts shown = AsShown(s.voices[n]);
+    if (layout.voicesLaidOut && layout.voices[n] == shown) continue;
     const auto first = layout.cells.begin() + (kVoiceTop + static_cast<int>(n)) * kPanelColumns;
     std::fill(first, first + kPanelColumns, kBlank);
     Voice(w, s.voices[n], n);
+    layout.voices[n] = shown;
   }
-  layout.voices = s.voices;
   layout.voicesLaidOut = true;
   std::fill(layout.cells.begin() + (kVoiceTop + 32) * kPanelColumns, layout.cells.end(), kBlank);
   w.Put(0, kPanelTextRows - 1, "DAC   256 colours as the screen shows them", kLabel);

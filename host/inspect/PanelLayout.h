@@ -24,7 +24,8 @@ struct Cell {
 struct PanelLayout {
   std::array<Cell, kPanelColumns * kPanelTextRows> cells{};
   std::array<uint32_t, 256> dac{};  // 0xRRGGBB
-  // The voices the voice rows were laid out from: a row whose voice is the same is left as it is.
+  // The voices the voice rows were laid out from, as the rows show them (the position as the cell its
+  // block is in): a row whose voice shows the same is left as it is.
   std::array<VoiceFacts, 32> voices{};
   bool voicesLaidOut = false;
 

@@ -15,7 +15,8 @@ PanelShrink::PanelShrink(const PanelImage& panel, int width, int height)
   }
 }
 
-// Pixel n here spans [n, n + 1) x from / to of the panel's.
+// Pixel n here spans [n, n + 1) x from / to of the panel's. The shares rounded to parts of kWhole; what
+// the rounding leaves over goes to the largest.
 PanelShrink::Cover PanelShrink::Covering(int from, int to) {
   Cover cover;
   const double step = static_cast<double>(from) / to;
@@ -24,11 +25,16 @@ PanelShrink::Cover PanelShrink::Covering(int from, int to) {
     const double end = std::min<double>((n + 1) * step, from);
     const int first = static_cast<int>(start);
     cover.first.push_back(first);
-    cover.begin.push_back(cover.shares.size());
+    const size_t begin = cover.shares.size();
+    cover.begin.push_back(begin);
+    uint32_t total = 0;
     for (int i = first; i < end; ++i) {
       const double covered = std::min<double>(i + 1, end) - std::max<double>(i, start);
-      cover.shares.push_back(static_cast<float>(covered / step));
+      cover.shares.push_back(static_cast<uint32_t>(std::lround(covered / step * kWhole)));
+      total += cover.shares.back();
     }
+    const auto largest = std::max_element(cover.shares.begin() + static_cast<std::ptrdiff_t>(begin), cover.shares.end());
+    *largest = *largest + kWhole - total;
   }
   cover.begin.push_back(cover.shares.size());
   return cover;
@@ -55,21 +61,27 @@ std::span<const scaling::Rect> PanelShrink::Update(std::span<const scaling::Rect
 void PanelShrink::Make(int x, int y) {
   const auto column = static_cast<size_t>(x);
   const auto row = static_cast<size_t>(y);
-  float red = 0;
-  float green = 0;
-  float blue = 0;
+  const uint32_t* acrossShares = across_.shares.data() + across_.begin[column];
+  const size_t acrossCount = across_.begin[column + 1] - across_.begin[column];
+  // Each channel adds up at most kWhole * kWhole * 255, well inside 32 bits.
+  uint32_t red = 0;
+  uint32_t green = 0;
+  uint32_t blue = 0;
   for (size_t j = down_.begin[row]; j < down_.begin[row + 1]; ++j) {
     const uint32_t* in = panel_.Row(down_.first[row] + static_cast<int>(j - down_.begin[row])) + across_.first[column];
-    for (size_t i = across_.begin[column]; i < across_.begin[column + 1]; ++i) {
-      const float share = down_.shares[j] * across_.shares[i];
-      const uint32_t pixel = in[i - across_.begin[column]];
-      red += share * static_cast<float>(pixel >> 16 & 0xFF);
-      green += share * static_cast<float>(pixel >> 8 & 0xFF);
-      blue += share * static_cast<float>(pixel & 0xFF);
+    const uint32_t downShare = down_.shares[j];
+    for (size_t i = 0; i < acrossCount; ++i) {
+      const uint32_t share = downShare * acrossShares[i];
+      red += share * (in[i] >> 16 & 0xFF);
+      green += share * (in[i] >> 8 & 0xFF);
+      blue += share * (in[i] & 0xFF);
     }
   }
-  const auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
-  pixels_[row * static_cast<size_t>(Width()) + column] = channel(red) << 16 | channel(green) << 8 | channel(blue);
+  constexpr uint32_t kHalf = kWhole * kWhole / 2;
+  constexpr int kShift = 16;  // kWhole * kWhole is 1 << 16
+  static_assert(kWhole * kWhole == 1u << kShift);
+  pixels_[row * static_cast<size_t>(Width()) + column] =
+      (red + kHalf) >> kShift << 16 | (green + kHalf) >> kShift << 8 | (blue + kHalf) >> kShift;
 }
 
 }  // namespace virdanix::host::inspect

@@ -25,11 +25,13 @@ class PanelShrink {
 
  private:
   // Along one axis, for each pixel here: the first of the panel's pixels it covers, and the share of
-  // each one covered (shares[begin[n]] to shares[begin[n + 1]]).
+  // each one covered (shares[begin[n]] to shares[begin[n + 1]]) in parts of kWhole, which they add up
+  // to, so that a colour all over an area stays that colour exactly.
+  static constexpr uint32_t kWhole = 256;
   struct Cover {
     std::vector<int> first;
     std::vector<size_t> begin;
-    std::vector<float> shares;
+    std::vector<uint32_t> shares;
   };
   static Cover Covering(int from, int to);
   void Make(int x, int y);

@@ -28,6 +28,7 @@ EM_JS(double, virdanix_page_sound_ahead, (double rate), { return virdanixPage.so
 EM_JS(void, virdanix_page_play, (const int16_t* frames, int count, double rate), {
   virdanixPage.play(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2), count, rate);
 });
+EM_JS(int, virdanix_page_inspector_due, (), { return virdanixPage.inspectorDue() ? 1 : 0; });
 EM_JS(int, virdanix_page_inspector_width, (), { return virdanixPage.inspectorShown().width; });
 EM_JS(int, virdanix_page_inspector_height, (), { return virdanixPage.inspectorShown().height; });
 // The changed rectangles as x, y, width, height each.
@@ -63,6 +64,8 @@ void PageKeyGiven(const char* name, bool down, uint32_t frame) { virdanix_page_k
 void PageAsks(const std::string& keys) { virdanix_page_asks(keys.c_str()); }
 
 double PageSoundAhead(double rate) { return virdanix_page_sound_ahead(rate); }
+
+bool PageInspectorDue() { return virdanix_page_inspector_due() != 0; }
 
 scaling::Size PageInspectorSize() { return {virdanix_page_inspector_width(), virdanix_page_inspector_height()}; }
 

@@ -39,6 +39,9 @@ void PageAsks(const std::string& keys);
 // negative number while the page's sound is not running (not asked for, no Web Audio, suspended).
 double PageSoundAhead(double rate);
 
+// Whether the page has put the panel it was last given, so that one given now is shown at its next paint.
+bool PageInspectorDue();
+
 // The size in device pixels the inspector's panel is shown at, 0 x 0 while the visitor has it closed.
 scaling::Size PageInspectorSize();
 

@@ -111,10 +111,13 @@ void WebHost::Present(bool always) {
   PresentPanel();
 }
 
-// The panel's changed rectangles to the page at every frame, into a picture of it at the size the page
-// shows it, which the page reads where it lies: whole glyphs where it is shown as wide as their pixels or
-// wider, else made smaller here (where only what changed is made again). Its text, for reading and for
-// tests, a few times a second (the page lays text out at a cost a canvas does not have).
+// The panel's changed rectangles to the page, into a picture of it at the size the page shows it, which
+// the page reads where it lies: whole glyphs where it is shown as wide as their pixels or wider, else
+// made smaller here (where only what changed is made again). The snapshot is taken at every frame (it
+// counts the flips and the interrupts a second); the panel is made at every other frame, 35 times a
+// second (as smooth as an eye follows figures and meters, and half the work for the page and the
+// browser, which composites the panel anew at each change), and only once the page has put the last
+// one. Its text, for reading and for tests, once a second.
 void WebHost::PresentPanel() {
   const scaling::Size shown = PageInspectorSize();
   if (shown.width <= 0 || shown.height <= 0) {
@@ -124,6 +127,9 @@ void WebHost::PresentPanel() {
     return;
   }
   const inspect::Snapshot& snapshot = inspector_->Take(frames_);
+  constexpr uint64_t kPanelEvery = 2;
+  if ((panelImage_ && frames_ < panelFrame_ + kPanelEvery) || !PageInspectorDue()) return;
+  panelFrame_ = frames_;
   const int scale = std::max(1, shown.width / inspect::PanelImage::WidthAt(1));
   if (!panelImage_ || panelImage_->Scale() != scale) {
     panelShrink_.reset();
@@ -154,10 +160,11 @@ void WebHost::PresentPanel() {
       for (int x = 0; x < rect.width; ++x) out[x] = Rgba(in[x] >> 16 & 0xFF, in[x] >> 8 & 0xFF, in[x] & 0xFF);
     }
   }
-  constexpr uint64_t kTextEvery = 18;
+  constexpr uint64_t kTextEvery = 70;
   panelText_.clear();
   const bool whole = drawn.size() == 1 && drawn[0].width == width && drawn[0].height == height;
-  if (frames_ % kTextEvery == 0 || whole) {
+  if (frames_ >= textFrame_ + kTextEvery || whole) {
+    textFrame_ = frames_;
     for (int row = 0; row < inspect::kPanelTextRows; ++row) {
       for (int column = 0; column < inspect::kPanelColumns; ++column) {
         panelText_ += static_cast<char16_t>(machine::kCp437[panelLayout_.At(column, row).character]);

@@ -84,6 +84,8 @@ class WebHost : public machine::Host {
   inspect::PanelLayout panelLayout_;
   std::vector<uint32_t> panelRgba_;  // as the canvas takes it
   std::u16string panelText_;
+  uint64_t panelFrame_ = 0;  // the frame the page was last given the panel of
+  uint64_t textFrame_ = 0;   // and its text
 };
 
 }  // namespace virdanix::host::web

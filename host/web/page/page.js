@@ -304,11 +304,29 @@ for (const id of ['inspector-button', 'pad-inspector']) {
 }
 showInspector();
 
-// The panel's place in device pixels, 0 x 0 while it is closed: the program draws it at that size.
-function inspectorShown() {
-  if (!inspectorOpen) return { width: 0, height: 0 };
+// The program makes a panel only for a paint to come: none while the last one waits for its paint.
+function inspectorDue() {
+  return !panelPaintAsked;
+}
+
+// The panel's place in device pixels, 0 x 0 while it is closed: the program draws it at that size. Kept as
+// layout leaves it, so that the program's asking at every frame costs no layout.
+let inspectorSize = { width: 0, height: 0 };
+const inspectorSizes = new ResizeObserver((entries) => {
+  const entry = entries[entries.length - 1];
+  const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
   const ratio = window.devicePixelRatio || 1;
-  return { width: Math.round(inspectorCanvas.clientWidth * ratio), height: Math.round(inspectorCanvas.clientHeight * ratio) };
+  inspectorSize = box ? { width: box.inlineSize, height: box.blockSize }
+    : { width: Math.round(entry.contentRect.width * ratio), height: Math.round(entry.contentRect.height * ratio) };
+});
+try {
+  inspectorSizes.observe(inspectorCanvas, { box: 'device-pixel-content-box' });
+} catch (error) {  // a browser without that box: the CSS box, in device pixels as rounded here
+  inspectorSizes.observe(inspectorCanvas);
+}
+
+function inspectorShown() {
+  return inspectorOpen ? inspectorSize : { width: 0, height: 0 };
 }
 
 // The panel where it lies in the program's memory (made anew only when that memory or the panel's size
@@ -358,7 +376,8 @@ function paintInspector() {
     inspectorCanvas.height = height;
     panelChanged = [[0, 0, width, height]];
   }
-  const context = inspectorCanvas.getContext('2d');
+  // Opaque, as the picture's: the page behind it need not be blended in.
+  const context = inspectorCanvas.getContext('2d', { alpha: false });
   for (const [x, y, w, h] of panelChanged) {
     context.putImageData(panel, 0, 0, x, y, w, h);
     virdanixStats.inspectorRows += h;
@@ -437,7 +456,8 @@ function play(samples, count, rate) {
 const virdanixPage = {
   clock, fitCanvas, present, takeKey: () => keyQueue.shift() || null, soundAhead, play, asks,
   keyGiven: (name, down, frame) => virdanixStats.keysGiven.push([name, down, frame]),
-  frameLine: (line) => virdanixStats.frameLines.push(line), inspectorShown, inspector, scriptProgress,
+  frameLine: (line) => virdanixStats.frameLines.push(line), inspectorDue,
+  inspectorShown, inspector, scriptProgress,
 };
 
 // --- Running it. ?frames also lists the line of frames.tsv of each frame the live show draws.

@@ -1,6 +1,6 @@
-// The panel's drawing of a fixed snapshot: glyphs from the text font in their cell, the DAC's colours,
-// whole-number scales, a second drawing that touches only the cells that changed, and the width of a
-// panel made smaller for a low window.
+// The panel's drawing of a fixed snapshot: a layout kept from frame to frame, glyphs from the text
+// font in their cell, the DAC's colours, whole-number scales, a second drawing that touches only the
+// cells that changed, and the width of a panel made smaller for a low window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +73,26 @@ TEST(Panel, LaysOutTheSnapshotsFigures) {
   EXPECT_EQ(voice0.substr(51, 4), "0415");
   EXPECT_EQ(layout.dac[5], 0xFF0000u);
   EXPECT_EQ(layout.dac[6], 0x000000u);
+}
+
+// A row is laid out again only when what it shows changes: as a voice plays through its sample (the
+// block moving from cell to cell, or not) and its level and pan change, the layout kept from frame to
+// frame stays the layout made afresh.
+TEST(Panel, AKeptLayoutIsTheLayoutMadeAfresh) {
+  Snapshot s = Fixed();
+  PanelLayout kept;
+  for (uint32_t position = 900; position <= 3100; position += 37) {
+    s.voices[0].position = position;
+    s.voices[0].volume = static_cast<uint16_t>(0xD38 - position / 500 * 64);
+    s.voices[1] = s.voices[0];
+    s.voices[1].looping = true;
+    s.voices[1].pan = static_cast<uint8_t>(position / 700 % 16);
+    LayOut(s, kept);
+    PanelLayout fresh;
+    LayOut(s, fresh);
+    ASSERT_EQ(kept.cells, fresh.cells) << "position " << position << ": " << RowText(kept, 14) << " / "
+                                       << RowText(fresh, 14);
+  }
 }
 
 TEST(Panel, DrawsEachCellsGlyphAndTheDacAtAWholeScale) {
