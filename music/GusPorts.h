@@ -29,13 +29,15 @@ inline constexpr uint8_t kDramAddressHigh = 0x44;
 inline constexpr uint8_t kTimerControl = 0x45;
 inline constexpr uint8_t kSamplingControl = 0x49;
 inline constexpr uint8_t kReset = 0x4C;
-inline constexpr uint8_t kVoiceControlRead = 0x80;
-inline constexpr uint8_t kPositionReadHigh = 0x8A;
-inline constexpr uint8_t kPositionReadLow = 0x8B;
-inline constexpr uint8_t kRampControlRead = 0x8D;
-inline constexpr uint8_t kVolumeRead = 0x89;
-inline constexpr uint8_t kPanRead = 0x8C;
 inline constexpr uint8_t kReadFlag = 0x80;  // a voice register's index plus this reads it
+inline constexpr uint8_t kVoiceControlRead = kVoiceControl | kReadFlag;
+inline constexpr uint8_t kVolumeRead = kVolume | kReadFlag;
+inline constexpr uint8_t kPositionReadHigh = kPositionHigh | kReadFlag;
+inline constexpr uint8_t kPositionReadLow = kPositionLow | kReadFlag;
+inline constexpr uint8_t kPanRead = kPan | kReadFlag;
+inline constexpr uint8_t kRampControlRead = kRampControl | kReadFlag;
+// The card sets this bit of a voice's or a ramp's control once the voice or the ramp has stopped.
+inline constexpr uint8_t kStoppedBit = 0x01;
 inline constexpr uint8_t kIrqSource = 0x8F;
 
 inline constexpr uint16_t kMixControlPort = 0x000;

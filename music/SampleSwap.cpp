@@ -12,7 +12,6 @@
 namespace virdanix::music {
 
 namespace {
-constexpr uint8_t kVoiceStopped = 0x01;
 constexpr uint8_t kVoiceStop = 0x03;
 constexpr uint8_t kVoiceLoop = 0x08;
 constexpr uint8_t kVoicePlayOnce = 0x00;
@@ -31,7 +30,7 @@ void Music::WatchSampleSwaps() {
     if (t.swapInstrument == 0) continue;
     ports_.SelectVoice(static_cast<uint8_t>(n));
     // A sample played to its end, or nothing: the chip would be on a silent word, over at once.
-    if (t.voiceSilent || (ports_.ReadByte(gus::kVoiceControlRead) & kVoiceStopped) != 0) {
+    if (t.voiceSilent || (ports_.ReadByte(gus::kVoiceControlRead) & gus::kStoppedBit) != 0) {
       SwapSample(c, 0);
       continue;
     }

@@ -9,7 +9,6 @@ namespace virdanix::music {
 namespace {
 constexpr uint8_t kVoiceStop = 0x03;
 constexpr uint8_t kRampStop = 0x03;
-constexpr uint8_t kStopped = 0x01;  // the card sets it in a voice's or a ramp's control when it has stopped
 constexpr uint8_t kRampUp = 0x00;
 constexpr uint8_t kRampDown = 0x40;
 
@@ -169,14 +168,14 @@ void Music::SettleRampedVolumes() {
     ChannelState& c = state_.channels[n];
     if (c.tracker.rampPending) {
       ports_.SelectVoice(static_cast<uint8_t>(n));
-      if ((ports_.ReadByte(gus::kRampControlRead) & kStopped) != 0) {
+      if ((ports_.ReadByte(gus::kRampControlRead) & gus::kStoppedBit) != 0) {
         c.tracker.rampPending = false;
         ports_.WriteWord(gus::kVolume, state_.CardVolumeOf(Silent(state_, c) ? 0 : c.volume));
       }
     }
     if (c.tracker.fading) {
       ports_.SelectVoice(static_cast<uint8_t>(n + count));
-      if ((ports_.ReadByte(gus::kRampControlRead) & kStopped) != 0) {
+      if ((ports_.ReadByte(gus::kRampControlRead) & gus::kStoppedBit) != 0) {
         c.tracker.fading = false;
         ports_.WriteByte(gus::kVoiceControl, kVoiceStop);
       }
